@@ -1,0 +1,29 @@
+#include "platform/SystemFolders.h"
+
+juce::File documentsFolder()
+{
+    // JUCE reads XDG_DOCUMENTS_DIR from ~/.config/user-dirs.dirs, falling back to ~/Documents.
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+juce::File musicFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+}
+
+juce::File userDocumentsFolder()
+{
+    auto folder = documentsFolder().getChildFile ("Sorvelin");
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
+
+juce::File settingsFolder()
+{
+    auto base = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    juce::File config = base.isNotEmpty() && juce::File::isAbsolutePath (base)
+                            ? juce::File (base)
+                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+    return config.getChildFile ("Sorvelin");
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite (window tests under a virtual X server).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${SORVELIN_BUILD_DIR:-$root/build}"
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+cd "$build"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure -j "${SORVELIN_TEST_JOBS:-$(nproc)}" "$@"
