@@ -30,8 +30,8 @@ inline float settingToFloat (double value) noexcept
     return (float) value;
 }
 
-// A pointer to the one field a key names, or to none. Atomic is std::atomic<int> or
-// std::atomic<float>, const for a record that is only read.
+// A pointer to the one field a key names (an int or a float field), or to none; with
+// isConst the pointers are to const fields, for a record that is only read.
 template <bool isConst>
 struct SettingField
 {
