@@ -3,13 +3,33 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+namespace
+{
+// The real-time share is computed as an inverted rate; once computed it is a plain
+// percentage, so it is printed without the seconds suffix of a rate.
+class Reporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        auto copy = runs;
+        for (auto& run : copy)
+            for (auto& [name, counter] : run.counters)
+                if (name == "rt%")
+                    counter.flags = benchmark::Counter::kDefaults;
+        ConsoleReporter::ReportRuns (copy);
+    }
+};
+} // namespace
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
     return 0;
 }
