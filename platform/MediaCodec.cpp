@@ -10,6 +10,7 @@ extern "C"
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -268,6 +269,15 @@ bool decodeWithSystemCodec (const juce::File& file, std::vector<float>& samples,
 
     const auto limitFrames = maxSeconds > 0.0 ? (long long) (sampleRate * maxSeconds) : 0LL;
     const auto limit = (size_t) limitFrames * (size_t) channels;
+
+    // Room for the sound the container says it holds (at most the limit), so that a long
+    // file is not copied over and over as the vector grows.
+    if (format->duration > 0)
+    {
+        const double seconds = (double) format->duration / AV_TIME_BASE + 1.0;
+        const auto expected = (size_t) std::min ((double) limit, seconds * sampleRate * channels);
+        samples.reserve (expected);
+    }
 
     std::unique_ptr<AVPacket, PacketFreer> packet (av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFreer> frame (av_frame_alloc());
