@@ -147,11 +147,20 @@ namespace
         return {};
     }
 
-    // "path" as written when it is absolute. A relative one (never written by the program)
-    // is taken only inside the folder that holds the audio folder; elsewhere it is refused.
+    // A full path written on another system ("C:\..." or "\\server\...") is kept as text.
+    bool isForeignAbsolutePath (const juce::String& path)
+    {
+        const bool drive = path.length() >= 3 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':'
+                           && (path[2] == '\\' || path[2] == '/');
+        return drive || path.startsWith ("\\\\");
+    }
+
+    // "path" as written when it is absolute; it is only kept as text here, never opened.
+    // A relative one (never written by the program) is taken only inside the folder that
+    // holds the audio folder; one that would lead out of it is refused.
     juce::String resolvePath (const juce::String& path, const juce::File& audioFolder)
     {
-        if (path.isEmpty() || juce::File::isAbsolutePath (path))
+        if (path.isEmpty() || juce::File::isAbsolutePath (path) || isForeignAbsolutePath (path))
             return path;
         if (audioFolder == juce::File())
             return {};

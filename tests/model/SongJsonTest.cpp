@@ -272,6 +272,9 @@ TEST (SongJson, ClipPathsResolveOnlyInsideTheAudioFolder)
     EXPECT_EQ (c.path, inside.getFullPathName());
     EXPECT_FALSE (clipFrom (R"({"path": "../../etc/passwd", "length": 1})", folder, c));
     EXPECT_FALSE (clipFrom (R"({"path": "kick.wav", "length": 1})", {}, c));
+    // A full path from another system stays as written.
+    EXPECT_TRUE (clipFrom (R"({"path": "C:\\Music\\kick.wav", "length": 1})", folder, c));
+    EXPECT_EQ (c.path, "C:\\Music\\kick.wav");
     EXPECT_TRUE (secret.existsAsFile());
 
     // Values: defaults, clamps, refusal of an empty clip; run-time members reset.
