@@ -478,7 +478,7 @@ namespace
 
         void escaped (unsigned int unit)
         {
-            char hex[8];
+            char hex[16];
             std::snprintf (hex, sizeof (hex), "\\u%04x", unit);
             out += hex;
         }
