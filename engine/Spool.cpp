@@ -21,6 +21,7 @@ void Spool::prepare (double rate)
     const juce::SpinLock::ScopedLockType lock (tapeLock);
 
     sampleRate = rate > 0.0 ? rate : 48000.0;
+    inverseRate = 1.0 / sampleRate;
     capacity = (int) std::ceil (8.0 * sampleRate) + 16;
 
     if (tapeOwner != nullptr)

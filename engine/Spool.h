@@ -135,6 +135,7 @@ private:
     juce::SpinLock tapeLock;
 
     double sampleRate = 48000.0;
+    double inverseRate = 1.0 / 48000.0;
     int capacity = 0;
     int loopLength = 0;
     double recordPos = 0.0, playPos = 0.0;
@@ -177,6 +178,7 @@ private:
     int pendingMode = 0;
     int targetLength = 0;
     bool blownUp = false;
+    float crossfadeMix = -1.0f, crossfadeDry = 1.0f, crossfadeWet = 0.0f;
 
     // Targets of the block: speed, input gain, feedback, wow depth, flutter depth, gap,
     // width, mix, output gain, damage, splice, hiss, tension, wow increment, warp.

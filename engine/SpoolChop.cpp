@@ -5,6 +5,7 @@
 #include "engine/Spool.h"
 #include "engine/SpoolMath.h"
 #include "engine/SongClock.h"
+#include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +21,7 @@ float Spool::warpSpeed() noexcept // audio thread
         swoopPhase = 0.0f;
     }
 
-    const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - std::cos ((float) pi * swoopPhase)) * 0.5f;
+    const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - fastmath::cosCycles (0.5 * swoopPhase)) * 0.5f;
     swoopPhase += swoopStep;
     return v;
 }
@@ -28,7 +29,7 @@ float Spool::warpSpeed() noexcept // audio thread
 float Spool::outputStage (float x, int c) noexcept // audio thread
 {
     if (driveAmount > 0.0f)
-        x = (std::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
+        x = (fastmath::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
 
     if (wearLowCoef > 0.0f)
     {
@@ -57,7 +58,7 @@ float Spool::dropoutGain (float d) noexcept // audio thread
     if (! dropoutActive)
         return 1.0f;
 
-    const float g = 1.0f - (1.0f - std::cos ((float) twoPi * dropoutPhase)) * dropoutDepth * 0.5f;
+    const float g = 1.0f - (1.0f - fastmath::cosCycles (dropoutPhase)) * dropoutDepth * 0.5f;
     dropoutPhase += dropoutStep;
     if (dropoutPhase >= 1.0f)
         dropoutActive = false;

@@ -3,6 +3,7 @@
 // dropouts and the splice.
 #include "engine/Spool.h"
 #include "engine/SpoolMath.h"
+#include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -17,15 +18,15 @@ float Spool::flutterNoise (FlutterGenerator& g) noexcept // audio thread
     g.drift1 = b1 + (g.drift1 - b1) * driftCoef;
     g.drift2 = b2 + (g.drift2 - b2) * driftCoef;
 
-    g.phase1 += (driftNorm * 1.5 * g.drift1 + 7.3) / sampleRate;
-    g.phase2 += (driftNorm * 1.5 * g.drift2 + 11.9) / sampleRate;
-    g.phase1 -= std::floor (g.phase1);
-    g.phase2 -= std::floor (g.phase2);
+    g.phase1 += (driftNorm * 1.5 * g.drift1 + 7.3) * inverseRate;
+    g.phase2 += (driftNorm * 1.5 * g.drift2 + 11.9) * inverseRate;
+    g.phase1 = wrapPhase (g.phase1);
+    g.phase2 = wrapPhase (g.phase2);
 
     g.jitter = b3 + (g.jitter - b3) * jitterCoef;
     const float j = clampf (g.jitter * jitterNorm, -3.0f, 3.0f);
 
-    return 0.45f * std::sin ((float) (twoPi * g.phase1)) + 0.25f * std::sin ((float) (twoPi * g.phase2)) + 0.3f * j;
+    return 0.45f * fastmath::sinCycles (g.phase1) + 0.25f * fastmath::sinCycles (g.phase2) + 0.3f * j;
 }
 
 float Spool::tensionDrag (float x) noexcept // audio thread
@@ -45,7 +46,7 @@ float Spool::tensionDrag (float x) noexcept // audio thread
         tensionDepth = (0.6f * nextUniform() + 0.2f) * x;
     }
 
-    const float result = (1.0f - std::cos ((float) twoPi * tensionPhase)) * tensionDepth * 0.5f;
+    const float result = (1.0f - fastmath::cosCycles (tensionPhase)) * tensionDepth * 0.5f;
     tensionPhase += tensionStep;
     if (tensionPhase >= 1.0f)
         tensionActive = false;
@@ -113,8 +114,8 @@ Spool::Transport Spool::moveTransport() noexcept // audio thread
     wowDepth.next (tWowDepth);
     flutterDepth.next (tFlutterDepth);
 
-    const float ph = (float) wowPhase;
-    t.wow = (0.25f * std::sin ((float) (2.0 * twoPi) * ph + 1.3f) + std::sin ((float) twoPi * ph)) * wowDepth.value;
+    // sin(4 pi phase + 1.3) and sin(2 pi phase), with the phases in cycles.
+    t.wow = (0.25f * fastmath::sinCycles (2.0 * wowPhase + 1.3 / twoPi) + fastmath::sinCycles (wowPhase)) * wowDepth.value;
     wowPhase += tWowInc;
     if (wowPhase >= 1.0)
         wowPhase -= 1.0;

@@ -3,6 +3,7 @@
 // behind it plays the loop back with dropouts, the splice and hiss.
 #include "engine/Spool.h"
 #include "engine/SpoolMath.h"
+#include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -38,7 +39,7 @@ void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float inL, fl
             wearPrevLp[c] = wearLp[c];
 
             const float input = lastInput[c] + (in[c] - lastInput[c]) * frac;
-            const float y = std::tanh ((wearHp[c] * feedbackNow + input * inputGainNow) * driveGain + driveBias);
+            const float y = fastmath::tanh ((wearHp[c] * feedbackNow + input * inputGainNow) * driveGain + driveBias);
             cell = hissNow * 0.003f * n[c] + (y - driveBiasTanh) * driveNorm;
             written[c] = cell;
         }
@@ -120,8 +121,13 @@ void Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSam
         mix.next (tMix);
         outputGain.next (tOutputGain);
         const float m = mix.value;
-        const float dry = m >= 0.9999f ? 0.0f : std::cos (m * halfPi);
-        const float wet = m <= 0.0001f ? 0.0f : std::sin (m * halfPi);
+        if (m != crossfadeMix) // the equal-power pair only changes while the mix moves
+        {
+            crossfadeMix = m;
+            crossfadeDry = m >= 0.9999f ? 0.0f : std::cos (m * halfPi);
+            crossfadeWet = m <= 0.0001f ? 0.0f : std::sin (m * halfPi);
+        }
+        const float dry = crossfadeDry, wet = crossfadeWet;
 
         float nL, nR;
         hissNoise (nL, nR);
