@@ -413,10 +413,13 @@ void Spool::process (float* left, float* right, int numSamples, const SpoolParam
 
     blownUp = false;
 
-    if (mode == 1)
-        processTapeLoop (*t, left, right, numSamples, p);
-    else
-        processChop (*t, left, right, numSamples, p);
+    for (int done = 0; done < numSamples;)
+    {
+        if (mode == 1)
+            done += processTapeLoop (*t, left + done, right + done, numSamples - done, p);
+        else
+            done += processChop (*t, left + done, right + done, numSamples - done, p);
+    }
 
     if (blownUp)
     {

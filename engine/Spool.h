@@ -113,8 +113,10 @@ private:
         float wow = 0.0f, fA = 0.0f, fB = 0.0f, bump = 0.0f;
     };
 
-    void processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
-    void processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
+    // Each mode returns the number of samples it processed: fewer than asked when a mode
+    // switch took effect inside the block, so the rest goes to the new mode.
+    int processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
+    int processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
     void writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept;
     void chooseSlice (double sliceLength, double window) noexcept;
     float warpSpeed() noexcept;

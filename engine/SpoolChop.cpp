@@ -114,7 +114,7 @@ void Spool::chooseSlice (double S, double W) noexcept // audio thread
     event.readOffset = 0.0;
 }
 
-void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
+int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
 {
     const double rate = sampleRate;
 
@@ -157,7 +157,8 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
     const double beatIncrement = bpm / 60.0 / rate;
     const double maxLagLimit = 0.8 * W;
 
-    for (int n = 0; n < numSamples; ++n)
+    int n = 0;
+    while (n < numSamples)
     {
         const int L = loopLength;
         const float inL = left[n], inR = right[n];
@@ -306,6 +307,9 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
             blownUp = true;
 
         stepTransition();
+        ++n;
+        if (mode == 1)
+            break;
     }
 
     const int L = loopLength;
@@ -313,4 +317,5 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
     viewPlayHead.store ((float) (viewReadPosition / L), std::memory_order_relaxed);
     playPos = viewReadPosition;
     viewLoopSeconds.store ((float) (W / rate), std::memory_order_relaxed);
+    return n;
 }

@@ -48,7 +48,7 @@ void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float inL, fl
     }
 }
 
-void Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept // audio thread
+int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept // audio thread
 {
     const double rate = sampleRate;
     const bool hold = params.hold;
@@ -76,7 +76,8 @@ void Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSam
 
     const float halfPi = (float) (pi * 0.5);
 
-    for (int n = 0; n < numSamples; ++n)
+    int n = 0;
+    while (n < numSamples)
     {
         const int L = loopLength; // a tape action may resize the loop between samples
         const Transport tr = moveTransport();
@@ -152,10 +153,14 @@ void Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSam
             blownUp = true;
 
         stepTransition();
+        ++n;
+        if (mode != 1)
+            break;
     }
 
     const int L = loopLength;
     viewRecordHead.store ((float) (recordPos / L), std::memory_order_relaxed);
     viewPlayHead.store ((float) (playPos / L), std::memory_order_relaxed);
     viewLoopSeconds.store ((float) (L / rate), std::memory_order_relaxed);
+    return n;
 }

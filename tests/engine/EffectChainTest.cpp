@@ -174,37 +174,45 @@ TEST (EffectChain, NothingAllocatesWithEveryEffectOnAndSettingsMovingEveryBlock)
 
 TEST (EffectChain, TailsDecayingIntoSilenceCostNoMoreThanSilence)
 {
-    // Reverb, delay, filters and the Spool ring out after one burst; once the tails sink
-    // towards denormal sizes a block must cost what a block of plain silence costs.
+    // Reverb, delay, filters, envelopes and the Spool ring out after one burst and sink
+    // through denormal sizes towards silence; no block of that may cost more than silence.
     auto timeTail = [] (bool burst) {
         ChainRig rig;
         switchAllOn (rig);
-        rig.set ("reverb_size", 0.95);
-        rig.set ("delay_feedback", 0.95);
+        rig.set ("reverb_size", 0.9);
+        rig.set ("delay_time", 0.01);
+        rig.set ("delay_feedback", 0.6);
+        rig.set ("mod_type", 2);
         rig.set ("spool_hiss", 0);
         rig.set ("spool_mode", 1);
+        rig.set ("spool_feedback", 0.5);
+        rig.set ("spool_length", 0.25);
+        rig.set ("limit_release", 1000);
         std::vector<float> left (512), right (512);
         if (burst)
             left = right = noise (512, 0.9f);
 
-        // Let the tail decay for 30 seconds of sound, then time the next 5 seconds.
-        for (int block = 0; block < 30 * 48000 / 512; ++block)
+        renderEffectChain (rig.chain, left.data(), right.data(), 512, nullptr, nullptr);
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+
+        // Time the next 20 seconds of decay, block by block, and keep the slowest second.
+        double slowestSecond = 0.0, second = 0.0;
+        for (int block = 1; block <= 20 * 93; ++block)
         {
+            const auto start = std::chrono::steady_clock::now();
             renderEffectChain (rig.chain, left.data(), right.data(), 512, nullptr, nullptr);
-            std::fill (left.begin(), left.end(), 0.0f);
-            std::fill (right.begin(), right.end(), 0.0f);
+            second += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            if (block % 93 == 0)
+            {
+                slowestSecond = std::max (slowestSecond, second);
+                second = 0.0;
+            }
         }
-        const auto start = std::chrono::steady_clock::now();
-        for (int block = 0; block < 5 * 48000 / 512; ++block)
-        {
-            renderEffectChain (rig.chain, left.data(), right.data(), 512, nullptr, nullptr);
-            std::fill (left.begin(), left.end(), 0.0f);
-            std::fill (right.begin(), right.end(), 0.0f);
-        }
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        return slowestSecond;
     };
 
     const double silence = std::min (timeTail (false), timeTail (false));
     const double tail = std::min (timeTail (true), timeTail (true));
-    EXPECT_LT (tail, silence * 1.5 + 0.002);
+    EXPECT_LT (tail, silence * 1.5 + 0.001);
 }
