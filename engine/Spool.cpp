@@ -151,16 +151,30 @@ void Spool::reseedDamage() noexcept
         s.depth = 0.7f * nextUniform() + 0.3f;
     }
 
+    damageRegionSpots.fill (0u);
+    damageRegionLength = std::max (1.0, (double) capacity / damageRegions);
+    for (int i = 0; i < damageCount; ++i)
+    {
+        const auto& s = damageSpots[(size_t) i];
+        const int first = std::clamp ((int) ((s.position - s.halfWidth) / damageRegionLength), 0, damageRegions - 1);
+        const int last = std::clamp ((int) ((s.position + s.halfWidth) / damageRegionLength), 0, damageRegions - 1);
+        for (int r = first; r <= last; ++r)
+            damageRegionSpots[(size_t) r] |= 1u << i;
+    }
+
     rebuildDamageOverview();
 }
 
 float Spool::damageAt (double position) const noexcept
 {
     float worst = 0.0f;
+    const int region = (int) (position / damageRegionLength);
+    if (region < 0 || region >= damageRegions)
+        return 0.0f;
 
-    for (int i = 0; i < damageCount; ++i)
+    for (uint32_t spots = damageRegionSpots[(size_t) region]; spots != 0; spots &= spots - 1)
     {
-        const auto& s = damageSpots[(size_t) i];
+        const auto& s = damageSpots[(size_t) __builtin_ctz (spots)];
         const double d = std::abs (position - s.position);
         if (d < s.halfWidth)
             worst = std::max (worst, (float) ((std::cos (pi * d / s.halfWidth) + 1.0) * s.depth * 0.5));

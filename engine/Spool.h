@@ -167,6 +167,12 @@ private:
     std::array<DamageSpot, maxDamageSpots> damageSpots {};
     int damageCount = 0;
 
+    // Which spots reach into each stretch of the tape (one bit per spot), so that finding
+    // the damage at a position looks only at the spots nearby.
+    static constexpr int damageRegions = 1024;
+    std::array<uint32_t, damageRegions> damageRegionSpots {};
+    double damageRegionLength = 1.0;
+
     int seenClear = 0, seenReseed = 0;
     bool countsSeen = false;
     float lastLengthSetting = -1.0f;

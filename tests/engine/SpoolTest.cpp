@@ -242,15 +242,52 @@ TEST (Spool, ReseedDrawsNewDamageAtOnce)
     for (int i = 0; i < rig.spool.getDamageSpotCount(); ++i)
         before.push_back (rig.spool.getDamageSpot (i).position);
 
+    std::vector<float> overviewBefore;
+    for (int bin = 0; bin < Spool::overviewBins; ++bin)
+        overviewBefore.push_back (rig.spool.getDamageOverview (bin));
+
     rig.reseeds++;
-    const auto out = rig.run (constant (256, 0.1f), p);
+    rig.run (constant (256, 0.1f), p);
     std::vector<double> after;
     for (int i = 0; i < rig.spool.getDamageSpotCount(); ++i)
         after.push_back (rig.spool.getDamageSpot (i).position);
     EXPECT_NE (before, after);
     EXPECT_GE (after.size(), 8u);
     EXPECT_LE (after.size(), 24u);
-    EXPECT_GT (out[0] == out[0] ? 1 : 0, 0);
+
+    std::vector<float> overviewAfter;
+    for (int bin = 0; bin < Spool::overviewBins; ++bin)
+        overviewAfter.push_back (rig.spool.getDamageOverview (bin));
+    EXPECT_NE (overviewBefore, overviewAfter);
+}
+
+TEST (Spool, DamageIsDeepestAtEachSpotAndNoneAwayFromThem)
+{
+    Spool spool;
+    spool.prepare (rate);
+    for (int i = 0; i < spool.getDamageSpotCount(); ++i)
+    {
+        const auto& spot = spool.getDamageSpot (i);
+        EXPECT_GE (spool.damageAt (spot.position), spot.depth - 1.0e-6f);
+        EXPECT_GT (spool.damageAt (spot.position + 0.5 * spot.halfWidth), 0.0f);
+    }
+
+    // Far from every spot there is no damage at all.
+    int undamaged = 0;
+    for (double x = 0; x < spool.getCapacity(); x += 97.0)
+    {
+        bool near = false;
+        for (int i = 0; i < spool.getDamageSpotCount(); ++i)
+            near |= std::abs (x - spool.getDamageSpot (i).position) < spool.getDamageSpot (i).halfWidth;
+        if (! near)
+        {
+            ASSERT_EQ (spool.damageAt (x), 0.0f) << x;
+            ++undamaged;
+        }
+        else
+            ASSERT_GT (spool.damageAt (x), 0.0f) << x;
+    }
+    EXPECT_GT (undamaged, 3000);
 }
 
 TEST (Spool, EverySpoolStartsWithTheSameDamageMap)
