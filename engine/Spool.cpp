@@ -1,4 +1,4 @@
-#include "engine/Spool.h"
+#include "engine/SpoolMechanicsInline.h"
 #include "engine/SpoolMath.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <algorithm>
@@ -128,13 +128,6 @@ void Spool::reset() noexcept
     reseedDamage();
 }
 
-float Spool::nextUniform() noexcept
-{
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return (float) (rng >> 8) * (1.0f / 16777216.0f);
-}
 
 // ---- damage map ---------------------------------------------------------------------
 
@@ -208,22 +201,6 @@ void Spool::rebuildDamageOverview() noexcept
 
 // ---- level overview and tape actions ------------------------------------------------
 
-void Spool::markOverview (int64_t position, float left, float right) noexcept
-{
-    if (loopLength <= 0)
-        return;
-
-    const int bin = (int) (position * overviewBins / loopLength);
-    if (bin != overviewBin)
-    {
-        if (overviewBin >= 0 && overviewBin < overviewBins)
-            levelOverview[(size_t) overviewBin].store (overviewPeak, std::memory_order_relaxed);
-        overviewBin = bin;
-        overviewPeak = 0.0f;
-    }
-
-    overviewPeak = std::max (overviewPeak, std::max (std::abs (left), std::abs (right)));
-}
 
 void Spool::rebuildLevelOverview() noexcept
 {

@@ -2,7 +2,7 @@
 // behind; at every slice boundary a chop may replay a recent (or older) slice, cut into
 // repeats, reversed or an octave away, cross-faded over the normal read. Hold freezes
 // the tape so the chops only replay the frozen material.
-#include "engine/Spool.h"
+#include "engine/SpoolMechanicsInline.h"
 #include "engine/SpoolMath.h"
 #include "engine/SongClock.h"
 #include "engine/effects/FastMath.h"
@@ -306,7 +306,8 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
             blownUp = true;
 
-        stepTransition();
+        if (fadeStep != 0.0f)
+            stepTransition();
         ++n;
         if (mode == 1)
             break;

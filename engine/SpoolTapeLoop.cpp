@@ -1,7 +1,7 @@
 // Tape-loop mode: a record head lays the input, mixed with what the loop already holds,
 // onto the tape through a saturating and wearing record path; a play head a set distance
 // behind it plays the loop back with dropouts, the splice and hiss.
-#include "engine/Spool.h"
+#include "engine/SpoolMechanicsInline.h"
 #include "engine/SpoolMath.h"
 #include "engine/effects/FastMath.h"
 #include <algorithm>
@@ -152,7 +152,8 @@ int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamp
         if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
             blownUp = true;
 
-        stepTransition();
+        if (fadeStep != 0.0f)
+            stepTransition();
         ++n;
         if (mode != 1)
             break;
