@@ -62,6 +62,23 @@ TEST (EffectChain, EverythingOffLeavesTheBlockBitForBit)
     EXPECT_EQ (right, rightIn);
 }
 
+TEST (EffectChain, SpoolPassesSoundUntilItsTapeIsBuilt)
+{
+    ChainRig rig;
+    rig.set ("spool_on", 1); // switched on after the engine was prepared: no tape yet
+    rig.set ("spool_mix", 0.5);
+    const auto in = sound::sine (500.0, rate, 4800, 0.5f);
+    EXPECT_EQ (rig.renderMono (in), in);
+
+    rig.chain.ensureSpoolTape();
+    EXPECT_TRUE (rig.chain.getSpool().hasTape());
+    EXPECT_NE (rig.renderMono (in), in);
+
+    ChainRig off;
+    off.chain.ensureSpoolTape(); // a chain whose Spool is off gets no tape
+    EXPECT_FALSE (off.chain.getSpool().hasTape());
+}
+
 TEST (EffectChain, OrderDecidesTheSoundAndABadOrderPlaysTheUsualOne)
 {
     // Distortion before the EQ and after it give different sounds; so does the reversed chain.

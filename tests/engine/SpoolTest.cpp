@@ -385,3 +385,63 @@ TEST (Spool, ChopWindowFollowsTheLengthSetting)
     rig.run (constant (512, 0.1f), p);
     EXPECT_NEAR (rig.spool.getViewLoopSeconds(), 4.0f, 1e-3f);
 }
+
+TEST (Spool, HeldChopsReplayTheFrozenSlicesOldestFirst)
+{
+    // In time at 120 beats per minute with "1/16": slices of 6000 samples; a 0.5 s window
+    // holds four of them. Eight slices of rising level go onto the tape, then Hold.
+    songClock.store (120.0, 0.0, false);
+    SpoolRig rig;
+    auto p = cleanTape (0);
+    p.sync = true;
+    p.division = 1;
+    p.length = 0.5f;
+    p.repeats = 0.0f;
+    p.reverse = 0.0f;
+    p.octave = 0.0f;
+    p.shuffle = 0.0f;
+
+    std::vector<float> in;
+    for (int slice = 0; slice < 8; ++slice)
+        in.insert (in.end(), 6000, 0.1f * (float) (slice + 1));
+    rig.run (in, p, 6000);
+
+    p.hold = true;
+    const auto out = rig.run (std::vector<float> (6000 * 8, 0.0f), p, 6000);
+    const float expected[] = { 0.5f, 0.6f, 0.7f, 0.8f, 0.5f, 0.6f, 0.7f, 0.8f };
+    for (int slice = 0; slice < 8; ++slice)
+        EXPECT_NEAR (out[(size_t) (slice * 6000 + 3000)], expected[slice], 1.0e-3f) << "slice " << slice;
+}
+
+TEST (Spool, OutOfRangeSettingsPlayAsTheirLimits)
+{
+    struct Case { int mode; float SpoolParams::*field; float outside, limit; const char* name; };
+    const Case cases[] = {
+        { 1, &SpoolParams::speed, 5.0f, 2.0f, "speed" },
+        { 1, &SpoolParams::speed, 0.0f, 0.25f, "speed" },
+        { 1, &SpoolParams::gap, 0.0f, 0.05f, "gap" },
+        { 1, &SpoolParams::feedback, 3.0f, 1.1f, "feedback" },
+        { 1, &SpoolParams::wow, 10.0f, 3.0f, "wow" },
+        { 1, &SpoolParams::wowRate, 0.0f, 0.1f, "wow rate" },
+        { 1, &SpoolParams::flutter, 2.0f, 0.6f, "flutter" },
+        { 1, &SpoolParams::output, 40.0f, 12.0f, "output" },
+        { 1, &SpoolParams::width, -1.0f, 0.0f, "width" },
+        { 1, &SpoolParams::length, 0.0f, 64.0f / 48000.0f, "length" },
+        { 0, &SpoolParams::sliceMs, 5.0f, 20.0f, "slice ms" },
+        { 0, &SpoolParams::chance, 4.0f, 1.0f, "chance" },
+        { 0, &SpoolParams::warp, 9.0f, 1.0f, "warp" },
+        { 0, &SpoolParams::mix, 2.0f, 1.0f, "mix" },
+    };
+
+    auto render = [] (const Case& c, float value) {
+        SpoolRig rig;
+        SpoolParams p;
+        p.mode = c.mode;
+        p.sync = false;
+        p.*c.field = value;
+        return rig.run (sound::sine (250.0, rate, 24000, 0.5f), p);
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (render (c, c.outside), render (c, c.limit)) << c.name << " " << c.outside;
+}
