@@ -127,7 +127,13 @@ TEST (EffectChain, ABlownUpChainGoesSilentAndRecovers)
         rig.set ("reverb_on", 1);
         rig.set (c.key, c.bad);
 
-        auto out = rig.renderMono (sound::sine (440.0, rate, 4096, 0.5f));
+        auto out = sound::sine (440.0, rate, 4096, 0.5f);
+        auto right = out;
+        {
+            AllocationCounter counter; // silencing and clearing happen on the audio thread
+            rig.render (out, right);
+            EXPECT_EQ (counter.count(), 0u) << c.key;
+        }
         for (float x : out)
             ASSERT_EQ (x, 0.0f) << c.key;
 
