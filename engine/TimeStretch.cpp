@@ -138,3 +138,43 @@ juce::AudioBuffer<float> timeStretch (const juce::AudioBuffer<float>& source, do
     output.setSize (channels, outLength, true, false, true);
     return output;
 }
+
+void stretchClip (const StretchClipRequest& request, const std::function<bool()>& stopAlso)
+{
+    if (request.source == nullptr)
+        return;
+    const auto cancel = request.cancel;
+    auto stretched = timeStretch (request.source->buffer, request.source->sampleRate, request.ratio,
+                                  [&cancel, &stopAlso]
+                                  {
+                                      return (cancel != nullptr && cancel->load (std::memory_order_relaxed))
+                                             || (stopAlso && stopAlso());
+                                  });
+    if (stretched.getNumSamples() == 0)
+        return;
+    // A cancel that came after the last check still keeps the copy from being filed.
+    if (cancel != nullptr && cancel->load())
+        return;
+
+    auto copy = std::make_shared<AudioData>();
+    copy->buffer = std::move (stretched);
+    copy->sampleRate = request.source->sampleRate;
+    copy->name = request.source->name;
+
+    juce::MessageManager::callAsync ([owner = request.owner, key = request.key, copy = std::move (copy)]() mutable
+                                     {
+                                         if (auto* o = owner.get())
+                                             o->stretchedClipReady (key, std::move (copy));
+                                     });
+}
+
+StretchClipJob::StretchClipJob (StretchClipRequest r)
+    : juce::ThreadPoolJob ("Stretch " + r.key), request (std::move (r))
+{
+}
+
+juce::ThreadPoolJob::JobStatus StretchClipJob::runJob()
+{
+    stretchClip (request, [this] { return shouldExit(); });
+    return jobHasFinished;
+}

@@ -123,3 +123,94 @@ TEST (TimeStretch, StopsAtTheNextCheckEvery64Frames)
     EXPECT_EQ (stopped.getNumChannels(), 0);
     EXPECT_EQ (stopped.getNumSamples(), 0);
 }
+
+namespace
+{
+// Keeps what reaches it; counts into a tally that outlives it.
+struct CopyCollector : StretchClipOwner
+{
+    explicit CopyCollector (int& tally) : delivered (tally) {}
+    void stretchedClipReady (const juce::String& key, std::shared_ptr<AudioData> copy) override
+    {
+        ++delivered;
+        lastKey = key;
+        last = std::move (copy);
+    }
+    int& delivered;
+    juce::String lastKey;
+    std::shared_ptr<AudioData> last;
+};
+
+std::shared_ptr<const AudioData> clipOf (double seconds)
+{
+    auto data = std::make_shared<AudioData>();
+    data->buffer = stereoOf (sound::sine (250.0, 48000, (size_t) (seconds * 48000)), 0.5f);
+    data->sampleRate = 48000;
+    data->name = "Bass take.wav";
+    return data;
+}
+
+void deliverPostedCalls() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+} // namespace
+
+TEST (StretchClip, FilesTheCopyWithTheOwner)
+{
+    int delivered = 0;
+    CopyCollector owner (delivered);
+    const auto source = clipOf (1.0);
+    stretchClip ({ &owner, source, 1.25, "/clips/Bass take.wav|1.250000", std::make_shared<std::atomic<bool>> (false) });
+    EXPECT_EQ (delivered, 0); // it arrives through the message thread
+    deliverPostedCalls();
+    ASSERT_EQ (delivered, 1);
+    EXPECT_EQ (owner.lastKey, "/clips/Bass take.wav|1.250000");
+    ASSERT_NE (owner.last, nullptr);
+    EXPECT_EQ (owner.last->buffer.getNumChannels(), 2);
+    EXPECT_EQ (owner.last->buffer.getNumSamples(), 38400);
+    EXPECT_EQ (owner.last->sampleRate, 48000.0);
+    EXPECT_EQ (owner.last->name, "Bass take.wav");
+    EXPECT_TRUE (owner.last->peaks.empty());
+}
+
+TEST (StretchClip, CancelledOrOrphanedJobsFileNothing)
+{
+    int delivered = 0;
+    const auto source = clipOf (1.0);
+
+    // Cancelled before it ran.
+    {
+        CopyCollector owner (delivered);
+        stretchClip ({ &owner, source, 0.8, "a|0.800000", std::make_shared<std::atomic<bool>> (true) });
+        deliverPostedCalls();
+    }
+    // Finished after its owner was gone.
+    {
+        auto owner = std::make_unique<CopyCollector> (delivered);
+        stretchClip ({ owner.get(), source, 0.8, "a|0.800000", nullptr });
+        owner.reset();
+        deliverPostedCalls();
+    }
+    EXPECT_EQ (delivered, 0);
+}
+
+TEST (StretchClip, PoolJobStopsSoonAfterTheFlagIsSet)
+{
+    int delivered = 0;
+    CopyCollector owner (delivered);
+    const auto source = clipOf (120.0); // seconds of work when left to run
+    auto cancel = std::make_shared<std::atomic<bool>> (false);
+
+    juce::ThreadPool pool (1);
+    auto* job = new StretchClipJob ({ &owner, source, 0.5, "long|0.500000", cancel });
+    pool.addJob (job, true);
+    while (! pool.isJobRunning (job))
+        juce::Thread::sleep (1);
+    juce::Thread::sleep (20);
+
+    const auto told = juce::Time::getMillisecondCounterHiRes();
+    cancel->store (true);
+    ASSERT_TRUE (pool.waitForJobToFinish (job, 5000));
+    // 64 frames are 0.64 s of output; making them takes a few tens of milliseconds.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - told, 250.0);
+    deliverPostedCalls();
+    EXPECT_EQ (delivered, 0);
+}
