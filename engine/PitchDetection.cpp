@@ -1,5 +1,6 @@
 #include "engine/PitchDetection.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,6 +11,10 @@ constexpr double yinThreshold = 0.15;
 constexpr double medianMinHz = 40.0;
 constexpr double medianMaxHz = 2500.0;
 constexpr double medianKeepConfidence = 0.85;
+// Mean square below which a stretch of sound counts as silence (-100 dBFS RMS). The
+// normalised difference does not depend on level, so without it the rounding residue of
+// two opposite channels, or a faded tail far below hearing, would read as a clear pitch.
+constexpr double silentMeanSquare = 1e-10;
 
 // Sum over j < W of (x[j] - y[j])^2: the difference in single precision, squared and
 // summed in double. Four running sums let the loop pipeline without changing precision.
@@ -36,6 +41,14 @@ double squaredDifference (const float* x, const float* y, int count) noexcept
     return (s0 + s1) + (s2 + s3);
 }
 
+double sumOfSquares (const float* x, int count) noexcept
+{
+    double sum = 0.0;
+    for (int j = 0; j < count; ++j)
+        sum += (double) x[j] * x[j];
+    return sum;
+}
+
 // Note number of a frequency in 12-equal A440 tuning, as a real number.
 double keyOf (double hz) { return 12.0 * std::log2 (hz / 440.0) + 69.0; }
 } // namespace
@@ -55,6 +68,11 @@ PitchEstimate estimatePitchYin (const MonoRecording& recording, int position, do
 
     const int start = position < 0 ? 0 : std::min (position, std::max (0, n - window - maxLag - 1));
     const float* x = recording.samples.getReadPointer (0) + start;
+
+    // Silence gives what an all-zero stretch gives: the shortest lag with no confidence.
+    const int span = window + maxLag + 1;
+    if (sumOfSquares (x, span) < silentMeanSquare * span)
+        return { sr / minLag, 0.0 };
 
     // Difference d(tau) and its cumulative mean normalised form d'(tau), tau = 0 .. maxLag.
     std::vector<double> diff ((size_t) maxLag + 1, 0.0);

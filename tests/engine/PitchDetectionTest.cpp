@@ -102,6 +102,15 @@ TEST (PitchDetection, SilenceHasNoConfidence)
     EXPECT_EQ (e.confidence, 0.0);
     EXPECT_NEAR (e.hz, 48000.0 / 19.0, 1e-9); // the shortest lag, unrefined
     EXPECT_EQ (estimatePitchMedian (rec, 0).confidence, 0.0);
+
+    // Far below hearing counts as silence too; a quiet note is still a note.
+    for (const auto& [level, heard] : std::vector<std::pair<float, bool>> { { 3e-7f, false }, { 1e-3f, true } })
+    {
+        const auto faint = estimatePitchYin (recordingOf (sound::sine (330.0, 48000, 4800, level), 48000), 0, 40, 2500);
+        EXPECT_EQ (faint.confidence > 0.95, heard) << level;
+        if (heard)
+            EXPECT_NEAR (faint.hz, 330.0, 0.3);
+    }
 }
 
 TEST (PitchDetection, PositionIsHeldInsideTheRecording)
