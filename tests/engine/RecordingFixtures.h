@@ -15,7 +15,8 @@ struct Pluck
 Pluck karplusStrongPluck (int delaySamples, double sampleRate, double seconds, unsigned seed = 1);
 
 // A struck-string tone whose partials run slightly sharp, as in a piano
-// (partial n at n * f0 * sqrt (1 + B n^2)), higher partials decaying faster.
+// (partial n at n * f0 * sqrt (1 + B n^2)); the spectrum falls 12 dB per octave, as a
+// felt hammer's does, and higher partials decay faster.
 // The fundamental heard is its first partial, f0 * sqrt (1 + B).
 struct Tone
 {
