@@ -47,6 +47,8 @@ std::optional<WaveFrame> captureCycleFrame (const MonoRecording& recording, int 
     const int n = juce::jlimit (1, maxCyclesPerFrame, cycles);
     const double period = recording.sampleRate / hz;
     const int length = recording.samples.getNumSamples();
+    if (! (period > 0.0)) // a recording without a usable rate
+        return std::nullopt;
     const float* x = recording.samples.getReadPointer (0);
 
     // Start at the first rising zero crossing within one period, or at the position.
@@ -102,6 +104,8 @@ std::shared_ptr<SampleData> makeSampleFromRecording (const MonoRecording& record
                                                      const PitchEstimate& pitch)
 {
     const int length = recording.samples.getNumSamples();
+    if (! (recording.sampleRate > 0.0))
+        return nullptr;
     position = std::max (0, position);
     const auto used = trustedPitch (recording, position, pitch);
     if (! (used.hz > 0.0) || length - position < minSampleLength || recording.samples.getNumChannels() < 1)
@@ -140,6 +144,8 @@ std::optional<WavetableCapture> captureWavetableFrames (const MonoRecording& rec
     const int count = juce::jlimit (minWavetableFrames, maxWaveFrames, frameCount);
     const double sr = recording.sampleRate;
     const double period = sr / main.hz;
+    if (! (period > 0.0 && period < length))
+        return std::nullopt;
     const float* x = recording.samples.getReadPointer (0);
 
     // Skip the quiet start of the attack: the first 256-sample window within a second

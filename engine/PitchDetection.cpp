@@ -132,7 +132,7 @@ PitchEstimate estimatePitchYin (const MonoRecording& recording, int position, do
 {
     const double sr = recording.sampleRate;
     const int n = recording.samples.getNumSamples();
-    if (sr <= 0.0 || minHz <= 0.0 || maxHz <= 0.0 || recording.samples.getNumChannels() < 1)
+    if (! (sr > 0.0 && sr < 1e7 && minHz > 0.0 && maxHz > 0.0) || recording.samples.getNumChannels() < 1)
         return {};
 
     const int maxLag = (int) std::ceil (sr / minHz);
@@ -199,6 +199,8 @@ PitchEstimate estimatePitchYin (const MonoRecording& recording, int position, do
 PitchEstimate estimatePitchMedian (const MonoRecording& recording, int position)
 {
     const double sr = recording.sampleRate;
+    if (! (sr > 0.0 && sr < 1e7))
+        return {};
     const int n = recording.samples.getNumSamples();
     const int end = (int) std::min ((juce::int64) position + (juce::int64) sr, (juce::int64) n);
     const int step = std::max (1, (int) (sr * 0.05));

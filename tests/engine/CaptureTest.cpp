@@ -274,3 +274,24 @@ TEST (CaptureWavetable, NothingFromSilenceOrATooShortNote)
     shortNote.resize (3440, 0.0f);
     EXPECT_FALSE (captureWavetableFrames (recordingOf (shortNote), 0, { 100.0, 1.0 }, 8).has_value());
 }
+
+TEST (CaptureWavetable, UnusableInputGivesNothing)
+{
+    // An empty recording, one without a rate, and a pitch far below anything playable.
+    const auto tone = sound::sine (220.0, 48000, 48000);
+    const auto noRate = recordingOf (tone, 0.0);
+    const auto nanRate = recordingOf (tone, std::nan (""));
+    const auto empty = recordingOf ({});
+    int start = 0;
+    for (const MonoRecording* rec : { &noRate, &nanRate, &empty })
+    {
+        EXPECT_EQ (estimatePitchYin (*rec, 0, 40, 2500).hz, 0.0);
+        EXPECT_EQ (estimatePitchMedian (*rec, 0).hz, 0.0);
+        EXPECT_FALSE (captureCycleFrame (*rec, 0, { 220.0, 1.0 }, 4, start, true));
+        EXPECT_FALSE (captureWavetableFrames (*rec, 0, { 220.0, 1.0 }, 8));
+        EXPECT_EQ (makeSampleFromRecording (*rec, 0, { 220.0, 1.0 }), nullptr);
+    }
+    const auto good = recordingOf (tone);
+    EXPECT_FALSE (captureCycleFrame (good, 0, { 1e-300, 1.0 }, 4, start, true));
+    EXPECT_FALSE (captureWavetableFrames (good, 0, { 1e-300, 1.0 }, 8));
+}
