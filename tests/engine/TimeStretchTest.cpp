@@ -192,7 +192,28 @@ TEST (StretchClip, CancelledOrOrphanedJobsFileNothing)
     EXPECT_EQ (delivered, 0);
 }
 
-TEST (StretchClip, PoolJobStopsSoonAfterTheFlagIsSet)
+TEST (StretchClip, StopsWithin64FramesOfTheFlag)
+{
+    int delivered = 0;
+    CopyCollector owner (delivered);
+    auto cancel = std::make_shared<std::atomic<bool>> (false);
+
+    // The owner sets the flag just after the check at frame 64; the job must not run
+    // past the check at frame 128.
+    int checks = 0;
+    stretchClip ({ &owner, clipOf (10.0), 0.5, "k|0.500000", cancel },
+                 [&]
+                 {
+                     if (++checks == 2)
+                         cancel->store (true);
+                     return false;
+                 });
+    EXPECT_EQ (checks, 2);
+    deliverPostedCalls();
+    EXPECT_EQ (delivered, 0);
+}
+
+TEST (StretchClip, PoolJobEndsSoonAfterTheFlagIsSet)
 {
     int delivered = 0;
     CopyCollector owner (delivered);
@@ -200,7 +221,7 @@ TEST (StretchClip, PoolJobStopsSoonAfterTheFlagIsSet)
     auto cancel = std::make_shared<std::atomic<bool>> (false);
 
     juce::ThreadPool pool (1);
-    auto* job = new StretchClipJob ({ &owner, source, 0.5, "long|0.500000", cancel });
+    auto* job = new StretchClipJob ({ &owner, source, 0.25, "long|0.250000", cancel });
     pool.addJob (job, true);
     while (! pool.isJobRunning (job))
         juce::Thread::sleep (1);
@@ -208,9 +229,9 @@ TEST (StretchClip, PoolJobStopsSoonAfterTheFlagIsSet)
 
     const auto told = juce::Time::getMillisecondCounterHiRes();
     cancel->store (true);
-    ASSERT_TRUE (pool.waitForJobToFinish (job, 5000));
-    // 64 frames are 0.64 s of output; making them takes a few tens of milliseconds.
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - told, 250.0);
+    ASSERT_TRUE (pool.waitForJobToFinish (job, 10000));
+    // Generous for a loaded machine: the whole stretch would take several seconds.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - told, 1000.0);
     deliverPostedCalls();
     EXPECT_EQ (delivered, 0);
 }
