@@ -189,8 +189,10 @@ PitchEstimate estimatePitchYin (const MonoRecording& recording, int position, do
     {
         const double a = diff[(size_t) tau - 1], b = diff[(size_t) tau], c = diff[(size_t) tau + 1];
         const double den = a - 2.0 * b + c;
-        if (std::abs (den) > 1e-12)
-            period = tau + 0.5 * (a - c) / den;
+        // Only a parabola that opens upwards has a bottom; the limit is relative, as the
+        // plain difference scales with the level of the sound.
+        if (den > 1e-12 * (std::abs (a) + std::abs (c)) && den > 0.0)
+            period = tau + juce::jlimit (-1.0, 1.0, 0.5 * (a - c) / den);
     }
 
     return { sr / period, juce::jlimit (0.0, 1.0, 1.0 - norm[(size_t) tau]) };

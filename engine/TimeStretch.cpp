@@ -33,8 +33,9 @@ juce::AudioBuffer<float> timeStretch (const juce::AudioBuffer<float>& source, do
     const int channels = source.getNumChannels();
     const int n = source.getNumSamples();
 
-    // A ratio that is not a number, or a rate that gives no frame, leaves the sound as it is.
-    if (! std::isfinite (ratio) || ! (sampleRate > 0.0))
+    // A ratio that is not a number, or a rate no sound has (from a damaged file header),
+    // leaves the sound as it is.
+    if (! std::isfinite (ratio) || ! (sampleRate > 0.0 && sampleRate <= 1.0e6))
         return juce::AudioBuffer<float> (source);
     ratio = juce::jlimit (0.25, 4.0, ratio);
     if (std::abs (ratio - 1.0) < 1e-6 || n < 16 || channels == 0)
