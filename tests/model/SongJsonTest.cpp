@@ -25,7 +25,7 @@ namespace
     struct TempFolder
     {
         juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("songjson", "", false);
+                             .getChildFile ("songjson-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
         TempFolder() { dir.createDirectory(); }
         ~TempFolder() { dir.deleteRecursively(); }
         juce::File file (const juce::String& relative) const

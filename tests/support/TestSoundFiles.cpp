@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "support/TestSoundFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
@@ -80,8 +81,11 @@ bool runFfmpeg (const juce::StringArray& arguments)
 
 ScratchFolder::ScratchFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("sorvelin-test-sounds", {}, false))
+                  .getChildFile ("sorvelin-test-sounds-" + juce::String ((int) getpid()) + "-"
+                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
 {
+    // Tests run in parallel processes: the process id and a random part keep two of
+    // them from sharing (and deleting) one folder.
     folder.createDirectory();
 }
 
