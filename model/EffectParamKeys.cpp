@@ -1,0 +1,35 @@
+#include "model/EffectParamKeys.h"
+#include "model/NamedValueVisitors.h"
+#include "model/SettingField.h"
+
+bool setEffectParam (EffectParams& params, const juce::String& key, double value) noexcept
+{
+    SettingFinder<false> finder (key);
+    visitEffectParams (params, finder);
+    return finder.result.store (value);
+}
+
+double getEffectParam (const EffectParams& params, const juce::String& key) noexcept
+{
+    SettingFinder<true> finder (key);
+    visitEffectParams (params, finder);
+    return finder.result.load();
+}
+
+juce::NamedValueSet effectParamsToVar (const EffectParams& params)
+{
+    juce::NamedValueSet values;
+    visitEffectParams (params, ToVarVisitor { values });
+    return values;
+}
+
+void effectParamsFromVar (EffectParams& params, const juce::NamedValueSet& values)
+{
+    for (const auto& property : values)
+        setEffectParam (params, property.name.toString(), (double) property.value);
+}
+
+void copyEffectParams (const EffectParams& source, EffectParams& target)
+{
+    effectParamsFromVar (target, effectParamsToVar (source));
+}
