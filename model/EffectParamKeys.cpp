@@ -4,14 +4,14 @@
 
 bool setEffectParam (EffectParams& params, const juce::String& key, double value) noexcept
 {
-    SettingFinder<false> finder { key };
+    SettingFinder<false> finder (key);
     visitEffectParams (params, finder);
     return finder.result.store (value);
 }
 
 double getEffectParam (const EffectParams& params, const juce::String& key) noexcept
 {
-    SettingFinder<true> finder { key };
+    SettingFinder<true> finder (key);
     visitEffectParams (params, finder);
     return finder.result.load();
 }

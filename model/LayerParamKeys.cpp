@@ -4,14 +4,14 @@
 
 bool setLayerParam (LayerSettings& layer, const juce::String& key, double value) noexcept
 {
-    SettingFinder<false> finder { key };
+    SettingFinder<false> finder (key);
     visitLayerParams (layer, finder);
     return finder.result.store (value);
 }
 
 double getLayerParam (const LayerSettings& layer, const juce::String& key) noexcept
 {
-    SettingFinder<true> finder { key };
+    SettingFinder<true> finder (key);
     visitLayerParams (layer, finder);
     return finder.result.load();
 }

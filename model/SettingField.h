@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 // One keyed setting field (int or float), found by its key, and the conversions by which
 // values cross the key interface as doubles. Shared by the effect settings and the layer
@@ -29,8 +30,8 @@ inline float settingToFloat (double value) noexcept
     return (float) value;
 }
 
-// A pointer to the one field a key names, or to none. Atomic is std::atomic<int> or
-// std::atomic<float>, const for a record that is only read.
+// A pointer to the one field a key names (an int or a float field), or to none; with
+// isConst the pointers are to const fields, for a record that is only read.
 template <bool isConst>
 struct SettingField
 {
@@ -68,23 +69,36 @@ struct SettingField
 };
 
 // A visitor for visitEffectParams or visitLayerParams that finds the field whose key equals
-// the given key character for character, case included (no trimming, no suffixes). The
-// comparison reads the juce::String in place and allocates nothing. Audio thread.
+// the given key character for character, case included (no trimming, no suffixes). A
+// juce::String holds UTF-8, so its bytes are compared in place: nothing is allocated or
+// converted. Audio thread.
 template <bool isConst>
 struct SettingFinder
 {
-    const juce::String& key;
+    explicit SettingFinder (const juce::String& keyToFind) noexcept
+        : key (keyToFind.toRawUTF8()) {}
+
+    const char* key;
     SettingField<isConst> result {};
 
     void visitInt (const char* name, typename SettingField<isConst>::IntField& field) noexcept
     {
-        if (! result.found() && key == name)
+        if (matches (name))
             result.intField = &field;
     }
 
     void visitFloat (const char* name, typename SettingField<isConst>::FloatField& field) noexcept
     {
-        if (! result.found() && key == name)
+        if (matches (name))
             result.floatField = &field;
     }
+
+private:
+    // The first byte settles most comparisons before a call to strcmp.
+    bool matches (const char* name) const noexcept
+    {
+        return key[0] == name[0] && ! result.found() && std::strcmp (key, name) == 0;
+    }
 };
+
+static_assert (JUCE_STRING_UTF_TYPE == 8, "keys are compared as the UTF-8 bytes of the string");
