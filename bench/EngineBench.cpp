@@ -1,0 +1,190 @@
+// The cost of the sound engine per block, as a share of real time at 48 kHz in blocks
+// of 256 samples: the sequencer alone, a typical mix, the worst case and dense drums.
+#include "bench/RealTime.h"
+#include "engine/OfflineRender.h"
+#include "engine/SongPlayer.h"
+#include "engine/SoundEngine.h"
+#include "engine/WaveFrames.h"
+#include "model/EffectParamKeys.h"
+#include "model/LayerParamKeys.h"
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+constexpr double blockSeconds = block / rate;
+
+Note makeNote (int pitch, double start, double length, float velocity = 0.8f)
+{
+    Note n;
+    n.pitch = pitch;
+    n.start = start;
+    n.length = length;
+    n.velocity = velocity;
+    return n;
+}
+
+void switchEveryEffectOn (EffectParams& p)
+{
+    for (const char* key : { "eq_on", "wah_on", "dist_on", "crush_on", "amp_on", "comp_on", "mod_on", "delay_on",
+                             "spool_on", "reverb_on", "limit_on" })
+        setEffectParam (p, key, 1);
+}
+
+// Times each iteration's block and reports the mean and the worst block as shares of
+// real time.
+template <typename RenderOne>
+void runTimed (benchmark::State& state, RenderOne&& renderOne)
+{
+    double worst = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        renderOne();
+        const double took = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        worst = std::max (worst, took);
+    }
+    reportRealTimeShare (state, blockSeconds);
+    state.counters["worst_rt%"] = worst / blockSeconds * 100.0;
+}
+
+struct MixBench
+{
+    KeyFrequencyTable keys;
+    std::unique_ptr<SoundEngine> engine = std::make_unique<SoundEngine> (keys);
+    std::unique_ptr<OfflineRenderer> renderer;
+    juce::AudioBuffer<float> out { 2, block };
+
+    void start (Song song)
+    {
+        renderer = std::make_unique<OfflineRenderer> (*engine, rate, block);
+        renderer->play (std::move (song));
+        for (int b = 0; b < 400; ++b)   // let the voices and tails build up
+            renderer->renderBlock (out, 0, block);
+    }
+
+    void renderOne() { renderer->renderBlock (out, 0, block); }
+};
+
+// A song whose tracks hold chords of `voices` long notes, looped so they never end.
+Song chordSong (int tracks, int voices, double noteLength)
+{
+    Song song;
+    song.loop = true;
+    song.loopStart = 0.0;
+    song.loopEnd = 8.0;
+    for (int t = 0; t < tracks; ++t)
+        for (int bar = 0; bar < 2; ++bar)
+            for (int v = 0; v < voices; ++v)
+                song.notes[(size_t) t].push_back (makeNote (40 + v * 3 + t, bar * 4.0, noteLength));
+    return song;
+}
+} // namespace
+
+// 16 tracks of 10,000 notes each, looping: the song player alone.
+static void BM_SequencerAlone (benchmark::State& state)
+{
+    SongPlayer player;
+    std::array<juce::MidiBuffer, 16> tracks;
+    for (auto& t : tracks)
+        t.ensureSize (12296);
+    Song song;
+    song.bars = 999;
+    song.loop = true;
+    song.loopStart = 0.0;
+    song.loopEnd = 16.0;
+    for (int t = 0; t < 16; ++t)
+        for (int i = 0; i < 10000; ++i)
+            song.notes[(size_t) t].push_back (makeNote (30 + (i * 7 + t) % 60, (i % 640) * 0.025, 0.1));
+    player.song.publish (std::make_shared<Song> (std::move (song)));
+    player.playing = true;
+    const juce::MidiBuffer live;
+    runTimed (state, [&] { renderSongBlock (player, live, tracks.data(), block, rate); });
+}
+BENCHMARK (BM_SequencerAlone)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+
+// 8 layers with chords of 4 to 6 voices and the default effects.
+static void BM_TypicalMix (benchmark::State& state)
+{
+    MixBench b;
+    for (int i = 1; i < 8; ++i)
+        b.engine->addLayer();
+    Song song;
+    song.loop = true;
+    song.loopEnd = 8.0;
+    for (int t = 0; t < 8; ++t)
+        for (int bar = 0; bar < 2; ++bar)
+            for (int v = 0; v < 4 + t % 3; ++v)
+                song.notes[(size_t) t].push_back (makeNote (45 + v * 4 + t, bar * 4.0, 3.5));
+    b.start (song);
+    runTimed (state, [&] { b.renderOne(); });
+}
+BENCHMARK (BM_TypicalMix)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+
+// 16 layers x 16 voices x unison 7 of morphing 32-frame wavetables with filter
+// envelopes; every effect on in every layer and bus chain; all sends and groups in use.
+static void BM_WorstCaseMix (benchmark::State& state)
+{
+    MixBench b;
+    std::vector<float> table (32 * 2048);
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const double phase = (double) (i % 2048) / 2048.0;
+        const double frame = (double) (i / 2048);
+        table[i] = (float) (std::sin (2.0 * juce::MathConstants<double>::pi * phase)
+                            + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * phase * (2.0 + frame)));
+    }
+    for (int i = 1; i < 16; ++i)
+        b.engine->addLayer();
+    for (int i = 0; i < 16; ++i)
+    {
+        auto& l = b.engine->layer (i);
+        makeWaveFrames (l.frames, table);
+        setLayerParam (l, "unison", 7);
+        setLayerParam (l, "morph", 0.0);
+        setLayerParam (l, "morphend", 1.0);
+        setLayerParam (l, "morphtime", 3.0);
+        setLayerParam (l, "filter", 1);
+        setLayerParam (l, "filterenv", 3.0);
+        setLayerParam (l, "fsustain", 0.5);
+        setLayerParam (l, "senda", 0.2);
+        setLayerParam (l, "sendb", 0.2);
+        setLayerParam (l, "sendc", 0.2);
+        setLayerParam (l, "sendd", 0.2);
+        setLayerParam (l, "output", 1 + i % 4);
+        setLayerParam (l, "volume", 0.1);
+        switchEveryEffectOn (l.effects);
+    }
+    for (auto& p : b.engine->sends)
+        switchEveryEffectOn (p);
+    for (auto& p : b.engine->groups)
+        switchEveryEffectOn (p);
+    switchEveryEffectOn (b.engine->masterEffects);
+    b.start (chordSong (16, 16, 3.9));
+    runTimed (state, [&] { b.renderOne(); });
+}
+BENCHMARK (BM_WorstCaseMix)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
+
+// 16 drum-kit layers, each hit on every sixteenth by several pieces.
+static void BM_DenseDrums (benchmark::State& state)
+{
+    MixBench b;
+    for (int i = 1; i < 16; ++i)
+        b.engine->addLayer();
+    Song song;
+    song.loop = true;
+    song.loopEnd = 8.0;
+    for (int t = 0; t < 16; ++t)
+    {
+        setLayerParam (b.engine->layer (t), "source", 2);
+        setLayerParam (b.engine->layer (t), "volume", 0.1);
+        for (int step = 0; step < 32; ++step)
+            for (int k = 0; k < 3; ++k)
+                song.notes[(size_t) t].push_back (makeNote (35 + (step * 3 + k * 5 + t) % 47, step * 0.25, 0.2));
+    }
+    b.start (song);
+    runTimed (state, [&] { b.renderOne(); });
+}
+BENCHMARK (BM_DenseDrums)->MinTime (0.3)->Unit (benchmark::kMicrosecond);
