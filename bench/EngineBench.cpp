@@ -83,7 +83,8 @@ Song chordSong (int tracks, int voices, double noteLength)
 }
 } // namespace
 
-// 16 tracks of 10,000 notes each, looping: the song player alone.
+// 16 tracks of 10,000 notes each, looping: the song player alone, with the index of
+// the notes (argument 1) and scanning them (argument 0).
 static void BM_SequencerAlone (benchmark::State& state)
 {
     SongPlayer player;
@@ -98,12 +99,15 @@ static void BM_SequencerAlone (benchmark::State& state)
     for (int t = 0; t < 16; ++t)
         for (int i = 0; i < 10000; ++i)
             song.notes[(size_t) t].push_back (makeNote (30 + (i * 7 + t) % 60, (i % 640) * 0.025, 0.1));
-    player.song.publish (std::make_shared<Song> (std::move (song)));
+    if (state.range (0) != 0)
+        publishPlaybackSong (player, std::move (song));
+    else
+        player.song.publish (std::make_shared<Song> (std::move (song)));
     player.playing = true;
     const juce::MidiBuffer live;
     runTimed (state, [&] { renderSongBlock (player, live, tracks.data(), block, rate); });
 }
-BENCHMARK (BM_SequencerAlone)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SequencerAlone)->Arg (1)->Arg (0)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
 
 // 8 layers with chords of 4 to 6 voices and the default effects.
 static void BM_TypicalMix (benchmark::State& state)

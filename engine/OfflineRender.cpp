@@ -16,7 +16,7 @@ OfflineRenderer::OfflineRenderer (SoundEngine& e, double rate, int block)
 
 void OfflineRenderer::play (Song song, double fromBeat)
 {
-    player.song.publish (std::make_shared<Song> (std::move (song)));
+    publishPlaybackSong (player, std::move (song));
     player.startBeat.store (fromBeat);
     player.playing.store (true);
 }
