@@ -105,6 +105,7 @@ void LayerSynth::prepareSynth (double newSampleRate) noexcept
         v.filterEnvelope.setParameters (filterParameters);
         v.filterEnvelope.reset();
         v.note = -1;
+        v.filterCutoffUsed = -1.0; // the rate changed: coefficients must be recomputed
     }
 }
 

@@ -291,3 +291,15 @@ TEST (LayerSynth, MetersAndScopeFollowTheBlock)
     EXPECT_EQ (rig.synth->peak.load(), 0.0f);
     EXPECT_EQ (rig.synth->level.load(), 0.0f);
 }
+
+TEST (LayerSynth, NoiseFollowsTheSynthesisersRandomSequence)
+{
+    Rig rig;
+    juce::Random reference (1234);
+    rig.synth->random.setSeed (1234);
+    std::vector<float> drawn (100);
+    rig.synth->nextRandomFloats (drawn.data(), 100);
+    for (float r : drawn)
+        EXPECT_EQ (r, reference.nextFloat());
+    EXPECT_EQ (rig.synth->random.getSeed(), reference.getSeed());
+}
