@@ -115,3 +115,13 @@ TEST (DrumVoice, APublishedKitReplacesTheStandardKit)
     edited.render (edited.at (0.3), { { 0, Rig::on (36) } });
     EXPECT_NEAR (edited.periodPitchAt (0.2) / standard.periodPitchAt (0.2), 2.0, 0.05);
 }
+
+TEST (DrumVoice, LeavingDrumModeLeavesNoHangingNotes)
+{
+    DrumRig rig;
+    rig.render (rig.at (0.05), { { 0, Rig::on (49) } }); // the Crash rings for seconds
+    rig.settings.source = 0;
+    rig.render (rig.at (0.5));
+    EXPECT_EQ (rig.synth->countActiveVoices(), 0);
+    EXPECT_EQ (sound::peak (rig.left.data() + rig.at (0.3), 1000), 0.0f);
+}
