@@ -2,6 +2,7 @@
 #include "engine/LayerSynth.h"
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -124,33 +125,36 @@ void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sam
             constexpr int fractionBits = 32 - 11; // 2048 = 2^11 table entries
             constexpr float fractionScale = 1.0f / (float) (1u << fractionBits);
 
-            if (a == b || w == 0.0f)
+            // A full piece has a fixed length, which lets the compiler unroll and
+            // vectorise the index arithmetic; the last piece of a stretch may be shorter.
+            auto run = [&] (auto length, bool blend)
             {
-                for (int i = 0; i < d; ++i)
+                const int count = length;
+                for (int i = 0; i < count; ++i)
                 {
-                    const uint32_t o = phase >> fractionBits;
+                    const uint32_t ph = phase + (uint32_t) i * increment;
+                    const uint32_t o = ph >> fractionBits;
                     const uint32_t o1 = (o + 1) & (waveFrameSize - 1);
-                    const float f = (float) (phase & ((1u << fractionBits) - 1)) * fractionScale;
-                    const float value = a[o] + (a[o1] - a[o]) * f;
-                    phase += increment;
+                    const float f = (float) (int32_t) (ph & ((1u << fractionBits) - 1)) * fractionScale;
+                    float value = a[o] + (a[o1] - a[o]) * f;
+                    if (blend)
+                    {
+                        const float vb = b[o] + (b[o1] - b[o]) * f;
+                        value += (vb - value) * w;
+                    }
                     oscL[i] += value * gl;
                     oscR[i] += value * gr;
                 }
+            };
+            const bool blend = ! (a == b || w == 0.0f);
+            if (d == LayerSynth::controlInterval)
+            {
+                if (blend) run (std::integral_constant<int, LayerSynth::controlInterval>(), true);
+                else run (std::integral_constant<int, LayerSynth::controlInterval>(), false);
             }
             else
             {
-                for (int i = 0; i < d; ++i)
-                {
-                    const uint32_t o = phase >> fractionBits;
-                    const uint32_t o1 = (o + 1) & (waveFrameSize - 1);
-                    const float f = (float) (phase & ((1u << fractionBits) - 1)) * fractionScale;
-                    const float va = a[o] + (a[o1] - a[o]) * f;
-                    const float vb = b[o] + (b[o1] - b[o]) * f;
-                    const float value = va + (vb - va) * w;
-                    phase += increment;
-                    oscL[i] += value * gl;
-                    oscR[i] += value * gr;
-                }
+                run (d, blend);
             }
 
             p += step * d;
