@@ -111,7 +111,7 @@ public:
         random.setSeed ((juce::int64) seed);
     }
 
-    // Voices that are not free. Any thread may ask for a display; exact on the audio thread.
+    // Voices that are not free. Audio thread (tests and benchmarks ask between blocks).
     int countActiveVoices() const noexcept;
 
     //==============================================================================

@@ -21,8 +21,9 @@ struct SampleSource
 
 // Renders one piece of d samples of a wavetable or sample voice. audio thread
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-// Built twice, for processors with and without AVX2; the loader picks the one that runs.
-__attribute__ ((target_clones ("avx2,fma", "default")))
+// Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
+// the one that runs.
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
                        double g0, double gv, float* left, float* right, int d) noexcept
