@@ -192,3 +192,15 @@ static void BM_DenseDrums (benchmark::State& state)
     runTimed (state, [&] { b.renderOne(); });
 }
 BENCHMARK (BM_DenseDrums)->MinTime (0.3)->Unit (benchmark::kMicrosecond);
+
+// The engine's own work: 16 active layers with nothing to play and every bus idle
+// but running (layer loop, MIDI routing, buffers, pan, meters, default chains).
+static void BM_EngineOverheadSilentLayers (benchmark::State& state)
+{
+    MixBench b;
+    for (int i = 1; i < 16; ++i)
+        b.engine->addLayer();
+    b.start (Song());
+    runTimed (state, [&] { b.renderOne(); });
+}
+BENCHMARK (BM_EngineOverheadSilentLayers)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
