@@ -104,3 +104,51 @@ TEST (Layer, ResetLayerGivesANewLayersSoundAndSilencesItsVoices)
     f.render (256);
     EXPECT_EQ (l.synth.countActiveVoices(), 0);
 }
+
+// Layers with a sidechain run after those without: a sidechained layer hears a layer
+// that has no sidechain of its own after that layer's chain, but a layer that is itself
+// sidechained and comes later in slot order before its chain.
+TEST (Layer, SidechainedLayersRunInASecondPass)
+{
+    auto duckedLevel = [] (bool sourceSidechained)
+    {
+        EngineFixture f;
+        for (int i = 0; i < 5; ++i)
+            f.engine->addLayer();
+        f.giveInstrument (1, 0.05f);
+        f.giveInstrument (5, 0.005f);   // far below the threshold until its chain lifts it 30 dB
+        auto& listener = f.engine->layer (1);
+        auto& source = f.engine->layer (5);
+        setLayerParam (listener, "comp_on", 1);
+        setLayerParam (listener, "comp_sidechain", 6);
+        setLayerParam (listener, "comp_ratio", 20);
+        setLayerParam (listener, "comp_attack", 0.1);
+        setLayerParam (source, "limit_on", 1);
+        setLayerParam (source, "limit_gain", 30);
+        setLayerParam (source, "limit_ceiling", 0);
+        setLayerParam (source, "comp_sidechain", sourceSidechained ? 2 : 0);
+        source.muted = true;
+        for (int b = 0; b < 30; ++b)
+            f.render (256);
+        return listener.peak.load();
+    };
+    EXPECT_NEAR (duckedLevel (true), 0.1f, 1e-3);    // heard the quiet input (right channel: 2 x 0.05)
+    EXPECT_LT (duckedLevel (false), 0.06f);         // heard the source lifted by its chain
+}
+
+// The sound input goes to the chosen layer only, before its chain and fader.
+TEST (Layer, SoundInputReachesItsLayer)
+{
+    EngineFixture f;
+    f.engine->addLayer();
+    setLayerParam (f.engine->layer (0), "output", 1);
+    f.engine->groupLevels[0] = 0.0f;
+    std::vector<float> left (512, 0.25f), right (512, -0.5f);
+    f.engine->soundInLeft = left.data();
+    f.engine->soundInRight = right.data();
+    f.engine->soundInLayer = 1;
+    const auto out = f.render (512);
+    EXPECT_NEAR (out.getSample (0, 300), 0.25f * 0.8f, 1e-6);
+    EXPECT_NEAR (out.getSample (1, 300), -0.5f * 0.8f, 1e-6);
+    EXPECT_NEAR (f.engine->layer (1).peak.load(), 0.5f, 1e-6);
+}
