@@ -54,6 +54,28 @@ TEST (OfflineRender, OneNoteSongStartsOnItsSampleAtItsPitch)
     EXPECT_NEAR (songClock.tempo.load(), 120.0, 1e-9);
 }
 
+// Automation lanes set their layer's settings at the beat of each block while the song
+// plays: a volume lane from 0 at beat 0 to 1 at beat 4 fades a held note in.
+TEST (OfflineRender, AutomationLanesMoveLayerSettingsAsTheSongPlays)
+{
+    KeyFrequencyTable keys;
+    SoundEngine engine (keys);
+    setEffectParam (engine.sends[3], "spool_on", 0);
+    Song song;
+    song.notes[0] = { makeNote (57, 0.0, 8.0) };
+    AutomationLane lane;
+    lane.param = "volume";
+    lane.points = { { 0.0, 0.0f }, { 4.0, 1.0f } };
+    song.lanes[0].push_back (lane);
+    const auto out = renderSongOffline (engine, song, 48000.0, 48000 * 2, 256);
+
+    const float* l = out.getReadPointer (0);
+    const double early = sound::rms (l + 4800, 4800);     // around beat 0.3
+    const double late = sound::rms (l + 84000, 4800);     // around beat 3.6
+    EXPECT_GT (late, early * 5.0);
+    EXPECT_NEAR (getLayerParam (engine.layer (0), "volume"), 1.0, 0.01);
+}
+
 // The audio path allocates nothing over 100,000 blocks of a busy song: two layers
 // with every effect on, every bus effect on, all sends and groups in use, notes,
 // slides, loop wraps, tempo changes, an audio clip and an automation lane.
