@@ -193,14 +193,18 @@ static void BM_DenseDrums (benchmark::State& state)
 }
 BENCHMARK (BM_DenseDrums)->MinTime (0.3)->Unit (benchmark::kMicrosecond);
 
-// The engine's own work: 16 active layers with nothing to play and every bus idle
-// but running (layer loop, MIDI routing, buffers, pan, meters, default chains).
+// The engine's own work: 16 active layers with nothing to play (layer loop, MIDI
+// routing, buffers, pan, meters, chains with every effect off), with the sends' default
+// effects running on silence (argument 0) or switched off (argument 1).
 static void BM_EngineOverheadSilentLayers (benchmark::State& state)
 {
     MixBench b;
     for (int i = 1; i < 16; ++i)
         b.engine->addLayer();
+    if (state.range (0) != 0)
+        for (auto& p : b.engine->sends)
+            copyEffectParams (EffectParams(), p);
     b.start (Song());
     runTimed (state, [&] { b.renderOne(); });
 }
-BENCHMARK (BM_EngineOverheadSilentLayers)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EngineOverheadSilentLayers)->Arg (0)->Arg (1)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
