@@ -5,6 +5,7 @@
 #include "engine/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include "engine/WaveFrames.h"
+#include "model/AudioData.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include <chrono>
@@ -208,3 +209,48 @@ static void BM_EngineOverheadSilentLayers (benchmark::State& state)
     runTimed (state, [&] { b.renderOne(); });
 }
 BENCHMARK (BM_EngineOverheadSilentLayers)->Arg (0)->Arg (1)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+
+// The audio clips of 16 tracks, two sounding on each, mixed into their layers' buffers,
+// with the metronome clicking.
+static void BM_AudioClipsAndMetronome (benchmark::State& state)
+{
+    SongPlayer player;
+    std::array<juce::MidiBuffer, 16> tracks;
+    for (auto& t : tracks)
+        t.ensureSize (12296);
+    auto sound = std::make_shared<AudioData>();
+    sound->buffer.setSize (2, 48000 * 20);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < sound->buffer.getNumSamples(); ++i)
+            sound->buffer.setSample (c, i, (float) std::sin (i * 0.01 * (c + 1)) * 0.2f);
+    sound->sampleRate = 44100.0;
+    Song song;
+    song.bars = 16;
+    song.loop = true;
+    song.loopEnd = 32.0;
+    for (int t = 0; t < 16; ++t)
+        for (int k = 0; k < 2; ++k)
+        {
+            AudioClip clip;
+            clip.start = k * 0.5;
+            clip.length = 15.0;
+            clip.fadeIn = 0.05f;
+            clip.fadeOut = 0.05f;
+            clip.stretch = k == 1;
+            clip.sourceBpm = k == 1 ? 100.0 : 0.0;
+            clip.sound = sound;
+            song.audioClips[(size_t) t].push_back (clip);
+        }
+    publishPlaybackSong (player, std::move (song));
+    player.playing = true;
+    player.metronome = true;
+    juce::AudioBuffer<float> layer (2, block), out (2, block);
+    const juce::MidiBuffer live;
+    runTimed (state, [&] {
+        renderSongBlock (player, live, tracks.data(), block, rate);
+        for (int t = 0; t < 16; ++t)
+            renderAudioClips (player, t, layer.getWritePointer (0), layer.getWritePointer (1), 0, block);
+        renderMetronome (player, out, 0, block, rate);
+    });
+}
+BENCHMARK (BM_AudioClipsAndMetronome)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
