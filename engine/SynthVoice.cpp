@@ -1,0 +1,289 @@
+#include "engine/SynthVoice.h"
+#include "engine/LayerSynth.h"
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// What one stretch of rendering needs to know about the sample, if it plays one.
+struct SampleSource
+{
+    const float* samples = nullptr;
+    int length = 0;
+    double rateFactor = 1.0;   // sample rate of the sample / output rate / root frequency
+    double speedFactor = 1.0;  // sample rate of the sample / output rate (slices)
+    bool loopActive = false;
+    double loopStart = 0.0, loopEnd = 0.0;
+};
+
+// Renders one piece of d samples of a wavetable or sample voice. audio thread
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
+// the one that runs.
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
+void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
+                       double g0, double gv, float* left, float* right, int d) noexcept
+{
+    const double sr = synth.sampleRate;
+
+    // Glide: exponential, so equal musical intervals take equal times.
+    if (v.glideTime > 0.0)
+    {
+        v.glideElapsed += d / sr;
+        const double t = std::min (v.glideElapsed / v.glideTime, 1.0);
+        v.frequency = v.glideStart * std::pow (v.glideTarget / std::max (v.glideStart, 1e-6), t);
+        if (t >= 1.0)
+            v.glideTime = 0.0;
+    }
+
+    // Vibrato comes in after the delay and grows to full depth over the same time again.
+    double g = gv;
+    const double delay = synth.vibratoDelay;
+    if (delay > 0.0 && v.noteTime < 2.0 * delay)
+    {
+        const double m = juce::jlimit (0.0, 1.0, (v.noteTime - delay) / delay);
+        g = g0 * std::pow (gv / g0, m);
+    }
+
+    const double played = g * v.frequency;
+    const int u = synth.unisonCount;
+
+    // Oscillators into a piece-sized stereo sum.
+    float oscL[LayerSynth::controlInterval] = {};
+    float oscR[LayerSynth::controlInterval] = {};
+    bool anyRead = false;
+
+    if (sample != nullptr)
+    {
+        int length = sample->length;
+        double steps[SynthVoice::maxUnison];
+        const bool sliced = v.sliceEnd > 0;
+        for (int j = 0; j < u; ++j)
+            steps[j] = sliced ? sample->speedFactor * g * synth.unisonRatios[(size_t) j]
+                              : played * synth.unisonRatios[(size_t) j] * sample->rateFactor;
+        if (sliced)
+            length = std::min (length, (int) v.sliceEnd);
+
+        const float* s = sample->samples;
+        const bool loop = sample->loopActive && ! sliced;
+        const double loopLength = sample->loopEnd - sample->loopStart;
+        for (int j = 0; j < u; ++j)
+        {
+            double p = v.phases[(size_t) j];
+            const double step = steps[j];
+            const float gl = synth.unisonLeftGains[(size_t) j], gr = synth.unisonRightGains[(size_t) j];
+            for (int i = 0; i < d; ++i)
+            {
+                if (loop && p >= sample->loopEnd)
+                    p -= loopLength;
+                const int q = (int) p;
+                if (p >= 0.0 && q + 1 < length)
+                {
+                    const float value = s[q] + (s[q + 1] - s[q]) * (float) (p - q);
+                    p += step;
+                    oscL[i] += value * gl;
+                    oscR[i] += value * gr;
+                    anyRead = true;
+                }
+            }
+            v.phases[(size_t) j] = p;
+        }
+    }
+    else if (synth.blockFrames != nullptr && ! synth.blockFrames->sets.empty())
+    {
+        const auto& sets = synth.blockFrames->sets;
+        const int frames = (int) sets.size();
+        const int level = waveMipLevel (played * synth.unisonRatios[(size_t) (u - 1)], sr);
+
+        // Morph position: from the start to the end of the table over the morph time.
+        const double x = (std::min (v.noteTime / synth.morphTime, 1.0) * (synth.morphEnd - synth.morphStart) + synth.morphStart)
+                         * (frames - 1);
+        const int index = juce::jlimit (0, frames - 1, (int) x);
+        const float* a = sets[(size_t) index]->levels[(size_t) level].data();
+        const float* b = sets[(size_t) std::min (index + 1, frames - 1)]->levels[(size_t) level].data();
+        const float w = (float) (x - index);
+
+        for (int j = 0; j < u; ++j)
+        {
+            // A voice that played the sample until the source changed holds positions in
+            // frames: bring the phase back into one cycle before reading the table.
+            double p = v.phases[(size_t) j];
+            if (! (p >= 0.0 && p < 1.0))
+                p = std::isfinite (p) ? p - std::floor (p) : 0.0;
+            const double step = played * synth.unisonRatios[(size_t) j] / sr;
+            const float gl = synth.unisonLeftGains[(size_t) j], gr = synth.unisonRightGains[(size_t) j];
+
+            // Within the piece the phase runs as a 32-bit fraction of a cycle (wrapping by
+            // itself); the double phase, advanced by the whole piece below, stays the
+            // exact reference from piece to piece.
+            uint32_t phase = (uint32_t) (p * 4294967296.0);
+            const double wholeStep = step - std::floor (step);
+            const uint32_t increment = (uint32_t) (int64_t) (wholeStep * 4294967296.0);
+            constexpr int fractionBits = 32 - 11; // 2048 = 2^11 table entries
+            constexpr float fractionScale = 1.0f / (float) (1u << fractionBits);
+
+            // A full piece has a fixed length, which lets the compiler unroll and
+            // vectorise the index arithmetic; the last piece of a stretch may be shorter.
+            auto run = [&] (auto length, bool blend)
+            {
+                const int count = length;
+                for (int i = 0; i < count; ++i)
+                {
+                    const uint32_t ph = phase + (uint32_t) i * increment;
+                    const uint32_t o = ph >> fractionBits;
+                    const uint32_t o1 = (o + 1) & (waveFrameSize - 1);
+                    const float f = (float) (int32_t) (ph & ((1u << fractionBits) - 1)) * fractionScale;
+                    float value = a[o] + (a[o1] - a[o]) * f;
+                    if (blend)
+                    {
+                        const float vb = b[o] + (b[o1] - b[o]) * f;
+                        value += (vb - value) * w;
+                    }
+                    oscL[i] += value * gl;
+                    oscR[i] += value * gr;
+                }
+            };
+            const bool blend = ! (a == b || w == 0.0f);
+            if (d == LayerSynth::controlInterval)
+            {
+                if (blend) run (std::integral_constant<int, LayerSynth::controlInterval>(), true);
+                else run (std::integral_constant<int, LayerSynth::controlInterval>(), false);
+            }
+            else
+            {
+                run (d, blend);
+            }
+
+            p += step * d;
+            v.phases[(size_t) j] = p - std::floor (p);
+        }
+    }
+
+    v.noteTime += d / sr;
+
+    // Filter cutoff for the piece, moved by the filter envelope's last value.
+    const int filterType = synth.filterType;
+    LayerSynth::Filter filter;
+    if (filterType != 0)
+    {
+        const double fc = synth.cutoff * std::exp2 ((double) synth.filterEnvelopeAmount * v.filterEnvelopeValue);
+        if (fc != v.filterCutoffUsed || synth.resonance != v.filterResonanceUsed)
+        {
+            filter.setCutoff (fc, synth.resonance, sr);
+            v.filterCoefficients = { filter.a1, filter.a2, filter.a3, filter.k };
+            v.filterCutoffUsed = fc;
+            v.filterResonanceUsed = synth.resonance;
+        }
+        else
+        {
+            filter = { v.filterCoefficients[0], v.filterCoefficients[1], v.filterCoefficients[2], v.filterCoefficients[3] };
+        }
+    }
+
+    const float noise = synth.noiseMix;
+    const float noiseScale = noise / synth.unisonGain;
+    const float gainScale = v.velocity * 0.2f * synth.unisonGain;
+
+    // The noise values are drawn first, so that the loop below works on local copies of
+    // the filter states and envelopes that the compiler can keep in registers.
+    float noiseValues[LayerSynth::controlInterval];
+    if (noise > 0.0f)
+    {
+        synth.nextRandomFloats (noiseValues, d);
+        for (int i = 0; i < d; ++i)
+            noiseValues[i] = (2.0f * noiseValues[i] - 1.0f) * noiseScale;
+    }
+
+    float s0 = v.filterState[0], s1 = v.filterState[1], s2 = v.filterState[2], s3 = v.filterState[3];
+    juce::ADSR amplitude = v.amplitudeEnvelope, filterEnvelope = v.filterEnvelope;
+    float filterEnvelopeValue = v.filterEnvelopeValue;
+    float outL[LayerSynth::controlInterval], outR[LayerSynth::controlInterval];
+
+    for (int i = 0; i < d; ++i)
+    {
+        float l = oscL[i], r = oscR[i];
+        if (noise > 0.0f)
+        {
+            l = (1.0f - noise) * l + noiseValues[i];
+            r = (1.0f - noise) * r + noiseValues[i];
+        }
+        if (filterType != 0)
+        {
+            l = filter.process (l, filterType, s0, s1);
+            if (right != nullptr)
+                r = filter.process (r, filterType, s2, s3);
+        }
+        filterEnvelopeValue = filterEnvelope.getNextSample();
+        const float gain = amplitude.getNextSample() * gainScale;
+        outL[i] = gain * l;
+        outR[i] = gain * r;
+    }
+
+    v.filterState = { s0, s1, s2, s3 };
+    v.amplitudeEnvelope = amplitude;
+    v.filterEnvelope = filterEnvelope;
+    v.filterEnvelopeValue = filterEnvelopeValue;
+
+    for (int i = 0; i < d; ++i)
+        left[i] += outL[i];
+    if (right != nullptr)
+        for (int i = 0; i < d; ++i)
+            right[i] += outR[i];
+
+    if (! v.amplitudeEnvelope.isActive() || (sample != nullptr && ! anyRead))
+        v.note = -1;
+}
+} // namespace
+
+void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noexcept
+{
+    // audio thread
+    const double sr = synth.sampleRate;
+
+    // The sample plays only when there is one of more than two frames; otherwise the
+    // voices play the wavetable whatever the source says.
+    SampleSource source;
+    const SampleSource* sample = nullptr;
+    if (synth.playsSample && synth.blockSample != nullptr && synth.blockSample->buffer.getNumChannels() > 0
+        && synth.blockSample->buffer.getNumSamples() > 2)
+    {
+        const auto& data = *synth.blockSample;
+        source.samples = data.buffer.getReadPointer (0);
+        source.length = data.buffer.getNumSamples();
+        source.speedFactor = data.sampleRate / sr;
+        source.rateFactor = data.sampleRate / sr / data.rootHz;
+        source.loopActive = data.slices.empty() && data.loopEnd - data.loopStart > 63 && data.loopStart >= 0
+                            && data.loopEnd < source.length - 1;
+        source.loopStart = data.loopStart;
+        source.loopEnd = data.loopEnd;
+        sample = &source;
+    }
+
+    for (int start = 0; start < n; start += LayerSynth::controlInterval)
+    {
+        const int d = std::min (LayerSynth::controlInterval, n - start);
+
+        // One vibrato oscillator for all voices, never restarted by notes.
+        const double phi = synth.vibratoPhase;
+        double next = phi + d * synth.vibratoRate / sr;
+        synth.vibratoPhase = next - std::floor (next);
+        const double gv = std::pow (2.0, (std::sin (twoPi * phi) * synth.vibratoDepth * 0.01 + synth.transpose + synth.bend) / 12.0);
+        const double g0 = std::pow (2.0, (synth.transpose + synth.bend) / 12.0);
+
+        float* l = left + start;
+        float* r = right != nullptr ? right + start : nullptr;
+        for (auto& v : synth.voices)
+        {
+            if (v.isFree())
+                continue;
+            if (synth.playsDrums && v.note != SynthVoice::holdNote)
+                renderDrumVoice (synth, v, l, r, d);
+            else
+                renderVoicePiece (synth, v, sample, g0, gv, l, r, d);
+        }
+    }
+}
