@@ -1,6 +1,7 @@
 #include "model/ProjectFile.h"
 #include "engine/SoundEngine.h"
 #include "model/EffectParamKeys.h"
+#include "model/JsonText.h"
 #include "model/LayerJson.h"
 #include "model/PluginSongState.h"
 #include "model/ProjectText.h"
@@ -108,7 +109,9 @@ juce::StringArray& missingPlugins()
     return list;
 }
 
-juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, const Song& song)
+namespace
+{
+juce::var songFileObject (const SoundEngine& engine, const Tuning& tuning, const Song& song)
 {
     const auto order = engine.layerOrder();
     const auto mapping = slotsAsReadBack (order);
@@ -214,13 +217,20 @@ juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, co
         layers.add (object);
     }
     root->setProperty ("layers", layers);
+    return rootVar;
+}
+} // namespace
 
-    return juce::JSON::toString (rootVar);
+juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, const Song& song)
+{
+    return jsonText (songFileObject (engine, tuning, song));
 }
 
 bool saveProjectText (const juce::File& file, const SoundEngine& engine, const Tuning& tuning, const Song& song)
 {
-    return replaceFileWithText (file, songFileToJson (engine, tuning, song));
+    // The text's lines already end in CR LF, and its strings hold their line breaks escaped.
+    const auto text = jsonTextUtf8 (songFileObject (engine, tuning, song));
+    return replaceFileWithBytes (file, text.data(), text.size());
 }
 
 bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, Song& song, juce::String& error)
