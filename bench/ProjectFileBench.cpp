@@ -47,6 +47,14 @@ void BM_SaveFullProject (benchmark::State& state)
     state.counters["MB"] = (double) p.file.getSize() / 1.0e6;
 }
 
+// The unsaved-changes check and the autosave comparison build the text alone.
+void BM_FullProjectText (benchmark::State& state)
+{
+    FullProject p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (songFileToJson (p.engine, p.tuning, p.song));
+}
+
 void BM_OpenFullProject (benchmark::State& state)
 {
     FullProject p;
@@ -58,4 +66,5 @@ void BM_OpenFullProject (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_SaveFullProject)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_FullProjectText)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_OpenFullProject)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -169,16 +169,323 @@ void write (std::string& out, const juce::var& v, int indent)
 }
 } // namespace
 
-std::string jsonTextUtf8 (const juce::var& value)
+std::string jsonTextUtf8 (const juce::var& value, size_t expectedSize)
 {
     std::string out;
-    out.reserve (1 << 16);
+    out.reserve (juce::jmax ((size_t) 1 << 16, expectedSize));
     write (out, value, 0);
     return out;
 }
 
-juce::String jsonText (const juce::var& value)
+juce::String jsonText (const juce::var& value, size_t expectedSize)
 {
-    const auto utf8 = jsonTextUtf8 (value);
+    const auto utf8 = jsonTextUtf8 (value, expectedSize);
     return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+}
+
+namespace
+{
+// Reads the subset of JSON the program writes exactly as the framework's reader reads it;
+// `failed` is set at the first thing outside that subset, and the caller then asks the
+// framework instead.
+class FastJsonReader
+{
+public:
+    FastJsonReader (const char* text, size_t length) : p (text), end (text + length) {}
+
+    bool failed = false;
+
+    juce::var readTop()
+    {
+        skipWhitespace();
+        if (p < end && *p == '{') { ++p; return readObject(); }
+        if (p < end && *p == '[') { ++p; return readArray(); }
+        if (p < end)
+            failed = true;   // the framework refuses it (or reads something odd): let it decide
+        return {};
+    }
+
+private:
+    const char* p;
+    const char* end;
+
+    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+    void skipWhitespace()
+    {
+        while (p < end && isSpace (*p))
+            ++p;
+        if (p < end && (unsigned char) *p >= 0x80)
+            failed = true;   // the framework also takes other white space
+    }
+
+    juce::var fail() { failed = true; p = end; return {}; }
+
+    juce::var readAny()
+    {
+        skipWhitespace();
+        if (failed || p >= end)
+            return fail();
+
+        const char c = *p;
+        if (c == '{') { ++p; return readObject(); }
+        if (c == '[') { ++p; return readArray(); }
+        if (c == '"') { ++p; juce::String s; return readString (s) ? juce::var (s) : fail(); }
+        if (c == '-' || (c >= '0' && c <= '9')) return readNumber();
+        if (matchWord ("true")) return juce::var (true);
+        if (matchWord ("false")) return juce::var (false);
+        if (matchWord ("null")) return {};
+        return fail();
+    }
+
+    bool matchWord (const char* word)
+    {
+        const size_t n = std::strlen (word);
+        if ((size_t) (end - p) < n || std::memcmp (p, word, n) != 0)
+            return false;
+        p += n;
+        return true;
+    }
+
+    bool readString (juce::String& result)
+    {
+        const char* start = p;
+        bool escaped = false;
+
+        while (p < end && *p != '"')
+        {
+            const auto c = (unsigned char) *p;
+            if (c < 32 || c >= 0x80)
+                return false;
+            if (c == '\\')
+            {
+                escaped = true;
+                if (++p >= end)
+                    return false;
+            }
+            ++p;
+        }
+        if (p >= end)
+            return false;
+
+        if (! escaped)
+        {
+            result = juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (p));
+            ++p;
+            return true;
+        }
+
+        std::string bytes;
+        for (const char* q = start; q < p; ++q)
+        {
+            if (*q != '\\')
+            {
+                bytes += *q;
+                continue;
+            }
+
+            switch (*++q)
+            {
+                case '"': case '\'': case '\\': case '/': bytes += *q; break;
+                case 'a': bytes += '\a'; break;
+                case 'b': bytes += '\b'; break;
+                case 'f': bytes += '\f'; break;
+                case 'n': bytes += '\n'; break;
+                case 'r': bytes += '\r'; break;
+                case 't': bytes += '\t'; break;
+                case 'u':
+                {
+                    if (p - q < 5)
+                        return false;
+                    juce::uint32 code = 0;
+                    for (int i = 1; i <= 4; ++i)
+                    {
+                        const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) q[i]);
+                        if (digit < 0)
+                            return false;
+                        code = (code << 4) | (juce::uint32) digit;
+                    }
+                    if (code == 0 || (code >= 0xd800 && code <= 0xdfff))
+                        return false;   // the framework's own handling of these is left to it
+                    q += 4;
+                    char utf8[4];
+                    const auto n = juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) code);
+                    juce::CharPointer_UTF8 (utf8).write ((juce::juce_wchar) code);
+                    bytes.append (utf8, n);
+                    break;
+                }
+                default: return false;
+            }
+        }
+
+        result = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        ++p;
+        return true;
+    }
+
+    juce::var readNumber()
+    {
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+
+        const char* digitsStart = p;
+        juce::int64 value = 0;
+        int digits = 0, significant = 0;
+        bool isDouble = false;
+
+        const auto countDigit = [&] (char c)
+        {
+            ++digits;
+            if (significant > 0 || c != '0')
+                ++significant;
+        };
+
+        while (p < end && *p >= '0' && *p <= '9')
+        {
+            countDigit (*p);
+            value = value * 10 + (*p - '0');
+            ++p;
+        }
+        if (digits == 0)
+            return fail();
+
+        if (p < end && *p == '.')
+        {
+            isDouble = true;
+            ++p;
+            const char* fraction = p;
+            while (p < end && *p >= '0' && *p <= '9')
+                countDigit (*p++);
+            if (p == fraction)
+                return fail();
+        }
+        if (p < end && (*p == 'e' || *p == 'E'))
+        {
+            isDouble = true;
+            ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                ++p;
+            const char* exponent = p;
+            while (p < end && *p >= '0' && *p <= '9')
+                ++p;
+            if (p == exponent || p - exponent > 3)
+                return fail();
+        }
+
+        if (p < end && ! (isSpace (*p) || *p == ',' || *p == '}' || *p == ']'))
+            return fail();
+
+        if (isDouble)
+        {
+            // Up to 18 significant digits the framework's reader rounds exactly as this does.
+            if (significant > 18)
+                return fail();
+            double d = 0.0;
+            const auto result = std::from_chars (digitsStart, p, d);
+            if (result.ec != std::errc() || result.ptr != p)
+                return fail();
+            return juce::var (negative ? -d : d);
+        }
+
+        if (digits > 18)
+            return fail();
+        const auto corrected = negative ? -value : value;
+        return (value >> 31) != 0 ? juce::var (corrected) : juce::var ((int) corrected);
+    }
+
+    juce::var readObject()
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var result (object);
+        auto& properties = object->getProperties();
+
+        for (;;)
+        {
+            skipWhitespace();
+            if (failed || p >= end)
+                return fail();
+            if (*p == '}') { ++p; break; }
+            if (*p != '"')
+                return fail();
+            ++p;
+
+            juce::String name;
+            if (! readString (name) || name.isEmpty())
+                return fail();
+
+            skipWhitespace();
+            if (p >= end || *p != ':')
+                return fail();
+            ++p;
+
+            auto value = readAny();
+            if (failed)
+                return {};
+            properties.set (juce::Identifier (name), std::move (value));
+
+            skipWhitespace();
+            if (p < end && *p == ',') { ++p; continue; }
+            if (p < end && *p == '}') { ++p; break; }
+            return fail();
+        }
+
+        return result;
+    }
+
+    juce::var readArray()
+    {
+        juce::var result { juce::Array<juce::var>() };
+        auto* array = result.getArray();
+
+        for (;;)
+        {
+            skipWhitespace();
+            if (failed || p >= end)
+                return fail();
+            if (*p == ']') { ++p; break; }
+
+            array->add (readAny());
+            if (failed)
+                return {};
+
+            skipWhitespace();
+            if (p < end && *p == ',') { ++p; continue; }
+            if (p < end && *p == ']') { ++p; break; }
+            return fail();
+        }
+
+        return result;
+    }
+};
+} // namespace
+
+juce::var parseJsonUtf8 (const char* text, size_t length)
+{
+    FastJsonReader reader (text, length);
+    auto value = reader.readTop();
+    if (! reader.failed)
+        return value;
+    return juce::JSON::parse (juce::String::fromUTF8 (text, (int) length));
+}
+
+juce::var readJsonFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const size_t size = bytes.getSize();
+
+    // Byte-order marks and NUL bytes (other encodings) are the framework's to read.
+    const bool plain = size > 0 && data[0] < 0x80 && std::memchr (data, 0, size) == nullptr;
+    if (! plain || size > (size_t) std::numeric_limits<int>::max())
+        return juce::JSON::parse (file.loadFileAsString());
+
+    FastJsonReader reader (reinterpret_cast<const char*> (data), size);
+    auto value = reader.readTop();
+    if (! reader.failed)
+        return value;
+    return juce::JSON::parse (file.loadFileAsString());
 }

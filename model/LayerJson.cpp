@@ -7,6 +7,7 @@
 #include "model/ProjectFile.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -134,6 +135,31 @@ void blockToFloats (const juce::MemoryBlock& block, float* data, size_t count)
         bits = juce::ByteOrder::swapIfBigEndian (bits);
         std::memcpy (data + i, &bits, 4);
     }
+}
+
+// The wavetable of these frames, as makeWaveFrames builds it, with the frames band-limited on
+// several cores at once: opening a project band-limits up to 512 frames.
+void publishWaveFrames (WaveFrameHolder& holder, std::vector<WaveFrame> frames)
+{
+    WaveFrames table;
+    table.sets.resize (frames.size());
+    const size_t workers = juce::jlimit ((size_t) 1, (size_t) 8, juce::jmin ((size_t) std::thread::hardware_concurrency(), frames.size() / 4));
+
+    const auto bandLimitEvery = [&] (size_t first)
+    {
+        for (size_t i = first; i < frames.size(); i += workers)
+            table.sets[i] = bandLimitFrame (frames[i]);
+    };
+
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back (bandLimitEvery, w);
+    bandLimitEvery (0);
+    for (auto& t : threads)
+        t.join();
+
+    table.frames = std::move (frames);
+    holder.publish (std::make_shared<WaveFrames> (std::move (table)));
 }
 
 double finiteOr (const juce::var& v, double fallback)
@@ -336,26 +362,25 @@ void readLayerSound (const juce::var& object, Layer& layer, const juce::File& ba
         layerParamsFromVar (layer, values->getProperties());
 
     // Frames: at most the wavetable's 32 are taken, so a huge array costs no more.
-    std::vector<float> samples;
-    const auto takeFrame = [&samples] (const juce::var& text)
+    std::vector<WaveFrame> frames;
+    const auto takeFrame = [&frames] (const juce::var& text)
     {
         WaveFrame frame;
-        if (! text.isString() || ! decodeWaveFrame (text.toString(), frame))
-            return;
-        samples.insert (samples.end(), frame.begin(), frame.end());
+        if (text.isString() && decodeWaveFrame (text.toString(), frame))
+            frames.push_back (frame);
     };
 
-    if (auto* frames = object.getProperty ("frames", {}).getArray())
-        for (const auto& text : *frames)
+    if (auto* texts = object.getProperty ("frames", {}).getArray())
+        for (const auto& text : *texts)
         {
-            if (samples.size() >= (size_t) (maxWaveFrames * waveFrameSize))
+            if (frames.size() >= (size_t) maxWaveFrames)
                 break;
             takeFrame (text);
         }
-    if (samples.empty())
+    if (frames.empty())
         takeFrame (object.getProperty ("wave", {}));
-    if (! samples.empty())
-        makeWaveFrames (layer.frames, samples);
+    if (! frames.empty())
+        publishWaveFrames (layer.frames, std::move (frames));
 
     layer.drumEdits.fill (neutralDrumEdit);
     if (auto* edits = object.getProperty ("drumEdits", {}).getArray())

@@ -2,6 +2,7 @@
 #include "engine/Layer.h"
 #include "engine/WaveFrames.h"
 #include "engine/WaveShapes.h"
+#include "model/JsonText.h"
 #include "model/LayerJson.h"
 #include "model/LayerParamKeys.h"
 #include "platform/SystemFolders.h"
@@ -49,7 +50,7 @@ void readVoiceFile (const juce::File& folder, bool builtIn, std::vector<LibraryV
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.voice", juce::File::findFiles))
     {
         const auto file = entry.getFile();
-        const auto root = juce::JSON::parse (file.loadFileAsString());
+        const auto root = readJsonFile (file);
         if (! root.isObject() || root.getProperty ("format", {}).toString() != "sorvelin-voice" || ! root.hasProperty ("layer"))
             continue;
 
