@@ -9,7 +9,7 @@
 #include "model/Song.h"
 #include "model/SongEditing.h"
 #include "model/Tuning.h"
-#include "support/TestSoundFiles.h"
+#include "support/FilesTestFolder.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -81,7 +81,7 @@ juce::File writeText (const juce::File& f, const juce::String& text)
 // and 1 in play order with their own tracks, and the MIDI links and sidechains still name them.
 TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     const auto file = folder.file ("song.sorvelin");
     Project a;
     fillTwoLayerProject (a, songAudioFolder (file));
@@ -124,7 +124,7 @@ TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
 // Refused files leave the song, the tuning, the engine and the plugin list as they were.
 TEST (ProjectFile, RefusedFilesChangeNothing)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     Project p;
     fillTwoLayerProject (p, folder.get());
     missingPlugins() = { "from before" };
@@ -159,7 +159,7 @@ TEST (ProjectFile, RefusedFilesChangeNothing)
 
 TEST (ProjectFile, OlderFilesAreRead)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     Project p;
     juce::String error;
     ASSERT_TRUE (p.load (writeText (folder.file ("old.instrument"), R"({
@@ -180,7 +180,7 @@ TEST (ProjectFile, OlderFilesAreRead)
 // is read without a crash: what cannot be used is skipped.
 TEST (ProjectFile, HostileFilesLoadWithoutHarm)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     juce::String many;
     for (int i = 0; i < 17; ++i)
         many << (i > 0 ? "," : "") << "{\"name\": \"L" << i << "\"}";
@@ -230,7 +230,7 @@ TEST (ProjectFile, HostileFilesLoadWithoutHarm)
 
 TEST (ProjectFile, BusesGroupsAndBlocks)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     Project p;
     EXPECT_FALSE (p.text().contains ("busPlugins"));
 
