@@ -97,7 +97,7 @@ TEST (JsonText, ReadsAsTheFramework)
     auto* object = new juce::DynamicObject();
     object->setProperty ("numbers", numbers);
     object->setProperty ("text", juce::String::fromUTF8 ("quote \" back \\ slash / tab\t \xc3\xbc \xe2\x82\xac"));
-    object->setProperty ("flags", juce::Array<juce::var> { true, false, juce::var(), juce::Array<juce::var>(), new juce::DynamicObject() });
+    object->setProperty ("flags", juce::Array<juce::var> { true, false, juce::var(), juce::Array<juce::var>(), juce::var (new juce::DynamicObject()) });
     EXPECT_TRUE (readsAsTheFrameworkDoes (jsonText (juce::var (object))));
 
     // Forms the program never writes are read as the framework reads them (or refused alike).

@@ -249,3 +249,49 @@ TEST (ProjectFile, BusesGroupsAndBlocks)
     EXPECT_EQ (getEffectParam (p.engine.sends[1], "delay_on"), 1.0);   // a send not in the file keeps its default effect
     EXPECT_EQ (p.song.blocks[0].size(), 2u);                             // the block of a missing pattern is dropped
 }
+
+// Plugins of buses and layers are never opened from a file: each one is listed as missing and
+// kept in its slot, and the next save writes it back as it was read.
+TEST (ProjectFile, PluginsAreListedAndKeptUnopened)
+{
+    FilesTestFolder folder;
+    juce::PluginDescription d;
+    d.name = "Space Echo";
+    d.pluginFormatName = "VST3";
+    d.fileOrIdentifier = "/plugins/Space Echo.vst3";
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("plugin", d.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    entry->setProperty ("state", "4.AAAAA.");
+    const juce::var plugin (entry);
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("format", "sorvelin-instrument");
+    root->setProperty ("version", 2);
+    juce::Array<juce::var> buses;
+    for (int bus = 0; bus < 9; ++bus)
+        buses.add (juce::Array<juce::var> { juce::var(), bus == 6 ? plugin : juce::var(), juce::var(), juce::var() });
+    root->setProperty ("busPlugins", buses);
+    auto* layer = new juce::DynamicObject();
+    layer->setProperty ("instrumentPlugin", plugin);
+    layer->setProperty ("pluginEffects", juce::Array<juce::var> { juce::var(), juce::var(), juce::var(), juce::var (new juce::DynamicObject()) });
+    root->setProperty ("layers", juce::Array<juce::var> { juce::var (layer) });
+
+    Project p;
+    juce::String error;
+    ASSERT_TRUE (p.load (writeText (folder.file ("plugins.sorvelin"), juce::JSON::toString (juce::var (root))), error));
+    EXPECT_EQ (missingPlugins().joinIntoString ("|"), juce::StringArray ({ "Space Echo: it could not be opened", "Space Echo: it could not be opened",
+                                                      "the song does not say which plugin" }).joinIntoString ("|"));
+    EXPECT_FALSE (p.engine.busPlugins[6][1].isEmpty());
+    EXPECT_TRUE (p.engine.layer (0).effectSlots[3].isEmpty());
+
+    const auto saved = juce::JSON::parse (p.text());
+    EXPECT_EQ (juce::JSON::toString (saved["busPlugins"]), juce::JSON::toString (buses));
+    EXPECT_EQ (juce::JSON::toString (saved["layers"][0]["instrumentPlugin"]), juce::JSON::toString (plugin));
+    EXPECT_FALSE (saved["layers"][0].hasProperty ("pluginEffects"));
+
+    // A file without plugins empties every plugin slot again.
+    ASSERT_TRUE (p.load (writeText (folder.file ("none.sorvelin"), "{\"format\": \"sorvelin-instrument\", \"layers\": [{}]}"), error));
+    EXPECT_TRUE (p.engine.busPlugins[6][1].isEmpty());
+    EXPECT_TRUE (p.engine.layer (0).instrument.isEmpty());
+    EXPECT_FALSE (p.text().contains ("busPlugins"));
+}
