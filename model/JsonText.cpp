@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -98,6 +100,49 @@ void writeString (std::string& out, const juce::String& s)
     out += '"';
 }
 
+void write (std::string& out, const juce::var& v, int indent);
+
+// The elements of a large array of objects (the layers of a project) are written on several
+// cores at once, each into its own text, and joined in order: the same text, sooner.
+bool writeArrayInParallel (std::string& out, const juce::Array<juce::var>& array, int indent)
+{
+    size_t large = 0;
+    for (const auto& element : array)
+        if (element.getDynamicObject() != nullptr)
+            ++large;
+    if (large < 2)
+        return false;
+
+    std::vector<std::string> texts ((size_t) array.size());
+    const size_t workers = juce::jlimit ((size_t) 1, (size_t) 8, juce::jmin ((size_t) std::thread::hardware_concurrency(), texts.size()));
+    const auto writeEvery = [&] (size_t first)
+    {
+        for (size_t i = first; i < texts.size(); i += workers)
+            write (texts[i], array.getReference ((int) i), indent + indentSize);
+    };
+
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back (writeEvery, w);
+    writeEvery (0);
+    for (auto& t : threads)
+        t.join();
+
+    out += '[';
+    newLine (out);
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        spaces (out, indent + indentSize);
+        out += texts[i];
+        if (i + 1 < texts.size())
+            out += ',';
+        newLine (out);
+    }
+    spaces (out, indent);
+    out += ']';
+    return true;
+}
+
 void write (std::string& out, const juce::var& v, int indent)
 {
     if (v.isString())
@@ -128,6 +173,9 @@ void write (std::string& out, const juce::var& v, int indent)
     }
     else if (auto* array = v.getArray())
     {
+        if (indent == indentSize && writeArrayInParallel (out, *array, indent))
+            return;
+
         out += '[';
         if (! array->isEmpty())
         {

@@ -29,6 +29,15 @@ TEST (JsonText, SameTextAsTheFramework)
 
     auto* root = new juce::DynamicObject();
     root->setProperty ("numbers", numbers);
+    juce::Array<juce::var> objects;   // written on several cores
+    for (int i = 0; i < 9; ++i)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("index", i);
+        o->setProperty ("values", juce::Array<juce::var> { i * 0.1, juce::Array<juce::var> { i } });
+        objects.add (juce::var (o));
+    }
+    root->setProperty ("objects", objects);
     root->setProperty ("nested", juce::Array<juce::var> { juce::var (inner), juce::Array<juce::var> { juce::Array<juce::var> { 1 } } });
     const juce::var value (root);
 

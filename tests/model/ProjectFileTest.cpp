@@ -90,6 +90,7 @@ TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
     EXPECT_TRUE (saved.contains ("\r\n"));
     EXPECT_FALSE (saved.replace ("\r\n", "").containsChar ('\n'));
     EXPECT_TRUE (saved == a.text());
+    EXPECT_TRUE (juce::JSON::toString (juce::JSON::parse (saved)) == saved);   // the framework's own layout
 
     Project b;
     juce::String error;
