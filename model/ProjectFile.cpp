@@ -263,7 +263,8 @@ bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, 
         return false;
     }
 
-    if ((double) root.getProperty ("version", 0) > (double) fileVersion)
+    // Taken as an integer: its whole part counts (and a huge number is simply too new).
+    if ((double) root.getProperty ("version", 0) >= (double) (fileVersion + 1))
     {
         error = "made by a newer version";
         return false;

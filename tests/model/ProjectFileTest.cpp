@@ -156,6 +156,9 @@ TEST (ProjectFile, RefusedFilesChangeNothing)
     EXPECT_EQ (error, "untouched");
     EXPECT_EQ (p.engine.layerOrder(), (std::vector<int> { 0 }));
     EXPECT_TRUE (missingPlugins().isEmpty());
+
+    // The version counts as an integer: 2.9 is version 2.
+    EXPECT_TRUE (p.load (writeText (folder.file ("i"), "{\"format\": \"sorvelin-instrument\", \"version\": 2.9, \"layers\": [{}]}"), error));
 }
 
 TEST (ProjectFile, OlderFilesAreRead)
