@@ -217,7 +217,7 @@ void write (std::string& out, const juce::var& v, int indent)
 }
 } // namespace
 
-std::string jsonTextUtf8 (const juce::var& value, size_t expectedSize)
+std::string projectJsonUtf8 (const juce::var& value, size_t expectedSize)
 {
     std::string out;
     out.reserve (juce::jmax ((size_t) 1 << 16, expectedSize));
@@ -225,9 +225,9 @@ std::string jsonTextUtf8 (const juce::var& value, size_t expectedSize)
     return out;
 }
 
-juce::String jsonText (const juce::var& value, size_t expectedSize)
+juce::String projectJsonText (const juce::var& value, size_t expectedSize)
 {
-    const auto utf8 = jsonTextUtf8 (value, expectedSize);
+    const auto utf8 = projectJsonUtf8 (value, expectedSize);
     return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
 }
 

@@ -8,10 +8,10 @@
 // formatted the framework's way (shortest form that reads back, in fixed notation within
 // 1e-5 to 1e6); lines end in CR LF as the framework writes them.
 // `expectedSize` reserves room for the text at once (a guess is enough).
-std::string jsonTextUtf8 (const juce::var& value, size_t expectedSize = 0);
+std::string projectJsonUtf8 (const juce::var& value, size_t expectedSize = 0);
 
 // The same text as a juce::String.
-juce::String jsonText (const juce::var& value, size_t expectedSize = 0);
+juce::String projectJsonText (const juce::var& value, size_t expectedSize = 0);
 
 // The value juce::JSON::parse gives for the whole text of the file (as juce::File's
 // loadFileAsString reads it), void when it holds no JSON object or array. Texts in the form

@@ -239,13 +239,13 @@ size_t expectedTextSize (const SoundEngine& engine, const Song& song)
 
 juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, const Song& song)
 {
-    return jsonText (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
+    return projectJsonText (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
 }
 
 bool saveProjectText (const juce::File& file, const SoundEngine& engine, const Tuning& tuning, const Song& song)
 {
     // The text's lines already end in CR LF, and its strings hold their line breaks escaped.
-    const auto text = jsonTextUtf8 (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
+    const auto text = projectJsonUtf8 (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
     return replaceFileWithBytes (file, text.data(), text.size());
 }
 
