@@ -242,6 +242,11 @@ public:
     FastJsonReader (const char* text, size_t length) : p (text), end (text + length) {}
 
     bool failed = false;
+    bool tooDeep = false;   // nested deeper than any file of the program: refused, not read
+
+    // Deeper nesting than this is refused outright: the framework's reader would run out of
+    // stack on it (a few ten thousand levels), and no file of the program comes near it.
+    static constexpr int maxDepth = 512;
 
     juce::var readTop()
     {
@@ -256,6 +261,21 @@ public:
 private:
     const char* p;
     const char* end;
+    int depth = 0;
+
+    struct Nesting
+    {
+        FastJsonReader& r;
+        explicit Nesting (FastJsonReader& reader) : r (reader)
+        {
+            if (++r.depth > maxDepth)
+            {
+                r.tooDeep = r.failed = true;
+                r.p = r.end;
+            }
+        }
+        ~Nesting() { --r.depth; }
+    };
 
     static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -444,6 +464,9 @@ private:
 
     juce::var readObject()
     {
+        const Nesting nesting (*this);
+        if (failed)
+            return {};
         auto* object = new juce::DynamicObject();
         juce::var result (object);
         auto& properties = object->getProperties();
@@ -483,6 +506,9 @@ private:
 
     juce::var readArray()
     {
+        const Nesting nesting (*this);
+        if (failed)
+            return {};
         juce::var result { juce::Array<juce::var>() };
         auto* array = result.getArray();
 
@@ -508,13 +534,61 @@ private:
 };
 } // namespace
 
+namespace
+{
+// Whether brackets outside strings nest deeper than the fast reader takes; such text is
+// refused before the framework's recursive reader could overflow its stack on it.
+bool nestsTooDeep (const char* text, size_t length)
+{
+    int depth = 0;
+    bool inString = false;
+    char quote = 0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                inString = false;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            inString = true;
+            quote = c;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > FastJsonReader::maxDepth)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+    return false;
+}
+
+juce::var parseWithTheFramework (const juce::String& text)
+{
+    if (nestsTooDeep (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return {};
+    return juce::JSON::parse (text);
+}
+} // namespace
+
 juce::var parseJsonUtf8 (const char* text, size_t length)
 {
     FastJsonReader reader (text, length);
     auto value = reader.readTop();
     if (! reader.failed)
         return value;
-    return juce::JSON::parse (juce::String::fromUTF8 (text, (int) length));
+    if (reader.tooDeep)
+        return {};
+    return parseWithTheFramework (juce::String::fromUTF8 (text, (int) length));
 }
 
 juce::var readJsonFile (const juce::File& file)
@@ -529,11 +603,13 @@ juce::var readJsonFile (const juce::File& file)
     // Byte-order marks and NUL bytes (other encodings) are the framework's to read.
     const bool plain = size > 0 && data[0] < 0x80 && std::memchr (data, 0, size) == nullptr;
     if (! plain || size > (size_t) std::numeric_limits<int>::max())
-        return juce::JSON::parse (file.loadFileAsString());
+        return parseWithTheFramework (file.loadFileAsString());
 
     FastJsonReader reader (reinterpret_cast<const char*> (data), size);
     auto value = reader.readTop();
     if (! reader.failed)
         return value;
-    return juce::JSON::parse (file.loadFileAsString());
+    if (reader.tooDeep)
+        return {};
+    return parseWithTheFramework (file.loadFileAsString());
 }

@@ -17,7 +17,9 @@ juce::String projectJsonText (const juce::var& value, size_t expectedSize = 0);
 // loadFileAsString reads it), void when it holds no JSON object or array. Texts in the form
 // the program writes are read directly from their bytes, several times faster; anything else
 // (other encodings, escapes or number forms the fast reader does not take) goes through the
-// framework's own reader, so the result is always the framework's. Message thread.
+// framework's own reader, so the result is always the framework's, except that text nested
+// more than 512 levels deep is refused (void) rather than left to overflow the framework's
+// reader. Message thread.
 juce::var readJsonFile (const juce::File& file);
 
 // The same for UTF-8 text in memory.

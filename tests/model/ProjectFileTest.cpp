@@ -218,6 +218,20 @@ TEST (ProjectFile, HostileFilesLoadWithoutHarm)
         p.text();   // and it can be written again
     }
 
+    // Nesting deep enough to exhaust a recursive reader's stack is refused, not read.
+    {
+        Project deep;
+        juce::String error;
+        const auto nested = "{\"format\": \"sorvelin-instrument\", \"layers\": [{\"x\": "
+                            + juce::String::repeatedString ("[", 200000) + "]}]}";
+        EXPECT_FALSE (deep.load (writeText (folder.file ("deep"), nested), error));
+        EXPECT_EQ (error, "not an instrument file");
+        // The same behind a byte-order mark, which the framework's own reader takes.
+        const auto withMark = folder.file ("deep with mark");
+        withMark.replaceWithText (nested, false, true);
+        EXPECT_FALSE (deep.load (withMark, error));
+    }
+
     // 17 layers: the first 16 are read.
     Project p;
     juce::String error;
