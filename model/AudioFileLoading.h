@@ -1,0 +1,14 @@
+#pragma once
+#include "model/AudioData.h"
+#include <juce_core/juce_core.h>
+#include <memory>
+
+// The longest sound that loadAudioData keeps, in seconds; longer files are cut.
+constexpr double maxAudioFileSeconds = 900.0;
+
+// Decodes a sound file into two-channel AudioData with its overview: WAV, AIFF, FLAC,
+// Ogg Vorbis and MP3 through the framework's readers; m4a, aac and mp4 through the
+// system codec. At most 900 seconds are kept; a mono file gives two equal channels.
+// On failure returns null and sets `error` to a message that starts or ends with the
+// file's name; on success `error` is left as it was. Message thread.
+std::shared_ptr<AudioData> loadAudioData (const juce::File& file, juce::String& error);
