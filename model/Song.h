@@ -1,11 +1,9 @@
 #pragma once
+#include "model/AudioData.h"
 #include <juce_core/juce_core.h>
 #include <array>
 #include <memory>
 #include <vector>
-
-// Decoded sound of a clip; defined with the audio file loading.
-struct AudioData;
 
 // A note of a track (start from the song start) or of a pattern (start from the
 // pattern start). Times are beats.

@@ -80,7 +80,7 @@ TEST (PluginSlot, InstrumentWritesItsOutputAndInstallClearsBypass)
     std::vector<float> l (128, 9.0f), r (128, 9.0f);
     EXPECT_TRUE (slot.renderInstrument (l.data(), r.data(), 128, midi));
     EXPECT_FLOAT_EQ (l[5], 0.1f);
-    EXPECT_FLOAT_EQ (r[5], 0.2f);
+    EXPECT_FLOAT_EQ (r[5], 0.2f);   // channel 2 of the test instrument plays twice the level
 
     slot.install (nullptr, 48000.0, 128);
     EXPECT_TRUE (slot.isEmpty());
