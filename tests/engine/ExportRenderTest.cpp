@@ -1,5 +1,5 @@
 #include "engine/ExportRender.h"
-#include "engine/ExportRigTest.h"
+#include "engine/ExportTestRig.h"
 #include "engine/ExternalAudioTools.h"
 #include "support/SoundMeasure.h"
 #include "support/TestSoundFiles.h"

@@ -1,0 +1,210 @@
+#include "app/ExportMenu.h"
+#include "engine/ExportTestRig.h"
+#include "platform/SystemFolders.h"
+#include "support/TestSoundFiles.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+bool haveDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+// The main window's side of the export: a button, the chooser and job holders, and the
+// alerts it would show.
+struct MenuRig : ExportRigFor<ExportMenuHost>
+{
+    juce::TextButton button { "Export..." };
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<juce::ThreadWithProgressWindow> job;
+    juce::File project;
+    juce::StringArray alerts, choosers;
+
+    MenuRig() { interactive = true; }
+    ~MenuRig() override
+    {
+        job.reset();
+        chooser.reset();
+    }
+
+    juce::Component& exportButton() override { return button; }
+    std::unique_ptr<juce::FileChooser>& fileChooser() override { return chooser; }
+    std::unique_ptr<juce::ThreadWithProgressWindow>& exportJob() override { return job; }
+    juce::File songFile() const override { return project; }
+    void launchFileChooser (bool save, const juce::String& title, const juce::String& patterns) override
+    {
+        choosers.add ((save ? "save " : "open ") + title + " " + patterns);
+    }
+    void showAlert (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+    {
+        alerts.add ((icon == juce::MessageBoxIconType::WarningIcon ? "warning " : "info ") + title + ": " + text);
+    }
+
+    // Runs the message loop until the job is gone (its finish step posts the deletion).
+    bool waitForJob (int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (job != nullptr && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return job == nullptr;
+    }
+};
+
+juce::Component* desktopWindowNamed (const juce::String& name)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible() && c->getName() == name)
+            return c;
+    return nullptr;
+}
+} // namespace
+
+TEST (ExportMenu, TheWindowRendersTheSongAndSaysWhereItIs)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    testsound::ScratchFolder scratch;
+    MenuRig rig;
+    rig.song.bars = 8;
+    rig.addTone (0.0, 4.0, 0);
+    rig.player.metronome = true;
+
+    exportFileChosen (rig, false, scratch.file ("Song.aiff"));
+
+    // The window shows at once, modally, while the thread renders.
+    ASSERT_NE (rig.job, nullptr);
+    ASSERT_NE (rig.job->getAlertWindow(), nullptr);
+    EXPECT_EQ (rig.job->getAlertWindow()->getName(), "Exporting the song");
+    EXPECT_TRUE (rig.job->getAlertWindow()->isCurrentlyModal());
+    EXPECT_FALSE (rig.player.metronome.load()) << "no click in the export";
+
+    ASSERT_TRUE (rig.waitForJob());
+    const auto file = scratch.file ("Song.wav");
+    EXPECT_TRUE (file.existsAsFile()) << "another extension becomes .wav";
+    EXPECT_EQ (rig.alerts.joinIntoString ("|"), "info Exported: The song is in " + file.getFullPathName());
+    EXPECT_TRUE (rig.player.metronome.load()) << "the player's state comes back";
+    EXPECT_EQ (rig.published, 1);
+}
+
+TEST (ExportMenu, EachTrackReportsTheCountAndTheFolder)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    testsound::ScratchFolder scratch;
+    MenuRig rig;
+    rig.song.bars = 1;
+    for (int k = 0; k < 3; ++k)
+        rig.addTone (0.0, 2.0, k == 0 ? 0 : -1);
+
+    exportFileChosen (rig, true, scratch.file ("Mix"));
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_EQ (rig.alerts.joinIntoString ("|"), "info Exported: 3 tracks are in " + scratch.get().getFullPathName());
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFiles, "Mix - *.wav"), 3);
+}
+
+TEST (ExportMenu, CancelShowsNothingAndKeepsOnlyWholeFiles)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    testsound::ScratchFolder scratch;
+    MenuRig rig;
+    rig.song.bars = 200; // long enough to be cancelled while it renders
+    for (int k = 0; k < 3; ++k)
+        rig.addTone (0.0, 800.0, k == 0 ? 0 : -1);
+
+    exportFileChosen (rig, true, scratch.file ("Long.flac"));
+    ASSERT_NE (rig.job, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    rig.job->getAlertWindow()->triggerButtonClick ("Cancel");
+
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_TRUE (rig.alerts.isEmpty()) << rig.alerts.joinIntoString ("|");
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFiles), 0) << "the file being written is dropped";
+    EXPECT_FALSE (rig.player.playing.load());
+    EXPECT_EQ (rig.published, 1);
+    EXPECT_TRUE (rig.lock.tryEnter()) << "the engine is free again";
+    rig.lock.exit();
+}
+
+TEST (ExportMenu, RefusalsAndMenuChoicesThatOpenNoWindow)
+{
+    testsound::ScratchFolder scratch;
+    MenuRig rig;
+    rig.engine->layer (0).muted = true;
+
+    exportFileChosen (rig, true, scratch.file ("Mix.wav"));
+    EXPECT_EQ (rig.job, nullptr);
+    EXPECT_EQ (rig.alerts.joinIntoString ("|"), "warning Not exported: The song was not exported: every track is muted");
+
+    exportFileChosen (rig, false, juce::File()); // a cancelled dialog
+    chooseExportFile (rig, 0);                   // a dismissed menu
+    chooseExportFile (rig, 7);
+    EXPECT_EQ (rig.chooser, nullptr);
+    EXPECT_EQ (rig.alerts.size(), 1);
+
+    chooseExportFile (rig, exportMidiItem);
+    EXPECT_EQ (rig.choosers.joinIntoString ("|"), "save Export as a MIDI file *.mid");
+
+    EXPECT_EQ (proposedExportFile ({}).getFileName(), "Song.wav");
+    EXPECT_EQ (proposedExportFile (scratch.file ("Demo.sorvelin")).getFileName(), "Demo.wav");
+    if (musicFolder().isDirectory())
+        EXPECT_EQ (proposedExportFile ({}).getParentDirectory(), musicFolder());
+}
+
+TEST (ExportMenu, TheMenuAndTheSoundFileDialogOpenAndCloseWithoutExporting)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    MenuRig rig;
+    juce::Component window;
+    window.setSize (300, 200);
+    window.addAndMakeVisible (rig.button);
+    rig.button.setBounds (10, 10, 100, 30);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    showExportMenu (rig);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), before) << "the menu opens";
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (rig.chooser, nullptr);
+    EXPECT_TRUE (rig.choosers.isEmpty());
+
+    for (int item : { exportSongItem, exportTracksItem })
+    {
+        chooseExportFile (rig, item);
+        ASSERT_NE (rig.chooser, nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        const juce::String title = item == exportSongItem ? "Export the song as a sound file"
+                                                          : "Export each track (the track's name is added to this one)";
+        auto* dialog = desktopWindowNamed (title);
+        ASSERT_NE (dialog, nullptr) << title;
+
+        // Cancel the dialog: nothing is exported.
+        juce::TextButton* cancel = nullptr;
+        std::function<void (juce::Component&)> find = [&] (juce::Component& c) {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Cancel")
+                    cancel = b;
+                find (*child);
+            }
+        };
+        find (*dialog);
+        ASSERT_NE (cancel, nullptr);
+        cancel->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_EQ (desktopWindowNamed (title), nullptr);
+        EXPECT_EQ (rig.job, nullptr);
+        EXPECT_TRUE (rig.alerts.isEmpty());
+    }
+    rig.chooser.reset();
+}
