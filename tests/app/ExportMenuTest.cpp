@@ -51,6 +51,15 @@ struct MenuRig : ExportRigFor<ExportMenuHost>
     }
 };
 
+// Runs the message loop until the condition holds or a few seconds have passed.
+bool pumpUntil (std::function<bool()> condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
+}
+
 juce::Component* desktopWindowNamed (const juce::String& name)
 {
     auto& desktop = juce::Desktop::getInstance();
@@ -169,10 +178,10 @@ TEST (ExportMenu, TheMenuAndTheSoundFileDialogOpenAndCloseWithoutExporting)
     window.addToDesktop (0);
     window.setVisible (true);
 
+    ASSERT_TRUE (pumpUntil ([&] { return rig.button.isShowing(); }));
     const int before = juce::Desktop::getInstance().getNumComponents();
     showExportMenu (rig);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), before) << "the menu opens";
+    EXPECT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > before; })) << "the menu opens";
     juce::PopupMenu::dismissAllActiveMenus();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (rig.chooser, nullptr);
@@ -182,9 +191,9 @@ TEST (ExportMenu, TheMenuAndTheSoundFileDialogOpenAndCloseWithoutExporting)
     {
         chooseExportFile (rig, item);
         ASSERT_NE (rig.chooser, nullptr);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         const juce::String title = item == exportSongItem ? "Export the song as a sound file"
                                                           : "Export each track (the track's name is added to this one)";
+        pumpUntil ([&] { return desktopWindowNamed (title) != nullptr; });
         auto* dialog = desktopWindowNamed (title);
         ASSERT_NE (dialog, nullptr) << title;
 
@@ -201,8 +210,7 @@ TEST (ExportMenu, TheMenuAndTheSoundFileDialogOpenAndCloseWithoutExporting)
         find (*dialog);
         ASSERT_NE (cancel, nullptr);
         cancel->triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-        EXPECT_EQ (desktopWindowNamed (title), nullptr);
+        EXPECT_TRUE (pumpUntil ([&] { return desktopWindowNamed (title) == nullptr; }));
         EXPECT_EQ (rig.job, nullptr);
         EXPECT_TRUE (rig.alerts.isEmpty());
     }
