@@ -1,7 +1,7 @@
 #include "app/ExportMenu.h"
 #include "engine/ExportTestRig.h"
 #include "platform/SystemFolders.h"
-#include "support/TestSoundFiles.h"
+#include "engine/UniqueScratchFolder.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -75,7 +75,7 @@ TEST (ExportMenu, TheWindowRendersTheSongAndSaysWhereItIs)
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
 
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     MenuRig rig;
     rig.song.bars = 8;
     rig.addTone (0.0, 4.0, 0);
@@ -103,7 +103,7 @@ TEST (ExportMenu, EachTrackReportsTheCountAndTheFolder)
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
 
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     MenuRig rig;
     rig.song.bars = 1;
     for (int k = 0; k < 3; ++k)
@@ -120,7 +120,7 @@ TEST (ExportMenu, CancelShowsNothingAndKeepsOnlyWholeFiles)
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
 
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     MenuRig rig;
     rig.song.bars = 200; // long enough to be cancelled while it renders
     for (int k = 0; k < 3; ++k)
@@ -142,7 +142,7 @@ TEST (ExportMenu, CancelShowsNothingAndKeepsOnlyWholeFiles)
 
 TEST (ExportMenu, RefusalsAndMenuChoicesThatOpenNoWindow)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     MenuRig rig;
     rig.engine->layer (0).muted = true;
 
