@@ -2,9 +2,10 @@
 // behind; at every slice boundary a chop may replay a recent (or older) slice, cut into
 // repeats, reversed or an octave away, cross-faded over the normal read. Hold freezes
 // the tape so the chops only replay the frozen material.
-#include "engine/Spool.h"
+#include "engine/SpoolMechanicsInline.h"
 #include "engine/SpoolMath.h"
 #include "engine/SongClock.h"
+#include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +21,7 @@ float Spool::warpSpeed() noexcept // audio thread
         swoopPhase = 0.0f;
     }
 
-    const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - std::cos ((float) pi * swoopPhase)) * 0.5f;
+    const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - fastmath::cosCycles (0.5 * swoopPhase)) * 0.5f;
     swoopPhase += swoopStep;
     return v;
 }
@@ -28,7 +29,7 @@ float Spool::warpSpeed() noexcept // audio thread
 float Spool::outputStage (float x, int c) noexcept // audio thread
 {
     if (driveAmount > 0.0f)
-        x = (std::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
+        x = (fastmath::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
 
     if (wearLowCoef > 0.0f)
     {
@@ -45,7 +46,7 @@ float Spool::dropoutGain (float d) noexcept // audio thread
     if (! dropoutActive && d > 0.0f)
     {
         const float u = nextUniform();
-        if (d * 3.0 / sampleRate > u)
+        if (d * 3.0 * inverseRate > u)
         {
             dropoutActive = true;
             dropoutPhase = 0.0f;
@@ -57,7 +58,7 @@ float Spool::dropoutGain (float d) noexcept // audio thread
     if (! dropoutActive)
         return 1.0f;
 
-    const float g = 1.0f - (1.0f - std::cos ((float) twoPi * dropoutPhase)) * dropoutDepth * 0.5f;
+    const float g = 1.0f - (1.0f - fastmath::cosCycles (dropoutPhase)) * dropoutDepth * 0.5f;
     dropoutPhase += dropoutStep;
     if (dropoutPhase >= 1.0f)
         dropoutActive = false;
@@ -113,7 +114,7 @@ void Spool::chooseSlice (double S, double W) noexcept // audio thread
     event.readOffset = 0.0;
 }
 
-void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
+int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
 {
     const double rate = sampleRate;
 
@@ -128,6 +129,7 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
         beatClock = songClock.playheadBeat.load (std::memory_order_relaxed);
 
     const double beats = spoolDivisionBeats (p.division);
+    const double beatsReciprocal = 1.0 / beats;
     const double sliceSeconds = p.sync ? beats * 60.0 / bpm : clampd (p.sliceMs, 20.0, 1000.0) / 1000.0;
 
     double S = sliceSeconds * rate;
@@ -156,7 +158,8 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
     const double beatIncrement = bpm / 60.0 / rate;
     const double maxLagLimit = 0.8 * W;
 
-    for (int n = 0; n < numSamples; ++n)
+    int n = 0;
+    while (n < numSamples)
     {
         const int L = loopLength;
         const float inL = left[n], inR = right[n];
@@ -165,7 +168,8 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
         bool boundary = false;
         if (p.sync)
         {
-            const int slice = (int) std::floor (beatClock / beats);
+            // Every division is a power of two of a beat, so its reciprocal is exact.
+            const int slice = (int) std::floor (beatClock * beatsReciprocal);
             beatClock += beatIncrement;
             boundary = slice != sliceNumber;
             sliceNumber = slice;
@@ -209,7 +213,7 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
         const Transport tr = moveTransport();
         const float wp = warp.next (tWarp);
         const float v = warpSpeed();
-        const double r = std::exp2 (v * wp) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
+        const double r = (wp == 0.0f ? 1.0 : (double) std::exp2 (v * wp)) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
 
         // 7
         hissNow = hiss.next (tHiss);
@@ -304,7 +308,11 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
         if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
             blownUp = true;
 
-        stepTransition();
+        if (fadeStep != 0.0f)
+            stepTransition();
+        ++n;
+        if (mode == 1)
+            break;
     }
 
     const int L = loopLength;
@@ -312,4 +320,5 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
     viewPlayHead.store ((float) (viewReadPosition / L), std::memory_order_relaxed);
     playPos = viewReadPosition;
     viewLoopSeconds.store ((float) (W / rate), std::memory_order_relaxed);
+    return n;
 }

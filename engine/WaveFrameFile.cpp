@@ -41,8 +41,10 @@ std::optional<WaveFrame> readSingleCycleFile (const juce::File& file)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
+    // A header claiming thousands of channels is damaged (and would stall the WAV
+    // reader), so it is not read.
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples < 2 || reader->numChannels < 1)
+    if (reader == nullptr || reader->lengthInSamples < 2 || reader->numChannels < 1 || reader->numChannels > 64)
         return std::nullopt;
 
     // A longer file is cut after its first 1,048,576 samples.

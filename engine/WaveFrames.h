@@ -30,7 +30,8 @@ int waveFrameCount (const WaveFrameHolder& holder);
 // A copy of every frame.
 std::vector<WaveFrame> copyWaveFrames (const WaveFrameHolder& holder);
 
-// A copy of frame min (index, count - 1); a negative index gives frame 0.
+// A copy of frame min (index, count - 1); a negative index gives frame 0, and a holder
+// with nothing published gives the sine frame a new layer starts with.
 WaveFrame copyWaveFrame (const WaveFrameHolder& holder, int index);
 
 // Removes frame clamp (index, 0, count - 1); with one frame nothing changes.

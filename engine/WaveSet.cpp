@@ -1,7 +1,6 @@
 #include "engine/WaveSet.h"
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 const std::array<float, (size_t) waveFrameSize>& cosineTable()
 {
@@ -21,15 +20,46 @@ constexpr int mask = waveFrameSize - 1;
 constexpr int quarterBack = waveFrameSize * 3 / 4; // sin (x) = cos (x - pi / 2)
 constexpr int highestHarmonicUsed = waveFrameSize / 4; // level 1 holds harmonics up to 512
 
-using Complex = std::complex<double>;
-using Spectrum = std::array<Complex, (size_t) waveFrameSize>;
-
-// In-place radix-2 transform of 2048 points, its twiddles read from the cosine table by
-// index. sign -1 is the forward transform, +1 the inverse (unscaled).
-void transform (Spectrum& data, int sign)
+// A spectrum or signal of 2048 complex points, real and imaginary parts kept apart so
+// that the transform's inner loops run over contiguous memory.
+struct Points
 {
-    const auto& cosines = cosineTable();
+    std::array<double, (size_t) waveFrameSize> re {}, im {};
+};
 
+// The twiddles of every stage of the transform, read from the cosine table by index:
+// the stage that joins halves of length h keeps cos and sin (2 pi k / 2h), k < h, at
+// offset h - 1.
+struct Twiddles
+{
+    std::array<double, (size_t) waveFrameSize> cos {}, sin {};
+};
+
+const Twiddles& twiddles()
+{
+    static const auto table = []
+    {
+        const auto& cosines = cosineTable();
+        Twiddles t;
+        for (int half = 1; half < waveFrameSize; half <<= 1)
+        {
+            const int stride = waveFrameSize / (2 * half);
+            for (int k = 0; k < half; ++k)
+            {
+                const int index = (k * stride) & mask;
+                t.cos[(size_t) (half - 1 + k)] = cosines[(size_t) index];
+                t.sin[(size_t) (half - 1 + k)] = cosines[(size_t) ((index + quarterBack) & mask)];
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// In-place radix-2 transform of 2048 points; sign -1 is the forward transform, +1 the
+// inverse (unscaled).
+void transform (Points& data, int sign)
+{
     for (int i = 1, j = 0; i < waveFrameSize; ++i)
     {
         int bit = waveFrameSize >> 1;
@@ -37,36 +67,45 @@ void transform (Spectrum& data, int sign)
             j ^= bit;
         j ^= bit;
         if (i < j)
-            std::swap (data[(size_t) i], data[(size_t) j]);
+        {
+            std::swap (data.re[(size_t) i], data.re[(size_t) j]);
+            std::swap (data.im[(size_t) i], data.im[(size_t) j]);
+        }
     }
 
-    for (int length = 2; length <= waveFrameSize; length <<= 1)
+    const auto& t = twiddles();
+    const double s = sign;
+
+    for (int half = 1; half < waveFrameSize; half <<= 1)
     {
-        const int half = length >> 1;
-        const int stride = waveFrameSize / length;
+        const double* wr = t.cos.data() + half - 1;
+        const double* wi = t.sin.data() + half - 1;
 
-        for (int k = 0; k < half; ++k)
+        for (int start = 0; start < waveFrameSize; start += 2 * half)
         {
-            const int index = (k * stride) & mask;
-            const Complex twiddle ((double) cosines[(size_t) index],
-                                   sign * (double) cosines[(size_t) ((index + quarterBack) & mask)]);
+            double* ar = data.re.data() + start;
+            double* ai = data.im.data() + start;
+            double* br = ar + half;
+            double* bi = ai + half;
 
-            for (int start = 0; start < waveFrameSize; start += length)
+            for (int k = 0; k < half; ++k)
             {
-                auto& a = data[(size_t) (start + k)];
-                auto& b = data[(size_t) (start + k + half)];
-                const Complex t = b * twiddle;
-                b = a - t;
-                a += t;
+                const double c = wr[k], sn = s * wi[k];
+                const double tr = br[k] * c - bi[k] * sn;
+                const double ti = br[k] * sn + bi[k] * c;
+                br[k] = ar[k] - tr;
+                bi[k] = ai[k] - ti;
+                ar[k] += tr;
+                ai[k] += ti;
             }
         }
     }
 }
 
-// Puts harmonics 1 to `highest` (cosine part a, sine part b) into a Hermitian spectrum
-// scaled so that the inverse transform divided by 2048 gives their sum, and adds it,
-// multiplied by `factor` (1 or i), into `spectrum`.
-void addHarmonics (Spectrum& spectrum, const float* a, const float* b, int highest, Complex factor)
+// Puts harmonics 1 to `highest` (cosine parts a, sine parts b) into a Hermitian spectrum
+// whose inverse transform, divided by 2048, is their sum; into the real part of `points`
+// (the first signal) or the imaginary part (the second: the spectrum times i).
+void addHarmonics (Points& points, const float* a, const float* b, int highest, bool asSecond)
 {
     const double scale = 0.5 * waveFrameSize;
 
@@ -76,9 +115,24 @@ void addHarmonics (Spectrum& spectrum, const float* a, const float* b, int highe
         if (std::abs (ak) < 1.0e-7 && std::abs (bk) < 1.0e-7)
             continue; // negligible: left out, as if never added
 
-        const Complex c (scale * ak, -scale * bk);
-        spectrum[(size_t) k] += factor * c;
-        spectrum[(size_t) (waveFrameSize - k)] += factor * std::conj (c);
+        const double cr = scale * ak, ci = -scale * bk; // c = N/2 (a - ib), at -k its conjugate
+        const auto up = (size_t) k, down = (size_t) (waveFrameSize - k);
+
+        if (! asSecond)
+        {
+            points.re[up] += cr;
+            points.im[up] += ci;
+            points.re[down] += cr;
+            points.im[down] -= ci;
+        }
+        else
+        {
+            // i * c and i * conj (c)
+            points.re[up] -= ci;
+            points.im[up] += cr;
+            points.re[down] += ci;
+            points.im[down] += cr;
+        }
     }
 }
 } // namespace
@@ -94,40 +148,40 @@ std::shared_ptr<const WaveSet> bandLimitFrame (const WaveFrame& frame)
 
     // The harmonic coefficients a_k = (2/N) sum x cos, b_k = (2/N) sum x sin, from one
     // forward transform; only harmonics up to 512 are ever used.
-    Spectrum spectrum {};
-    for (int j = 0; j < waveFrameSize; ++j)
-        spectrum[(size_t) j] = Complex (frame[(size_t) j], 0.0);
-    transform (spectrum, -1);
+    Points points;
+    std::copy (frame.begin(), frame.end(), points.re.begin());
+    transform (points, -1);
 
     std::array<float, highestHarmonicUsed + 1> a {}, b {};
     for (int k = 1; k <= highestHarmonicUsed; ++k)
     {
-        a[(size_t) k] = (float) (2.0 / waveFrameSize * spectrum[(size_t) k].real());
-        b[(size_t) k] = (float) (-2.0 / waveFrameSize * spectrum[(size_t) k].imag());
+        a[(size_t) k] = (float) (2.0 / waveFrameSize * points.re[(size_t) k]);
+        b[(size_t) k] = (float) (-2.0 / waveFrameSize * points.im[(size_t) k]);
     }
 
     set->levels[0] = frame;
 
-    // Each level n is the mean plus harmonics 1 to 1024 >> n. Both spectra of a pair of
-    // levels are real signals, so one inverse transform of (first + i * second) gives the
-    // first level in its real part and the second in its imaginary part.
+    // Each level n is the mean plus harmonics 1 to 1024 >> n. Both levels of a pair are
+    // real signals, so one inverse transform of (first + i * second) gives the first
+    // level in its real part and the second in its imaginary part.
     for (int n = 1; n < waveSetLevelCount; n += 2)
     {
-        Spectrum pair {};
-        addHarmonics (pair, a.data(), b.data(), (waveFrameSize / 2) >> n, Complex (1.0, 0.0));
-        if (n + 1 < waveSetLevelCount)
-            addHarmonics (pair, a.data(), b.data(), (waveFrameSize / 2) >> (n + 1), Complex (0.0, 1.0));
+        const bool hasSecond = n + 1 < waveSetLevelCount;
+        Points pair;
+        addHarmonics (pair, a.data(), b.data(), (waveFrameSize / 2) >> n, false);
+        if (hasSecond)
+            addHarmonics (pair, a.data(), b.data(), (waveFrameSize / 2) >> (n + 1), true);
         transform (pair, +1);
 
         auto& first = set->levels[(size_t) n];
         for (int j = 0; j < waveFrameSize; ++j)
-            first[(size_t) j] = (float) (mean + pair[(size_t) j].real() / waveFrameSize);
+            first[(size_t) j] = (float) (mean + pair.re[(size_t) j] / waveFrameSize);
 
-        if (n + 1 < waveSetLevelCount)
+        if (hasSecond)
         {
             auto& second = set->levels[(size_t) n + 1];
             for (int j = 0; j < waveFrameSize; ++j)
-                second[(size_t) j] = (float) (mean + pair[(size_t) j].imag() / waveFrameSize);
+                second[(size_t) j] = (float) (mean + pair.im[(size_t) j] / waveFrameSize);
         }
     }
 

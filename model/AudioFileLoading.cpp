@@ -11,9 +11,11 @@ constexpr double highestSampleRate = 768000.0;
 constexpr unsigned int mostChannels = 64;
 
 // A compressed stream cannot hold more than this many samples per channel in one byte
-// (even a silent FLAC stream needs a few bytes per 65535 samples), so a claimed length
-// beyond it is a damaged header and is not believed.
+// (even a silent FLAC stream needs a few bytes per 65535 samples; the smallest MP3 frame
+// takes 72 bytes for 576 samples), so a claimed length beyond it is a damaged header
+// and is not believed.
 constexpr juce::int64 mostSamplesPerByte = 16384;
+constexpr juce::int64 mostMp3SamplesPerByte = 64;
 
 bool isUncompressed (const juce::AudioFormatReader& reader)
 {
@@ -33,7 +35,8 @@ juce::int64 lengthToRead (const juce::AudioFormatReader& reader, juce::int64 fil
     }
     else
     {
-        length = std::min (length, fileBytes * mostSamplesPerByte);
+        const bool isMp3 = reader.getFormatName() == "MP3 file";
+        length = std::min (length, fileBytes * (isMp3 ? mostMp3SamplesPerByte : mostSamplesPerByte));
     }
 
     return std::max<juce::int64> (length, 0);

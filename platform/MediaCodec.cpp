@@ -10,6 +10,7 @@ extern "C"
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -27,30 +28,26 @@ struct LameDeleter
 };
 using LamePtr = std::unique_ptr<lame_global_flags, LameDeleter>;
 
-// A LAME encoder for constant 256 kbit/s stereo at exactly `sampleRate` (no resampling),
-// or null when LAME does not take that rate.
-LamePtr makeMp3Encoder (int sampleRate)
+// Sets a LAME encoder up for constant 256 kbit/s stereo at exactly `sampleRate` (no
+// resampling); false when LAME does not take that rate.
+bool setUpMp3Encoder (lame_global_flags* lame, int sampleRate)
 {
-    LamePtr lame (lame_init());
-    if (lame == nullptr)
-        return nullptr;
+    if (sampleRate <= 0)
+        return false;
 
-    if (lame_set_num_channels (lame.get(), 2) != 0
-        || lame_set_in_samplerate (lame.get(), sampleRate) != 0
-        || lame_set_out_samplerate (lame.get(), sampleRate) != 0
-        || lame_set_mode (lame.get(), JOINT_STEREO) != 0
-        || lame_set_VBR (lame.get(), vbr_off) != 0
-        || lame_set_brate (lame.get(), mp3BitRateKbps) != 0
-        || lame_set_quality (lame.get(), mp3Quality) != 0
-        || lame_set_bWriteVbrTag (lame.get(), 0) != 0
-        || lame_init_params (lame.get()) < 0)
-        return nullptr;
+    if (lame_set_num_channels (lame, 2) != 0
+        || lame_set_in_samplerate (lame, sampleRate) != 0
+        || lame_set_out_samplerate (lame, sampleRate) != 0
+        || lame_set_mode (lame, JOINT_STEREO) != 0
+        || lame_set_VBR (lame, vbr_off) != 0
+        || lame_set_brate (lame, mp3BitRateKbps) != 0
+        || lame_set_quality (lame, mp3Quality) != 0
+        || lame_set_bWriteVbrTag (lame, 0) != 0
+        || lame_init_params (lame) < 0)
+        return false;
 
     // LAME keeps the rate it was given only when it is one MP3 can carry.
-    if (lame_get_out_samplerate (lame.get()) != sampleRate)
-        return nullptr;
-
-    return lame;
+    return lame_get_out_samplerate (lame) == sampleRate;
 }
 
 // Room LAME asks for when encoding `frames` frames: 1.25 times the frames plus 7200 bytes.
@@ -63,26 +60,33 @@ size_t mp3BufferBytes (int frames)
 bool encodeMp3 (const juce::File& file, const std::vector<int16_t>& samples, int sampleRate, std::string& error)
 {
     // Written beside the target and moved over it once complete, so the target is
-    // replaced whole.
+    // replaced whole and a failed encode leaves no partial file behind.
     juce::TemporaryFile temporary (file);
-    juce::FileOutputStream out (temporary.getFile());
+    auto out = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
-    if (! out.openedOk())
+    if (! out->openedOk())
     {
         error = "the system could not make an MP3 file there";
         return false;
     }
 
-    auto lame = sampleRate > 0 ? makeMp3Encoder (sampleRate) : nullptr;
+    LamePtr lame (lame_init());
     if (lame == nullptr)
+    {
+        error = "the system's sound encoder would not start";
+        return false;
+    }
+
+    if (! setUpMp3Encoder (lame.get(), sampleRate))
     {
         error = "the system's MP3 encoder does not take " + std::to_string (sampleRate) + " Hz sound";
         return false;
     }
 
-    const int totalFrames = (int) (samples.size() / 2);
+    const int totalFrames = (int) (samples.size() / 2); // an odd last sample is ignored
     const int chunkFrames = std::max (1, sampleRate / 10); // 100 ms
 
+    // One chunk of the input at a time is copied for LAME, which takes a writable buffer.
     std::vector<short> chunk ((size_t) chunkFrames * 2);
     std::vector<unsigned char> encoded (mp3BufferBytes (chunkFrames));
 
@@ -93,7 +97,7 @@ bool encodeMp3 (const juce::File& file, const std::vector<int16_t>& samples, int
 
         const int bytes = lame_encode_buffer_interleaved (lame.get(), chunk.data(), frames,
                                                           encoded.data(), (int) encoded.size());
-        if (bytes < 0 || ! out.write (encoded.data(), (size_t) bytes))
+        if (bytes < 0 || ! out->write (encoded.data(), (size_t) bytes))
         {
             error = "the system's MP3 encoder stopped part way";
             return false;
@@ -101,20 +105,16 @@ bool encodeMp3 (const juce::File& file, const std::vector<int16_t>& samples, int
     }
 
     const int lastBytes = lame_encode_flush (lame.get(), encoded.data(), (int) encoded.size());
-    if (lastBytes < 0 || ! out.write (encoded.data(), (size_t) lastBytes))
-    {
-        error = "the system could not finish the MP3 file";
-        return false;
-    }
+    bool finished = lastBytes >= 0 && out->write (encoded.data(), (size_t) lastBytes);
 
-    out.flush();
-    if (out.getStatus().failed())
+    if (finished)
     {
-        error = "the system could not finish the MP3 file";
-        return false;
+        out->flush();
+        finished = out->getStatus().wasOk();
     }
+    out.reset(); // closed before it is moved into place
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! finished || ! temporary.overwriteTargetFileWithTemporary())
     {
         error = "the system could not finish the MP3 file";
         return false;
@@ -269,6 +269,15 @@ bool decodeWithSystemCodec (const juce::File& file, std::vector<float>& samples,
 
     const auto limitFrames = maxSeconds > 0.0 ? (long long) (sampleRate * maxSeconds) : 0LL;
     const auto limit = (size_t) limitFrames * (size_t) channels;
+
+    // Room for the sound the container says it holds (at most the limit), so that a long
+    // file is not copied over and over as the vector grows.
+    if (format->duration > 0)
+    {
+        const double seconds = (double) format->duration / AV_TIME_BASE + 1.0;
+        const auto expected = (size_t) std::min ((double) limit, seconds * sampleRate * channels);
+        samples.reserve (expected);
+    }
 
     std::unique_ptr<AVPacket, PacketFreer> packet (av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFreer> frame (av_frame_alloc());

@@ -57,6 +57,11 @@ TEST (WaveFrameFile, ASoundFileIsReadAsOneLoopedCycle)
     ASSERT_TRUE (testsound::writeSound (oneSample, { { 0.5f } }, 48000.0));
     EXPECT_FALSE (readSingleCycleFile (oneSample).has_value());
 
+    const auto manyChannels = scratch.file ("many channels.wav");
+    ASSERT_TRUE (testsound::writeSound (manyChannels, testsound::sines ({ 440.0 }, 48000.0, 100000), 48000.0, 16));
+    ASSERT_TRUE (testsound::patchBytes (manyChannels, "fmt ", 10, 4000, 2));
+    EXPECT_FALSE (readSingleCycleFile (manyChannels).has_value()) << "a damaged header is refused, not read for ever";
+
     const auto text = scratch.file ("notes.txt");
     ASSERT_TRUE (text.replaceWithText ("not a sound"));
     EXPECT_FALSE (readSingleCycleFile (text).has_value());

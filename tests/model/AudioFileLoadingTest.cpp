@@ -30,20 +30,6 @@ std::vector<int16_t> interleavedStereo (double leftHz, double rightHz, double ra
     return samples;
 }
 
-// Overwrites four little-endian bytes of a file, `offset` bytes after the first place
-// where `marker` stands.
-void patchFile (const juce::File& file, const char* marker, int offset, uint32_t value)
-{
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (file.loadFileAsData (bytes));
-    const std::string contents (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    const auto at = contents.find (marker);
-    ASSERT_NE (at, std::string::npos) << marker;
-    offset += (int) at;
-    for (int i = 0; i < 4; ++i)
-        bytes[(size_t) (offset + i)] = (char) ((value >> (8 * i)) & 0xff);
-    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-}
 } // namespace
 
 // Every format arrives as two channels at the file's own rate, left and right kept apart.
@@ -178,14 +164,21 @@ TEST (AudioFileLoading, AbsurdHeadersAreRefusedWithoutExhaustingMemory)
     // into the "data" chunk.
     const auto hugeRate = scratch.file ("huge rate.wav");
     ASSERT_TRUE (testsound::writeSound (hugeRate, tone, 48000.0, 16));
-    patchFile (hugeRate, "fmt ", 12, 0x7fffffffu);
+    ASSERT_TRUE (testsound::patchBytes (hugeRate, "fmt ", 12, 0x7fffffffu));
     juce::String error;
     EXPECT_EQ (loadAudioData (hugeRate, error), nullptr);
     EXPECT_EQ (error, "could not read huge rate.wav");
 
+    // Thousands of channels would also stall the framework's WAV reader.
+    const auto manyChannels = scratch.file ("many channels.wav");
+    ASSERT_TRUE (testsound::writeSound (manyChannels, testsound::sines ({ 440.0 }, 48000.0, 400000), 48000.0, 16));
+    ASSERT_TRUE (testsound::patchBytes (manyChannels, "fmt ", 10, 4000, 2));
+    EXPECT_EQ (loadAudioData (manyChannels, error), nullptr);
+    EXPECT_EQ (error, "could not read many channels.wav");
+
     const auto hugeLength = scratch.file ("huge length.wav");
     ASSERT_TRUE (testsound::writeSound (hugeLength, tone, 48000.0, 16));
-    patchFile (hugeLength, "data", 4, 0xfffffff0u);
+    ASSERT_TRUE (testsound::patchBytes (hugeLength, "data", 4, 0xfffffff0u));
     auto data = loadAudioData (hugeLength, error);
     ASSERT_NE (data, nullptr) << error;
     EXPECT_LE (data->buffer.getNumSamples(), 1100);

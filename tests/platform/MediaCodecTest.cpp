@@ -104,11 +104,12 @@ TEST (MediaCodec, SystemCodecDecodesAacAtItsOwnRateUpToTheLimit)
         GTEST_SKIP() << "the ffmpeg program is needed to make the test files";
 
     testsound::ScratchFolder scratch;
-    const auto m4a = scratch.file ("tone.m4a");
+    // A name FFmpeg might read as an address or escape: it must be taken as it stands.
+    const auto m4a = scratch.file ("tone %41 |x?.m4a");
     ASSERT_TRUE (testsound::runFfmpeg ({ "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3",
                                          "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=44100:duration=3",
                                          "-filter_complex", "[0:a][1:a]amerge=inputs=2[a]", "-map", "[a]",
-                                         "-c:a", "aac", "-b:a", "192k", m4a.getFullPathName() }));
+                                         "-c:a", "aac", "-b:a", "192k", "file:" + m4a.getFullPathName() }));
 
     std::vector<float> samples { 1.0f, 2.0f };
     int channels = 0;

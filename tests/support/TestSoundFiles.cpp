@@ -44,6 +44,22 @@ bool writeSound (const juce::File& file, const Channels& channels, double sample
     return writer->writeFromAudioSampleBuffer (buffer, 0, length);
 }
 
+bool patchBytes (const juce::File& file, const char* marker, int offset, uint32_t value, int size)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return false;
+
+    const std::string contents (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const auto at = contents.find (marker);
+    if (at == std::string::npos || at + (size_t) (offset + size) > bytes.getSize())
+        return false;
+
+    for (int i = 0; i < size; ++i)
+        bytes[at + (size_t) (offset + i)] = (char) ((value >> (8 * i)) & 0xff);
+    return file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
 bool ffmpegAvailable()
 {
     static const bool available = runFfmpeg ({ "-version" });

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <cstdint>
 #include <vector>
 
 // Sound files made by tests at run time, so no binary fixtures are kept in the tree.
@@ -14,6 +15,10 @@ Channels sines (std::initializer_list<double> frequencies, double sampleRate, in
 // Writes the channels with the framework's writer for the file's extension (wav, aif,
 // flac, ogg). True when written.
 bool writeSound (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 24);
+
+// Overwrites `size` bytes of a file (little-endian `value`), `offset` bytes after the
+// first place where `marker` stands: for damaging headers on purpose.
+bool patchBytes (const juce::File& file, const char* marker, int offset, uint32_t value, int size = 4);
 
 // True when the ffmpeg program can be run; tests that need it skip cleanly otherwise.
 bool ffmpegAvailable();
