@@ -46,7 +46,6 @@ struct BenchExportHost : ExportHost
     double deviceSampleRate() const override { return 48000.0; }
     juce::MidiBuffer* trackMidi() override { return midi.data(); }
     bool isInteractive() const override { return false; }
-    void applyAutomation (double) noexcept override {}
     void publishSong() override {}
     void refreshTransport() override {}
     void launchExportJob (std::vector<ExportTarget>, ExportPlayerState) override {}

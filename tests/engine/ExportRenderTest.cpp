@@ -98,8 +98,8 @@ TEST (ExportRender, EachTrackFileStartsFromSilenceWhateverTheFileBeforeLeftRingi
     setLayerParam (lead, "senda", 1.0);
     setLayerParam (lead, "sendb", 1.0);
     setEffectParam (rig.engine->sends[0], "reverb_size", 1.0);
-    setEffectParam (lead.chain.params[0], "delay_on", 1.0);
-    setEffectParam (lead.chain.params[0], "delay_feedback", 0.9);
+    setEffectParam (lead.effects, "delay_on", 1.0);
+    setEffectParam (lead.effects, "delay_feedback", 0.9);
     rig.engine->layer (second).name = "Pad";
 
     juce::String error;
@@ -255,4 +255,25 @@ TEST (ExportRender, EveryFormatHoldsTheSameSoundThatOtherProgramsRead)
         if (juce::String (f.codec) == "flac" && externaltools::found ("flac"))
             EXPECT_TRUE (externaltools::flacTestPasses (file));
     }
+}
+
+TEST (ExportRender, AutomationMovesSettingsAsTheSongPlaysFromItsFirstBlock)
+{
+    UniqueScratchFolder scratch;
+    ExportRig rig;
+    rig.song.bars = 2;
+    rig.addTone (0.0, 8.0, 0);
+    AutomationLane lane;
+    lane.param = "volume";
+    lane.points = { { 0.0, 0.0f }, { 4.0, 1.0f } };
+    rig.song.lanes[0].push_back (lane);
+    // A first export leaves the player at the song's end and the setting at its end
+    // value; the next file must still start faded out.
+    juce::String error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("First.wav"), false, error)) << error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("Fade.wav"), false, error)) << error;
+    const auto b = readSound (scratch.file ("Fade.wav"));
+    ASSERT_GT (b.getNumSamples(), 96000);
+    EXPECT_LT (rmsOf (b, 0, 0, 1024), 0.002) << "the first block plays at the lane's start value";
+    EXPECT_GT (rmsOf (b, 0, 84000, 4800), 5.0 * rmsOf (b, 0, 4800, 4800));
 }

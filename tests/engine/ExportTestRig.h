@@ -22,7 +22,7 @@ struct ExportRigFor : Base
     Song song;
     double rate;
     bool interactive = false;
-    int published = 0, refreshed = 0, automationCalls = 0;
+    int published = 0, refreshed = 0;
 
     explicit ExportRigFor (double sampleRate = 48000.0) : rate (sampleRate)
     {
@@ -52,7 +52,6 @@ struct ExportRigFor : Base
     double deviceSampleRate() const override { return rate; }
     juce::MidiBuffer* trackMidi() override { return midi.data(); }
     bool isInteractive() const override { return interactive; }
-    void applyAutomation (double) noexcept override { ++automationCalls; }
     void publishSong() override { ++published; }
     void refreshTransport() override { ++refreshed; }
 };
