@@ -80,6 +80,12 @@ std::unique_ptr<ExportFileWriter> ExportFileWriter::create (const juce::File& ta
     std::unique_ptr<ExportFileWriter> result (new ExportFileWriter());
     result->target = target;
 
+    if (! target.getParentDirectory().isDirectory() || target.isDirectory())
+    {
+        error = "could not write " + target.getFullPathName();
+        return nullptr;
+    }
+
     if (target.hasFileExtension ("mp3"))
     {
         result->mp3 = std::make_unique<Mp3StreamEncoder>();
@@ -90,12 +96,6 @@ std::unique_ptr<ExportFileWriter> ExportFileWriter::create (const juce::File& ta
             return nullptr;
         }
         return result;
-    }
-
-    if (! target.getParentDirectory().isDirectory())
-    {
-        error = "could not write " + target.getFullPathName();
-        return nullptr;
     }
 
     result->temporary = std::make_unique<juce::TemporaryFile> (target);

@@ -132,6 +132,9 @@ TEST (ExportFiles, FailuresNameTheFileOrTheRate)
     EXPECT_EQ (ExportFileWriter::create (scratch.file ("missing/x.wav"), 48000.0, error), nullptr);
     EXPECT_EQ (error, "could not write " + scratch.file ("missing/x.wav").getFullPathName());
 
+    EXPECT_EQ (ExportFileWriter::create (scratch.file ("missing/x.mp3"), 48000.0, error), nullptr);
+    EXPECT_EQ (error, "could not write " + scratch.file ("missing/x.mp3").getFullPathName());
+
     EXPECT_EQ (createExportWriter (scratch.file ("missing/x.flac"), 48000.0, error), nullptr);
     EXPECT_EQ (error, "could not write " + scratch.file ("missing/x.flac").getFullPathName());
 
