@@ -68,6 +68,34 @@ juce::Component* desktopWindowNamed (const juce::String& name)
             return c;
     return nullptr;
 }
+// Every component of type T inside `c`, at any depth.
+template <typename T>
+std::vector<T*> findAll (juce::Component& c)
+{
+    std::vector<T*> found;
+    for (auto* child : c.getChildren())
+    {
+        if (auto* t = dynamic_cast<T*> (child))
+            found.push_back (t);
+        auto deeper = findAll<T> (*child);
+        found.insert (found.end(), deeper.begin(), deeper.end());
+    }
+    return found;
+}
+
+juce::FileBrowserComponent* findBrowser (juce::Component& c)
+{
+    auto all = findAll<juce::FileBrowserComponent> (c);
+    return all.empty() ? nullptr : all.front();
+}
+
+juce::TextButton* findButton (juce::Component& c, const juce::String& text)
+{
+    for (auto* b : findAll<juce::TextButton> (c))
+        if (b->getButtonText() == text)
+            return b;
+    return nullptr;
+}
 } // namespace
 
 TEST (ExportMenu, TheWindowRendersTheSongAndSaysWhereItIs)
@@ -165,7 +193,7 @@ TEST (ExportMenu, RefusalsAndMenuChoicesThatOpenNoWindow)
         EXPECT_EQ (proposedExportFile ({}).getParentDirectory(), musicFolder());
 }
 
-TEST (ExportMenu, TheMenuAndTheSoundFileDialogOpenAndCloseWithoutExporting)
+TEST (ExportMenu, TheMenuAndTheSoundFileDialogLeadToTheExportOrToNothing)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
@@ -197,22 +225,34 @@ TEST (ExportMenu, TheMenuAndTheSoundFileDialogOpenAndCloseWithoutExporting)
         auto* dialog = desktopWindowNamed (title);
         ASSERT_NE (dialog, nullptr) << title;
 
+        juce::StringArray texts;
+        for (auto* t : findAll<juce::TextEditor> (*dialog))
+            texts.add (t->getText());
+        EXPECT_TRUE (texts.contains ("Song.wav")) << "an unsaved song proposes Song.wav: " << texts.joinIntoString ("|");
         // Cancel the dialog: nothing is exported.
-        juce::TextButton* cancel = nullptr;
-        std::function<void (juce::Component&)> find = [&] (juce::Component& c) {
-            for (auto* child : c.getChildren())
-            {
-                if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Cancel")
-                    cancel = b;
-                find (*child);
-            }
-        };
-        find (*dialog);
+        auto* cancel = findButton (*dialog, "Cancel");
         ASSERT_NE (cancel, nullptr);
         cancel->triggerClick();
         EXPECT_TRUE (pumpUntil ([&] { return desktopWindowNamed (title) == nullptr; }));
         EXPECT_EQ (rig.job, nullptr);
         EXPECT_TRUE (rig.alerts.isEmpty());
     }
+
+    // A name typed into the dialog and saved runs the export in its window.
+    UniqueScratchFolder scratch;
+    rig.song.bars = 1;
+    chooseExportFile (rig, exportSongItem);
+    const juce::String title = "Export the song as a sound file";
+    ASSERT_TRUE (pumpUntil ([&] { return desktopWindowNamed (title) != nullptr; }));
+    auto* dialog = desktopWindowNamed (title);
+    auto* browser = findBrowser (*dialog);
+    ASSERT_NE (browser, nullptr);
+    browser->setFileName (scratch.file ("Band.aiff").getFullPathName());
+    auto* save = findButton (*dialog, "Save");
+    ASSERT_NE (save, nullptr);
+    save->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.job != nullptr; })) << "the progress window starts";
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_EQ (rig.alerts.joinIntoString ("|"), "info Exported: The song is in " + scratch.file ("Band.wav").getFullPathName());
     rig.chooser.reset();
 }
