@@ -15,9 +15,12 @@ void showExportMenu (ExportMenuHost& host)
     menu.addSeparator();
     menu.addItem (exportMidiItem, "The song as a MIDI file...");
 
-    auto* hostPointer = &host;
+    juce::WeakReference<ExportMenuHost> hostReference (&host);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&host.exportButton()),
-                        [hostPointer] (int id) { chooseExportFile (*hostPointer, id); });
+                        [hostReference] (int id) {
+                            if (auto* h = hostReference.get())
+                                chooseExportFile (*h, id);
+                        });
 }
 
 juce::File proposedExportFile (const juce::File& songFile)
@@ -96,11 +99,10 @@ void exportFinished (ExportMenuHost& host, const ExportPlayerState& saved, const
     }
 
     // The job is deleted once its window has finished with it.
-    auto* hostPointer = &host;
+    juce::WeakReference<ExportMenuHost> hostReference (&host);
     auto* job = host.exportJob().get();
-    juce::MessageManager::callAsync ([hostPointer, job] {
-        auto& held = hostPointer->exportJob();
-        if (held.get() == job)
-            held.reset();
+    juce::MessageManager::callAsync ([hostReference, job] {
+        if (auto* h = hostReference.get(); h != nullptr && h->exportJob().get() == job)
+            h->exportJob().reset();
     });
 }

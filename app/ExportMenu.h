@@ -30,6 +30,10 @@ public:
 
     // Renders the job list in the "Exporting the song" progress window.
     void launchExportJob (std::vector<ExportTarget> jobs, ExportPlayerState saved) override;
+
+private:
+    // Menu and message callbacks that may arrive after the host has gone check this.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExportMenuHost)
 };
 
 // Menu item ids.
