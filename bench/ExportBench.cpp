@@ -1,5 +1,6 @@
 // The cost of exporting a three-minute song of eight layers, to WAV and to MP3, as a
-// share of real time (rt% below 2.5 is the 40-times-faster-than-real-time goal).
+// share of real time on the wall clock (the MP3 encoder runs on a thread of its own);
+// rt% below 2.5 is the 40-times-faster-than-real-time goal.
 #include "RealTime.h"
 #include "engine/ExportRender.h"
 #include "engine/SongPlayer.h"
@@ -82,6 +83,6 @@ static void BM_ExportThreeMinutesEightLayersWav (benchmark::State& state) { expo
 static void BM_ExportThreeMinutesEightLayersMp3 (benchmark::State& state) { exportSong (state, ".mp3"); }
 // The same song with the two sends it does not use switched off.
 static void BM_ExportThreeMinutesEightLayersWavSendsCDOff (benchmark::State& state) { exportSong (state, ".wav", false); }
-BENCHMARK (BM_ExportThreeMinutesEightLayersWavSendsCDOff)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ExportThreeMinutesEightLayersWav)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ExportThreeMinutesEightLayersMp3)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ExportThreeMinutesEightLayersWavSendsCDOff)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportThreeMinutesEightLayersWav)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportThreeMinutesEightLayersMp3)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
