@@ -90,6 +90,7 @@ TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
     EXPECT_TRUE (saved.contains ("\r\n"));
     EXPECT_FALSE (saved.replace ("\r\n", "").containsChar ('\n'));
     EXPECT_TRUE (saved == a.text());
+    EXPECT_TRUE (juce::JSON::toString (juce::JSON::parse (saved)) == saved);   // the framework's own layout
 
     Project b;
     juce::String error;
@@ -155,6 +156,9 @@ TEST (ProjectFile, RefusedFilesChangeNothing)
     EXPECT_EQ (error, "untouched");
     EXPECT_EQ (p.engine.layerOrder(), (std::vector<int> { 0 }));
     EXPECT_TRUE (missingPlugins().isEmpty());
+
+    // The version counts as an integer: 2.9 is version 2.
+    EXPECT_TRUE (p.load (writeText (folder.file ("i"), "{\"format\": \"sorvelin-instrument\", \"version\": 2.9, \"layers\": [{}]}"), error));
 }
 
 TEST (ProjectFile, OlderFilesAreRead)
@@ -212,6 +216,20 @@ TEST (ProjectFile, HostileFilesLoadWithoutHarm)
         for (const auto& link : p.song.midiLinks)
             EXPECT_TRUE (link.track >= -9 && link.track <= 15);
         p.text();   // and it can be written again
+    }
+
+    // Nesting deep enough to exhaust a recursive reader's stack is refused, not read.
+    {
+        Project deep;
+        juce::String error;
+        const auto nested = "{\"format\": \"sorvelin-instrument\", \"layers\": [{\"x\": "
+                            + juce::String::repeatedString ("[", 200000) + "]}]}";
+        EXPECT_FALSE (deep.load (writeText (folder.file ("deep"), nested), error));
+        EXPECT_EQ (error, "not an instrument file");
+        // The same behind a byte-order mark, which the framework's own reader takes.
+        const auto withMark = folder.file ("deep with mark");
+        withMark.replaceWithText (nested, false, true);
+        EXPECT_FALSE (deep.load (withMark, error));
     }
 
     // 17 layers: the first 16 are read.
