@@ -1,4 +1,5 @@
 #include "engine/PitchDetection.h"
+#include "model/AudioFileLoading.h"
 #include "platform/MediaCodec.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,32 +24,10 @@ constexpr double silentMeanSquare = 1e-10;
 constexpr double maxAnalysisSeconds = 120.0;
 constexpr int minAnalysisSamples = 64;
 
-// What a sound file's header may claim. Beyond this it is damaged, and believing it
-// would size buffers from nonsense: rates and channel counts outside these bounds, and
-// more samples than the file's bytes can hold (a compressed stream holds at most 16384
-// samples per channel in a byte, an MP3 stream 64).
-constexpr double lowestSampleRate = 1000.0;
-constexpr double highestSampleRate = 768000.0;
-constexpr unsigned int mostChannels = 64;
-constexpr juce::int64 mostSamplesPerByte = 16384;
-constexpr juce::int64 mostMp3SamplesPerByte = 64;
-
-bool claimsPlausibleFormat (const juce::AudioFormatReader& reader)
-{
-    return reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate
-        && reader.numChannels >= 1 && reader.numChannels <= mostChannels;
-}
-
 // The first 120 seconds, and no more than the file's bytes can hold.
 juce::int64 samplesToAnalyse (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
 {
-    auto n = std::min (reader.lengthInSamples, (juce::int64) (reader.sampleRate * maxAnalysisSeconds));
-    const auto format = reader.getFormatName();
-    if (format == "WAV file" || format == "AIFF file")
-        n = std::min (n, fileBytes / ((juce::int64) reader.numChannels * std::max (1, (int) reader.bitsPerSample / 8)));
-    else
-        n = std::min (n, fileBytes * (format == "MP3 file" ? mostMp3SamplesPerByte : mostSamplesPerByte));
-    return std::max<juce::int64> (n, 0);
+    return believableLength (reader, fileBytes, (juce::int64) (reader.sampleRate * maxAnalysisSeconds));
 }
 
 // Sum over j < count of (x[j] - y[j])^2: the difference in single precision, squared and

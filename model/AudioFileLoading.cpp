@@ -22,32 +22,6 @@ bool isUncompressed (const juce::AudioFormatReader& reader)
     return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
 }
 
-// The number of samples to read: the file's length, at most 900 seconds, and no more
-// than the file's bytes can hold.
-juce::int64 lengthToRead (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
-{
-    auto length = std::min (reader.lengthInSamples, (juce::int64) (reader.sampleRate * maxAudioFileSeconds));
-
-    if (isUncompressed (reader))
-    {
-        const auto bytesPerFrame = (juce::int64) reader.numChannels * std::max (1, (int) reader.bitsPerSample / 8);
-        length = std::min (length, fileBytes / bytesPerFrame);
-    }
-    else
-    {
-        const bool isMp3 = reader.getFormatName() == "MP3 file";
-        length = std::min (length, fileBytes * (isMp3 ? mostMp3SamplesPerByte : mostSamplesPerByte));
-    }
-
-    return std::max<juce::int64> (length, 0);
-}
-
-bool claimsPlausibleFormat (const juce::AudioFormatReader& reader)
-{
-    return reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate
-        && reader.numChannels >= 1 && reader.numChannels <= mostChannels;
-}
-
 bool isSystemCodecFile (const juce::File& file)
 {
     const auto extension = file.getFileExtension().trimCharactersAtStart (".");
@@ -89,6 +63,30 @@ std::shared_ptr<AudioData> loadWithSystemCodec (const juce::File& file, const ju
 }
 } // namespace
 
+bool claimsPlausibleFormat (const juce::AudioFormatReader& reader)
+{
+    return reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate
+        && reader.numChannels >= 1 && reader.numChannels <= mostChannels;
+}
+
+juce::int64 believableLength (const juce::AudioFormatReader& reader, juce::int64 fileBytes, juce::int64 limit)
+{
+    auto length = std::min (reader.lengthInSamples, limit);
+
+    if (isUncompressed (reader))
+    {
+        const auto bytesPerFrame = (juce::int64) reader.numChannels * std::max (1, (int) reader.bitsPerSample / 8);
+        length = std::min (length, fileBytes / bytesPerFrame);
+    }
+    else
+    {
+        const bool isMp3 = reader.getFormatName() == "MP3 file";
+        length = std::min (length, fileBytes * (isMp3 ? mostMp3SamplesPerByte : mostSamplesPerByte));
+    }
+
+    return std::max<juce::int64> (length, 0);
+}
+
 std::shared_ptr<AudioData> loadAudioData (const juce::File& file, juce::String& error)
 {
     const auto name = file.getFileName();
@@ -106,7 +104,7 @@ std::shared_ptr<AudioData> loadAudioData (const juce::File& file, juce::String& 
 
     if (reader != nullptr && claimsPlausibleFormat (*reader))
     {
-        const auto length = lengthToRead (*reader, file.getSize());
+        const auto length = believableLength (*reader, file.getSize(), (juce::int64) (reader->sampleRate * maxAudioFileSeconds));
 
         if (length < 16)
         {

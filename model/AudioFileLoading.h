@@ -1,5 +1,6 @@
 #pragma once
 #include "model/AudioData.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 #include <memory>
 
@@ -12,3 +13,13 @@ constexpr double maxAudioFileSeconds = 900.0;
 // On failure returns null and sets `error` to a message that starts or ends with the
 // file's name; on success `error` is left as it was. Message thread.
 std::shared_ptr<AudioData> loadAudioData (const juce::File& file, juce::String& error);
+
+// True when a reader's header claims a sample rate (1000 to 768000 Hz) and channel count
+// (1 to 64) that a real sound file can have; a header beyond them is taken as damaged
+// rather than allowed to size a buffer.
+bool claimsPlausibleFormat (const juce::AudioFormatReader& reader);
+
+// The number of samples per channel worth reading: the header's length, at most `limit`,
+// and no more than the file's `fileBytes` can really hold (a damaged header claiming more
+// is not believed).
+juce::int64 believableLength (const juce::AudioFormatReader& reader, juce::int64 fileBytes, juce::int64 limit);

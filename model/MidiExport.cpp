@@ -1,5 +1,6 @@
 #include "model/MidiExport.h"
 #include "engine/SoundEngine.h"
+#include "model/ProjectText.h"
 #include <cmath>
 
 namespace
@@ -133,25 +134,10 @@ bool exportMidiFile (const Song& song, const juce::File& file,
 {
     const auto midi = buildMidiExport (song, layers, order);
 
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
-    bool written = false;
-
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
-        if (out.openedOk())
-        {
-            written = midi.writeTo (out, 1);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
-
-    if (! written)
-    {
-        temp.deleteTemporaryFile();
+    // Built in memory first, so the target is replaced only by a complete file.
+    juce::MemoryOutputStream bytes;
+    if (! midi.writeTo (bytes, 1))
         return false;
-    }
 
-    return temp.overwriteTargetFileWithTemporary();
+    return replaceFileWithBytes (file, bytes.getData(), bytes.getDataSize());
 }
