@@ -1,0 +1,34 @@
+#include "engine/SampleFifo.h"
+#include <algorithm>
+
+SampleFifo::SampleFifo() noexcept = default;
+
+void SampleFifo::write (const float* values, int n) noexcept
+{
+    // audio thread
+    if (n <= 0)
+        return;
+
+    int start1, size1, start2, size2;
+    fifo.prepareToWrite (std::min (n, fifo.getFreeSpace()), start1, size1, start2, size2);
+    if (size1 > 0)
+        std::copy (values, values + size1, buffer.begin() + start1);
+    if (size2 > 0)
+        std::copy (values + size1, values + size1 + size2, buffer.begin() + start2);
+    fifo.finishedWrite (size1 + size2);
+}
+
+int SampleFifo::read (float* out, int n) noexcept
+{
+    if (n <= 0)
+        return 0;
+
+    int start1, size1, start2, size2;
+    fifo.prepareToRead (n, start1, size1, start2, size2);
+    if (size1 > 0)
+        std::copy (buffer.begin() + start1, buffer.begin() + start1 + size1, out);
+    if (size2 > 0)
+        std::copy (buffer.begin() + start2, buffer.begin() + start2 + size2, out + size1);
+    fifo.finishedRead (size1 + size2);
+    return size1 + size2;
+}

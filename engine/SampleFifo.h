@@ -1,0 +1,27 @@
+#pragma once
+#include <juce_core/juce_core.h>
+#include <array>
+
+// A single-producer, single-consumer queue of floats that feeds the scopes: the audio
+// thread writes and drops what does not fit, the message thread's timer reads.
+class SampleFifo
+{
+public:
+    static constexpr int capacity = 16384;
+
+    SampleFifo() noexcept;
+
+    // Copies as many of the n values as there is room for and drops the rest; never
+    // blocks. Audio thread.
+    void write (const float* values, int n) noexcept;
+
+    // Copies min (n, values waiting) values into out and returns that count. Message thread.
+    int read (float* out, int n) noexcept;
+
+    // Values waiting to be read.
+    int getNumReady() const noexcept { return fifo.getNumReady(); }
+
+private:
+    juce::AbstractFifo fifo { capacity };
+    std::array<float, (size_t) capacity> buffer {};
+};

@@ -1,0 +1,106 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <atomic>
+#include <memory>
+#include "engine/SharedSnapshot.h"
+#include "model/Song.h"
+
+// One note message captured while recording, for the message thread to turn into notes.
+struct RecordedMidiEvent
+{
+    int note = 0;            // MIDI key (the message's second byte)
+    float velocity = 0.0f;   // the message's third byte / 127
+    double beat = 0.0;       // song position of the message
+    bool noteOn = false;     // a note-on with a velocity above 0
+    int track = 0;           // the record track when it was captured
+};
+
+// The audio thread's sequencer. Each block it takes the published playback copy of the
+// song, splits the block where the tempo changes, at the loop end and at the song end,
+// and turns the notes of the 16 tracks that fall into the block into MIDI for the 16
+// layers. It also captures played notes while recording, marks where the metronome
+// clicks, and keeps the block's segments for the audio clips of the tracks.
+//
+// The transport (message thread) writes playing, recording, metronome, startBeat and
+// recordTrack with atomic stores and reads playhead and tempoNow; everything else
+// belongs to the thread that renders.
+class SongPlayer
+{
+public:
+    static constexpr int numTracks = 16;
+    static constexpr int maxSegments = 64;
+    static constexpr int maxMarks = 32;
+    static constexpr int recordQueueSize = 2048;
+
+    SongPlayer() = default;
+
+    // The playback copy, published after every song edit and by the export.
+    SharedSnapshot<Song> song;
+
+    std::atomic<bool> playing { false };
+    std::atomic<bool> recording { false };
+    std::atomic<bool> metronome { false };
+    std::atomic<double> playhead { 0.0 };    // beat after the last rendered block
+    std::atomic<double> startBeat { 0.0 };   // where the next start begins
+    std::atomic<double> tempoNow { 120.0 };  // tempo at the start of the last block
+    std::atomic<int> recordTrack { 0 };
+
+    // Live notes captured by the audio thread for the message thread (one writer,
+    // one reader).
+    juce::AbstractFifo recordQueue { recordQueueSize };
+    std::array<RecordedMidiEvent, recordQueueSize> recordEvents {};
+
+    // Notes switched on and not yet off, per track and key.
+    bool sounding[numTracks][128] {};
+    double position = 0.0;      // beat of the next sample to render
+    double windowStart = 0.0;   // beat where the next note-on window begins
+    bool started = false;       // the current run has begun
+
+    int markOffsets[maxMarks] {};
+    bool markIsBar[maxMarks] {};
+    int markCount = 0;
+    int clickRemaining = 0;
+    double clickPhase = 0.0;
+    double clickFrequency = 1000.0;
+
+    struct Segment
+    {
+        int offset = 0;
+        int length = 0;
+        double startBeat = 0.0;
+        double beatsPerSample = 0.0;
+    };
+    Segment segments[maxSegments] {};
+    int segmentCount = 0;
+
+    double beatsPerSample = 0.0;
+    double sampleRate = 44100.0;
+    std::shared_ptr<Song> songPlaying;   // the song of the last block, for the clips
+
+    SongPlayer (const SongPlayer&) = delete;
+    SongPlayer& operator= (const SongPlayer&) = delete;
+};
+
+// audio thread (or the one offline renderer): empties the 16 track buffers, fills
+// them with this block's note messages and advances the position. `tracks` points at
+// 16 buffers whose storage the caller has reserved.
+void renderSongBlock (SongPlayer& player, const juce::MidiBuffer& live, juce::MidiBuffer* tracks,
+                      int numSamples, double sampleRate) noexcept;
+
+// audio thread: adds this block's clicks into every channel of the output from
+// `start` for `numSamples` samples (after the mix: no master chain, no soft clip).
+void renderMetronome (SongPlayer& player, juce::AudioBuffer<float>& output, int start, int numSamples,
+                      double sampleRate) noexcept;
+
+// audio thread: adds the track's audio clips for the part of the block from
+// chunkStart for chunkLength samples into the layer's two channels.
+void renderAudioClips (SongPlayer& player, int track, float* left, float* right, int chunkStart,
+                       int chunkLength) noexcept;
+
+// audio thread: a note-off at the offset for every note the player has sounding.
+void allNotesOff (SongPlayer& player, juce::MidiBuffer* tracks, int sampleOffset) noexcept;
+
+// Message thread: moves up to `maxEvents` captured events out of the queue, in order;
+// returns how many.
+int readRecordedEvents (SongPlayer& player, RecordedMidiEvent* out, int maxEvents) noexcept;

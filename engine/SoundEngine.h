@@ -1,0 +1,129 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+#include "engine/EffectChain.h"
+#include "engine/Layer.h"
+#include "engine/SampleFifo.h"
+#include "model/EffectParams.h"
+#include "model/KeyFrequencyTable.h"
+#include "plugins/PluginSlot.h"
+
+class SongPlayer;
+
+// The one object that makes all the sound of an instrument: 16 layer slots (each also a
+// track of the song), the four sends A to D, the four named groups, the master, the
+// effect plugin slots of all nine buses and the play order of the layers.
+//
+// Bus index, wherever a bus is named: 0 the master, 1 to 4 sends A to D, 5 to 8 groups
+// 1 to 4; any other value means the master.
+//
+// Everything runs on the message thread except renderMix (the audio thread, or the
+// one thread that renders offline). An engine is prepared for 48000 Hz and 4096
+// samples when it is built, so it can render before any device has prepared it.
+class SoundEngine
+{
+public:
+    static constexpr int numSlots = 16;
+    static constexpr int numSends = 4;
+    static constexpr int numGroups = 4;
+    static constexpr int numBuses = 9;
+    static constexpr int slotsPerBus = 4;
+    static constexpr double defaultSampleRate = 48000.0;
+    static constexpr int defaultBlockSize = 4096;
+
+    explicit SoundEngine (const KeyFrequencyTable& keyFrequencies);
+    ~SoundEngine();
+
+    // Sends back to their default effect and level 1; groups to default effect
+    // settings, level 1 and their "Group " names.
+    void resetBuses();
+
+    // Every setting of the record to its default, then the send's one effect on.
+    static void setSendDefaultEffect (EffectParams& params, int send);
+
+    // The first free slot made a new layer, last in play order; -1 when 16 are active.
+    int addLayer();
+
+    // Frees the slot unless it is the last active one.
+    void removeLayer (int slot);
+
+    // A copy of the source placed right after it in play order; -1 when 16 are active.
+    int duplicateLayer (int sourceSlot);
+
+    // Moves an active slot to a position of the play order (clamped).
+    void moveLayer (int slot, int position);
+
+    // The active slots in play order.
+    std::vector<int> layerOrder() const;
+
+    // The keys of the active slots become 0, 1, 2 ... in play order.
+    void renumberOrderKeys();
+
+    // Gives every chain whose Spool is switched on its tape memory (message thread).
+    void ensureSpoolTapes();
+
+    void setLayersBendAndMod (float bend, float mod) noexcept;
+    void applyHoldToLayers (double frequency, bool on) noexcept;
+
+    // Prepares every part of the engine for the rate and block size (at least 64).
+    // Never while renderMix runs on this engine.
+    void prepareEngine (double sampleRate, int block);
+
+    // The render buffer of the layer numbered 1 to 16 when that slot is active, else
+    // none. audio thread
+    const juce::AudioBuffer<float>* sidechainSource (int sourceNumber) const noexcept;
+
+    // audio thread: one block of sound into output channels 0 and 1 from `start` (the
+    // caller clears that region first). Layers, then groups, then sends, then the
+    // master, in chunks of the prepared block size; then the soft clip and the meters.
+    void renderMix (juce::AudioBuffer<float>& output, int start, int numSamples, const juce::MidiBuffer& liveMidi,
+                    int keysTarget, const juce::MidiBuffer* trackMidi, SongPlayer* player) noexcept;
+
+    int getBlockSize() const noexcept { return blockSize; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    Layer& layer (int slot) noexcept { return *layers[(size_t) slot]; }
+    const Layer& layer (int slot) const noexcept { return *layers[(size_t) slot]; }
+
+    //==============================================================================
+    EffectParams sends[numSends];
+    std::atomic<float> sendLevels[numSends] {};
+    std::atomic<float> sendMeters[numSends] {};
+    EffectParams groups[numGroups];
+    std::atomic<float> groupLevels[numGroups] {};
+    std::atomic<float> groupMeters[numGroups] {};
+    juce::String groupNames[numGroups];
+    PluginSlot busPlugins[numBuses][slotsPerBus];
+    EffectParams masterEffects;
+    SampleFifo preMasterFeed, postMasterFeed;
+    std::atomic<float> preMasterPeak { 0.0f }, preMasterRms { 0.0f };
+    std::atomic<float> postMasterPeak { 0.0f }, postMasterRms { 0.0f };
+    std::atomic<float> masterVolume { 1.0f };
+    const float* soundInLeft = nullptr;
+    const float* soundInRight = nullptr;
+    int soundInLayer = -1;
+    double orderKeys[numSlots] {};
+    const KeyFrequencyTable* keyFrequencies;
+    EffectChain masterChain;
+    std::unique_ptr<EffectChain> sendChains[numSends];
+    std::unique_ptr<EffectChain> groupChains[numGroups];
+    juce::AudioBuffer<float> sendBus;    // send k in channels 2k and 2k + 1
+    juce::AudioBuffer<float> groupBus;   // group g in channels 2g and 2g + 1
+    std::unique_ptr<Layer> layers[numSlots];
+    juce::MidiBuffer layerMidi;          // one layer's MIDI during a block
+
+    SoundEngine (const SoundEngine&) = delete;
+    SoundEngine& operator= (const SoundEngine&) = delete;
+
+private:
+    int blockSize = 0;
+    double sampleRate = defaultSampleRate;
+
+    // One group or send for one chunk: its chain, its plugins, its meter, and its
+    // level into the output. audio thread
+    void renderBus (EffectChain& chain, const EffectParams& params, PluginSlot* plugins, juce::AudioBuffer<float>& bus,
+                    int leftChannel, int chunk, float level, std::atomic<float>& meter,
+                    juce::AudioBuffer<float>& output, int outStart) noexcept;
+};

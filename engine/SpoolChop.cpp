@@ -1,0 +1,315 @@
+// Chop mode: the input runs onto the tape without pause and a read head follows close
+// behind; at every slice boundary a chop may replay a recent (or older) slice, cut into
+// repeats, reversed or an octave away, cross-faded over the normal read. Hold freezes
+// the tape so the chops only replay the frozen material.
+#include "engine/Spool.h"
+#include "engine/SpoolMath.h"
+#include "engine/SongClock.h"
+#include <algorithm>
+#include <cmath>
+
+using namespace spoolmath;
+
+float Spool::warpSpeed() noexcept // audio thread
+{
+    if (swoopPhase >= 1.0f)
+    {
+        swoopFrom = swoopTo;
+        swoopTo = 2.0f * nextUniform() - 1.0f;
+        swoopStep = (float) (1.0 / ((1.2 * nextUniform() + 0.3) * sampleRate));
+        swoopPhase = 0.0f;
+    }
+
+    const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - std::cos ((float) pi * swoopPhase)) * 0.5f;
+    swoopPhase += swoopStep;
+    return v;
+}
+
+float Spool::outputStage (float x, int c) noexcept // audio thread
+{
+    if (driveAmount > 0.0f)
+        x = (std::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
+
+    if (wearLowCoef > 0.0f)
+    {
+        readLp[c] = x + (readLp[c] - x) * wearLowCoef;
+        readHp[c] = (readLp[c] + readHp[c] - readPrevLp[c]) * wearHighCoef;
+        readPrevLp[c] = readLp[c];
+        x = readHp[c];
+    }
+    return x;
+}
+
+float Spool::dropoutGain (float d) noexcept // audio thread
+{
+    if (! dropoutActive && d > 0.0f)
+    {
+        const float u = nextUniform();
+        if (d * 3.0 / sampleRate > u)
+        {
+            dropoutActive = true;
+            dropoutPhase = 0.0f;
+            dropoutStep = (float) (1.0 / ((0.055 * nextUniform() + 0.005) * sampleRate));
+            dropoutDepth = (0.5f * nextUniform() + 0.5f) * d;
+        }
+    }
+
+    if (! dropoutActive)
+        return 1.0f;
+
+    const float g = 1.0f - (1.0f - std::cos ((float) twoPi * dropoutPhase)) * dropoutDepth * 0.5f;
+    dropoutPhase += dropoutStep;
+    if (dropoutPhase >= 1.0f)
+        dropoutActive = false;
+    return g;
+}
+
+void Spool::chooseSlice (double S, double W) noexcept // audio thread
+{
+    if (! frozen)
+    {
+        if (nextUniform() >= chanceNow)
+        {
+            event.on = false;
+            return;
+        }
+    }
+
+    event.on = true;
+    event.slicesLeft = 1 + (int) std::floor (3.99f * repeatsNow * nextUniform());
+
+    if (nextUniform() < 0.6f * repeatsNow)
+        event.divisions = nextUniform() < 0.5f ? 2 : 4;
+    else
+        event.divisions = 1;
+
+    event.reverse = nextUniform() < reverseNow;
+
+    if (nextUniform() < octaveNow)
+        event.octaveRate = nextUniform() < 0.5f ? 2.0 : 0.5;
+    else
+        event.octaveRate = 1.0;
+
+    event.sourceLength = S / event.divisions * event.octaveRate;
+
+    const int k = std::max (1, (int) (W / S));
+    int back = 0;
+
+    if (frozen)
+    {
+        if (shuffleNow > nextUniform())
+            back = (int) (nextUniform() * k);
+        else
+            back = k - (holdCounter % k) - 1;
+        ++holdCounter;
+    }
+    else if (k > 1 && shuffleNow > nextUniform())
+    {
+        back = (int) (nextUniform() * (k - 1)) + 1;
+    }
+
+    event.sourceStart = (double) (frozen ? frozenIndex : writeIndex) - event.sourceLength - back * S;
+    event.position = 0.0;
+    event.readOffset = 0.0;
+}
+
+void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
+{
+    const double rate = sampleRate;
+
+    chanceNow = clampf (p.chance, 0.0f, 1.0f);
+    repeatsNow = clampf (p.repeats, 0.0f, 1.0f);
+    reverseNow = clampf (p.reverse, 0.0f, 1.0f);
+    octaveNow = clampf (p.octave, 0.0f, 1.0f);
+    shuffleNow = std::isnan (p.shuffle) ? 0.0f : p.shuffle;
+
+    const double bpm = clampd (songClock.tempo.load (std::memory_order_relaxed), 20.0, 400.0);
+    if (songClock.playing.load (std::memory_order_relaxed))
+        beatClock = songClock.playheadBeat.load (std::memory_order_relaxed);
+
+    const double beats = spoolDivisionBeats (p.division);
+    const double sliceSeconds = p.sync ? beats * 60.0 / bpm : clampd (p.sliceMs, 20.0, 1000.0) / 1000.0;
+
+    double S = sliceSeconds * rate;
+    if (S < 0.01 * rate)
+        S = 0.01 * rate;
+    else
+        S = std::min (S, loopLength / 6.0);
+
+    const double windowWanted = clampd ((double) p.length * rate, 0.0, 1.0e12);
+    const double W = S > windowWanted ? S : std::max (S, std::min (loopLength / 2.0, windowWanted));
+    const float k3 = (float) std::exp (-1.0 / (0.003 * rate));
+
+    if (p.hold && ! frozen)
+    {
+        frozen = true;
+        frozenIndex = writeIndex;
+        holdCounter = 0;
+        event.on = false;
+        sliceNumber = -1;
+    }
+    else if (! p.hold && frozen)
+    {
+        frozen = false;
+    }
+
+    const double beatIncrement = bpm / 60.0 / rate;
+    const double maxLagLimit = 0.8 * W;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const int L = loopLength;
+        const float inL = left[n], inR = right[n];
+
+        // 1-2: slice boundary and the decision taken there.
+        bool boundary = false;
+        if (p.sync)
+        {
+            const int slice = (int) std::floor (beatClock / beats);
+            beatClock += beatIncrement;
+            boundary = slice != sliceNumber;
+            sliceNumber = slice;
+        }
+        else
+        {
+            if (sliceCountdown <= 0.0 || sliceNumber < 0)
+            {
+                boundary = true;
+                sliceNumber = 0;
+                sliceCountdown = S;
+            }
+            sliceCountdown -= 1.0;
+        }
+
+        if (boundary)
+        {
+            if (event.on && --event.slicesLeft > 0)
+            {
+                event.position = 0.0;
+                event.readOffset = 0.0;
+            }
+            else
+            {
+                chooseSlice (S, W);
+            }
+        }
+
+        // 3: write.
+        const float g = inputGain.next (tInputGain);
+        if (! frozen)
+        {
+            t.left[(size_t) writeIndex] = g * inL;
+            t.right[(size_t) writeIndex] = g * inR;
+            markOverview (writeIndex, g * inL, g * inR);
+            if (++writeIndex >= L)
+                writeIndex = 0;
+        }
+
+        // 4-6: transport and read rate.
+        const Transport tr = moveTransport();
+        const float wp = warp.next (tWarp);
+        const float v = warpSpeed();
+        const double r = std::exp2 (v * wp) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
+
+        // 7
+        hissNow = hiss.next (tHiss);
+        widthNow = width.next (tWidth);
+        mix.next (tMix);
+        outputGain.next (tOutputGain);
+        damage.next (tDamage);
+
+        // 8: read head.
+        const double maxLag = std::min (maxLagLimit, (double) wp * 0.6 * rate);
+        if (! lagStarted)
+        {
+            readLag = maxLag;
+            lagStarted = true;
+        }
+
+        double read;
+        if (frozen)
+        {
+            readLag -= r;
+            if (readLag < 0.0)
+                readLag = wrap (readLag, W);
+            read = frozenIndex - 1.0 - readLag;
+        }
+        else
+        {
+            readLag = clampd (readLag + 1.0 - r - (readLag - maxLag) / (2.0 * rate), 0.0, W);
+            read = writeIndex - 1.0 - readLag;
+        }
+        read = wrap (read, L);
+
+        // 9: the chop event.
+        float envelope = 0.0f;
+        double eventPos = 0.0;
+        if (event.on)
+        {
+            eventFade = 1.0f + (eventFade - 1.0f) * k3;
+            const double piece = S / event.divisions;
+            if (event.position >= piece)
+            {
+                event.position -= piece;
+                event.readOffset = 0.0;
+            }
+            const double ramp = std::min (piece / 4.0, 0.003 * rate);
+            envelope = (float) std::max (0.0, std::min ({ 1.0, event.position / ramp, (piece - event.position) / ramp }));
+            const double o = std::min (event.sourceLength - 1.0, event.readOffset);
+            eventPos = wrap (event.reverse ? event.sourceStart + event.sourceLength - 1.0 - o : event.sourceStart + o, L);
+            event.readOffset += r * event.octaveRate;
+            event.position += 1.0;
+        }
+        else
+        {
+            eventFade *= k3;
+        }
+
+        // 10
+        viewReadPosition = event.on ? eventPos : read;
+
+        // 11-12
+        const float drop = dropoutGain (damage.value);
+        float nL, nR;
+        hissNoise (nL, nR);
+        const double rightOffset = widthNow * 3.0f * (flutterDepth.value / 0.006f) * tr.fB;
+
+        // 13-14
+        const bool readNormal = eventFade < 0.9999f;
+        float xL = 0.0f, xR = 0.0f;
+        if (readNormal)
+        {
+            xL = readTape (t.left, read) * (1.0f - eventFade);
+            xR = readTape (t.right, rightOffset != 0.0 ? wrap (read + rightOffset, L) : read) * (1.0f - eventFade);
+        }
+        if (event.on)
+        {
+            const float w = eventFade * envelope;
+            xL += readTape (t.left, eventPos) * w;
+            xR += readTape (t.right, rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos) * w;
+        }
+
+        xL = outputStage (xL, 0);
+        xR = outputStage (xR, 1);
+        const float wetL = (hissNow * 0.0015f * nL + xL) * drop * fadeGain;
+        const float wetR = (hissNow * 0.0015f * nR + xR) * drop * fadeGain;
+
+        // 15
+        const float m = mix.value;
+        const float outL = ((frozen ? inL : (1.0f - m) * inL) + wetL * m) * outputGain.value;
+        const float outR = ((frozen ? inR : (1.0f - m) * inR) + wetR * m) * outputGain.value;
+        left[n] = outL;
+        right[n] = outR;
+
+        if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
+            blownUp = true;
+
+        stepTransition();
+    }
+
+    const int L = loopLength;
+    viewRecordHead.store ((float) ((frozen ? frozenIndex : writeIndex) / (double) L), std::memory_order_relaxed);
+    viewPlayHead.store ((float) (viewReadPosition / L), std::memory_order_relaxed);
+    playPos = viewReadPosition;
+    viewLoopSeconds.store ((float) (W / rate), std::memory_order_relaxed);
+}

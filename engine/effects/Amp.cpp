@@ -1,0 +1,57 @@
+// The amp: an asymmetric saturating preamp, bass and treble shelves and a fixed
+// speaker-cabinet band. It replaces the signal (no mix).
+#include "engine/effects/ChainEffects.h"
+#include "engine/effects/FilterDesign.h"
+#include <cmath>
+
+void makeAmpCabinet (EffectChain& c) noexcept
+{
+    const double rate = c.sampleRate;
+    makeHighPass (c.ampFilters[4], rate, std::min (0.49 * rate, 90.0), 0.7);
+    makeLowPass (c.ampFilters[6], rate, std::min (0.49 * rate, 4500.0), 0.9);
+    c.ampFilters[5].copyCoefficientsFrom (c.ampFilters[4]);
+    c.ampFilters[7].copyCoefficientsFrom (c.ampFilters[6]);
+}
+
+void prepareAmp (EffectChain& c) noexcept // audio thread
+{
+    auto& p = *c.params;
+    c.ampGain = decibelsToGain (p.ampGain.load());
+    c.ampLevel = decibelsToGain (p.ampLevel.load());
+
+    const float bass = p.ampBass.load(), treble = p.ampTreble.load();
+    if (bass != c.ampToneCache[0] || treble != c.ampToneCache[1])
+    {
+        c.ampToneCache[0] = bass;
+        c.ampToneCache[1] = treble;
+        makeLowShelf (c.ampFilters[0], c.sampleRate, 200.0, bass);
+        makeHighShelf (c.ampFilters[2], c.sampleRate, 3000.0, treble);
+        c.ampFilters[1].copyCoefficientsFrom (c.ampFilters[0]);
+        c.ampFilters[3].copyCoefficientsFrom (c.ampFilters[2]);
+    }
+}
+
+void processAmp (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+{
+    const float gain = c.ampGain, level = c.ampLevel;
+    const float biasTanh = std::tanh (0.15f);
+    float* channels[2] = { left, right };
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        Biquad bass = c.ampFilters[ch], treble = c.ampFilters[2 + ch];
+        Biquad highPass = c.ampFilters[4 + ch], lowPass = c.ampFilters[6 + ch];
+        float* x = channels[ch];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float v = std::tanh (x[i] * gain + 0.15f) - biasTanh;
+            x[i] = lowPass.process (highPass.process (treble.process (bass.process (v)))) * level;
+        }
+
+        c.ampFilters[ch] = bass;
+        c.ampFilters[2 + ch] = treble;
+        c.ampFilters[4 + ch] = highPass;
+        c.ampFilters[6 + ch] = lowPass;
+    }
+}

@@ -1,0 +1,46 @@
+// The compressor: feed-forward, stereo-linked peak detection with a hard knee, in
+// decibels per sample, optionally listening to another layer (the sidechain).
+#include "engine/effects/ChainEffects.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float timeCoefficient (float ms, double rate) noexcept
+{
+    return (float) std::exp (-1.0 / (ms * 0.001 * rate));
+}
+}
+
+void prepareCompressor (EffectChain& c) noexcept // audio thread
+{
+    auto& p = *c.params;
+    c.compThreshold = p.compThreshold.load();
+    c.compRatioFactor = 1.0f - 1.0f / clampSetting (p.compRatio.load(), 1.0f, 3.0e38f);
+    c.compAttackCoef = timeCoefficient (clampSetting (p.compAttack.load(), 0.05f, 3.0e38f), c.sampleRate);
+    c.compReleaseCoef = timeCoefficient (clampSetting (p.compRelease.load(), 1.0f, 3.0e38f), c.sampleRate);
+    c.compMakeup = p.compMakeup.load();
+}
+
+void processCompressor (EffectChain& c, float* left, float* right, int numSamples,
+                        const float* sidechainLeft, const float* sidechainRight) noexcept // audio thread
+{
+    const float* detectLeft = sidechainLeft != nullptr ? sidechainLeft : left;
+    const float* detectRight = sidechainLeft != nullptr ? (sidechainRight != nullptr ? sidechainRight : sidechainLeft) : right;
+    const float threshold = c.compThreshold, factor = c.compRatioFactor, makeup = c.compMakeup;
+    const float attack = c.compAttackCoef, release = c.compReleaseCoef;
+    float envelope = c.compEnvelope;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float level = std::max (std::abs (detectLeft[i]), std::abs (detectRight[i]));
+        const float over = 20.0f * std::log10 (level + 1e-9f) - threshold;
+        const float target = factor * std::max (0.0f, over);
+        envelope = target + (envelope - target) * (target > envelope ? attack : release);
+        const float gain = std::pow (10.0f, (makeup - envelope) / 20.0f);
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+
+    c.compEnvelope = envelope;
+}

@@ -1,0 +1,30 @@
+// The bit crusher: sample-and-hold at a lower rate with quantisation to fewer levels.
+#include "engine/effects/ChainEffects.h"
+#include <cmath>
+
+void prepareCrusher (EffectChain& c) noexcept // audio thread
+{
+    auto& p = *c.params;
+    const float rate = (float) c.sampleRate;
+    c.crushLevels = std::pow (2.0f, clampSetting (p.crushBits.load(), 1.0f, 16.0f) - 1.0f);
+    c.crushHold = std::max (1.0f, rate / clampSetting (p.crushRate.load(), 200.0f, rate));
+    c.crushMix = clampSetting (p.crushMix.load(), 0.0f, 1.0f);
+}
+
+void processCrusher (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+{
+    const float levels = c.crushLevels, mix = c.crushMix;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        c.crushCounter -= 1.0f;
+        if (c.crushCounter <= 0.0f)
+        {
+            c.crushCounter += c.crushHold;
+            c.crushHeld[0] = std::round (clampSetting (left[i], -1.0f, 1.0f) * levels) / levels;
+            c.crushHeld[1] = std::round (clampSetting (right[i], -1.0f, 1.0f) * levels) / levels;
+        }
+        left[i] += (c.crushHeld[0] - left[i]) * mix;
+        right[i] += (c.crushHeld[1] - right[i]) * mix;
+    }
+}

@@ -1,0 +1,43 @@
+// The three-band EQ: a low shelf, a peak and a high shelf per channel. Its sections are
+// recomputed only in a block where one of its seven settings changed.
+#include "engine/effects/ChainEffects.h"
+#include "engine/effects/FilterDesign.h"
+
+void prepareEq (EffectChain& c) noexcept // audio thread
+{
+    auto& p = *c.params;
+    const float now[7] = { p.eqLow.load(), p.eqMid.load(), p.eqMidFreq.load(), p.eqHigh.load(),
+                           p.eqLowFreq.load(), p.eqHighFreq.load(), p.eqMidQ.load() };
+
+    bool changed = false;
+    for (int i = 0; i < 7; ++i)
+        changed |= now[i] != c.eqCache[i];
+    if (! changed)
+        return;
+
+    for (int i = 0; i < 7; ++i)
+        c.eqCache[i] = now[i];
+
+    const double rate = c.sampleRate;
+    makeLowShelf (c.eqFilters[0], rate, clampSetting (now[4], 20.0f, 2000.0f), now[0]);
+    makePeakFilter (c.eqFilters[2], rate, now[2], clampSetting (now[6], 0.1f, 12.0f), now[1]);
+    makeHighShelf (c.eqFilters[4], rate, clampSetting (now[5], 1000.0f, 18000.0f), now[3]);
+
+    for (int i = 0; i < 6; i += 2)
+        c.eqFilters[i + 1].copyCoefficientsFrom (c.eqFilters[i]);
+}
+
+void processEq (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+{
+    float* channels[2] = { left, right };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        Biquad low = c.eqFilters[ch], mid = c.eqFilters[2 + ch], high = c.eqFilters[4 + ch];
+        float* x = channels[ch];
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = high.process (mid.process (low.process (x[i])));
+        c.eqFilters[ch] = low;
+        c.eqFilters[2 + ch] = mid;
+        c.eqFilters[4 + ch] = high;
+    }
+}

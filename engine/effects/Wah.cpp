@@ -1,0 +1,49 @@
+// The auto-wah: a band-pass state-variable filter swept between 350 Hz and 2400 Hz by a
+// sine oscillator.
+#include "engine/effects/ChainEffects.h"
+#include <cmath>
+
+void prepareWah (EffectChain& c) noexcept // audio thread
+{
+    auto& p = *c.params;
+    c.wahRate = clampSetting (p.wahRate.load(), 0.05f, 20.0f);
+    c.wahDepth = clampSetting (p.wahDepth.load(), 0.0f, 1.0f);
+    c.wahDamping = 1.0f / clampSetting (p.wahReso.load(), 0.5f, 20.0f);
+    c.wahMix = clampSetting (p.wahMix.load(), 0.0f, 1.0f);
+}
+
+void processWah (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+{
+    const double rate = c.sampleRate;
+    const double increment = c.wahRate / rate;
+    const float k = c.wahDamping, mix = c.wahMix, depth = c.wahDepth;
+    const double topFrequency = 0.45 * rate;
+    float* channels[2] = { left, right };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float s = std::sin ((float) (6.283185307179586 * c.wahPhase));
+        c.wahPhase += increment;
+        c.wahPhase -= std::floor (c.wahPhase);
+
+        const float h = 0.5f + s * 0.5f * depth;
+        const double fc = std::min (350.0 * std::pow (48.0 / 7.0, (double) h), topFrequency);
+        const float g = (float) std::tan (3.141592653589793 * fc / rate);
+        const float a1 = 1.0f / (1.0f + g * (g + k));
+        const float a2 = g * a1;
+        const float a3 = g * a2;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float& ic1 = c.wahState[ch][0];
+            float& ic2 = c.wahState[ch][1];
+            const float x = channels[ch][i];
+            const float d = x - ic2;
+            const float band = a1 * ic1 + a2 * d;
+            const float low = ic2 + a2 * ic1 + a3 * d;
+            ic1 = 2.0f * band - ic1;
+            ic2 = 2.0f * low - ic2;
+            channels[ch][i] = x + (2.5f * k * band - x) * mix;
+        }
+    }
+}

@@ -1,0 +1,66 @@
+#include "model/TempoMap.h"
+#include <algorithm>
+
+void normaliseTempoList (Song& song)
+{
+    auto& t = song.tempos;
+    t.erase (std::remove_if (t.begin(), t.end(),
+                             [] (const TempoPoint& p) { return ! (p.beat > boundaryTolerance) || ! (p.bpm >= 10.0); }),
+             t.end());
+    std::stable_sort (t.begin(), t.end(), [] (const TempoPoint& a, const TempoPoint& b) { return a.beat < b.beat; });
+    for (auto& p : t)
+        p.bpm = juce::jlimit (20.0, 400.0, p.bpm);
+}
+
+// audio thread
+double secondsAtBeat (const Song& song, double beat) noexcept
+{
+    double s = 0.0, tempo = song.bpm, b0 = 0.0;
+    for (auto& p : song.tempos)
+    {
+        if (p.beat >= beat)
+            break;
+        s += (p.beat - b0) * 60.0 / tempo;
+        tempo = p.bpm;
+        b0 = p.beat;
+    }
+    return s + (beat - b0) * 60.0 / tempo;
+}
+
+// audio thread
+double beatAtSeconds (const Song& song, double seconds) noexcept
+{
+    double s0 = 0.0, tempo = song.bpm, b0 = 0.0;
+    for (auto& p : song.tempos)
+    {
+        const double s1 = (p.beat - b0) * 60.0 / tempo + s0;
+        if (s1 > seconds)
+            break;
+        s0 = s1;
+        tempo = p.bpm;
+        b0 = p.beat;
+    }
+    return (seconds - s0) * tempo / 60.0 + b0;
+}
+
+// audio thread
+double bpmAtBeat (const Song& song, double beat) noexcept
+{
+    double tempo = song.bpm;
+    for (auto& p : song.tempos)
+    {
+        if (p.beat > beat + boundaryTolerance)
+            break;
+        tempo = p.bpm;
+    }
+    return tempo;
+}
+
+// audio thread
+double nextTempoChange (const Song& song, double beat) noexcept
+{
+    for (auto& p : song.tempos)
+        if (p.beat > beat + boundaryTolerance)
+            return p.beat;
+    return 1e12;
+}
