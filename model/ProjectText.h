@@ -1,0 +1,15 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+// The way the program stores its text files (projects, instruments, voices): UTF-8 without a
+// byte-order mark, every line ending in CR LF, written to a hidden temporary file beside the
+// target that replaces it only after the whole text was written.
+
+// The text's UTF-8 bytes with every line feed that is not already preceded by a carriage
+// return turned into CR LF (a CR LF already there is kept once).
+juce::MemoryBlock crLfUtf8 (const juce::String& text);
+
+// Stores the text as above. True when the target now holds it; false when the temporary file
+// could not be created, written in full or moved over the target, and then the target keeps
+// its previous contents. Message thread.
+bool replaceFileWithText (const juce::File& target, const juce::String& text);
