@@ -1,4 +1,4 @@
-#include "engine/Spool.h"
+#include "engine/SpoolMechanicsInline.h"
 #include "engine/SpoolMath.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <algorithm>
@@ -21,6 +21,7 @@ void Spool::prepare (double rate)
     const juce::SpinLock::ScopedLockType lock (tapeLock);
 
     sampleRate = rate > 0.0 ? rate : 48000.0;
+    inverseRate = 1.0 / sampleRate;
     capacity = (int) std::ceil (8.0 * sampleRate) + 16;
 
     if (tapeOwner != nullptr)
@@ -127,13 +128,6 @@ void Spool::reset() noexcept
     reseedDamage();
 }
 
-float Spool::nextUniform() noexcept
-{
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return (float) (rng >> 8) * (1.0f / 16777216.0f);
-}
 
 // ---- damage map ---------------------------------------------------------------------
 
@@ -150,16 +144,30 @@ void Spool::reseedDamage() noexcept
         s.depth = 0.7f * nextUniform() + 0.3f;
     }
 
+    damageRegionSpots.fill (0u);
+    damageRegionLength = std::max (1.0, (double) capacity / damageRegions);
+    for (int i = 0; i < damageCount; ++i)
+    {
+        const auto& s = damageSpots[(size_t) i];
+        const int first = std::clamp ((int) ((s.position - s.halfWidth) / damageRegionLength), 0, damageRegions - 1);
+        const int last = std::clamp ((int) ((s.position + s.halfWidth) / damageRegionLength), 0, damageRegions - 1);
+        for (int r = first; r <= last; ++r)
+            damageRegionSpots[(size_t) r] |= 1u << i;
+    }
+
     rebuildDamageOverview();
 }
 
 float Spool::damageAt (double position) const noexcept
 {
     float worst = 0.0f;
+    const int region = (int) (position / damageRegionLength);
+    if (region < 0 || region >= damageRegions)
+        return 0.0f;
 
-    for (int i = 0; i < damageCount; ++i)
+    for (uint32_t spots = damageRegionSpots[(size_t) region]; spots != 0; spots &= spots - 1)
     {
-        const auto& s = damageSpots[(size_t) i];
+        const auto& s = damageSpots[(size_t) __builtin_ctz (spots)];
         const double d = std::abs (position - s.position);
         if (d < s.halfWidth)
             worst = std::max (worst, (float) ((std::cos (pi * d / s.halfWidth) + 1.0) * s.depth * 0.5));
@@ -193,22 +201,6 @@ void Spool::rebuildDamageOverview() noexcept
 
 // ---- level overview and tape actions ------------------------------------------------
 
-void Spool::markOverview (int64_t position, float left, float right) noexcept
-{
-    if (loopLength <= 0)
-        return;
-
-    const int bin = (int) (position * overviewBins / loopLength);
-    if (bin != overviewBin)
-    {
-        if (overviewBin >= 0 && overviewBin < overviewBins)
-            levelOverview[(size_t) overviewBin].store (overviewPeak, std::memory_order_relaxed);
-        overviewBin = bin;
-        overviewPeak = 0.0f;
-    }
-
-    overviewPeak = std::max (overviewPeak, std::max (std::abs (left), std::abs (right)));
-}
 
 void Spool::rebuildLevelOverview() noexcept
 {
@@ -412,10 +404,13 @@ void Spool::process (float* left, float* right, int numSamples, const SpoolParam
 
     blownUp = false;
 
-    if (mode == 1)
-        processTapeLoop (*t, left, right, numSamples, p);
-    else
-        processChop (*t, left, right, numSamples, p);
+    for (int done = 0; done < numSamples;)
+    {
+        if (mode == 1)
+            done += processTapeLoop (*t, left + done, right + done, numSamples - done, p);
+        else
+            done += processChop (*t, left + done, right + done, numSamples - done, p);
+    }
 
     if (blownUp)
     {

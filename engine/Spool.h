@@ -113,8 +113,10 @@ private:
         float wow = 0.0f, fA = 0.0f, fB = 0.0f, bump = 0.0f;
     };
 
-    void processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
-    void processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
+    // Each mode returns the number of samples it processed: fewer than asked when a mode
+    // switch took effect inside the block, so the rest goes to the new mode.
+    int processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
+    int processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
     void writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept;
     void chooseSlice (double sliceLength, double window) noexcept;
     float warpSpeed() noexcept;
@@ -135,6 +137,7 @@ private:
     juce::SpinLock tapeLock;
 
     double sampleRate = 48000.0;
+    double inverseRate = 1.0 / 48000.0;
     int capacity = 0;
     int loopLength = 0;
     double recordPos = 0.0, playPos = 0.0;
@@ -164,6 +167,12 @@ private:
     std::array<DamageSpot, maxDamageSpots> damageSpots {};
     int damageCount = 0;
 
+    // Which spots reach into each stretch of the tape (one bit per spot), so that finding
+    // the damage at a position looks only at the spots nearby.
+    static constexpr int damageRegions = 1024;
+    std::array<uint32_t, damageRegions> damageRegionSpots {};
+    double damageRegionLength = 1.0;
+
     int seenClear = 0, seenReseed = 0;
     bool countsSeen = false;
     float lastLengthSetting = -1.0f;
@@ -177,6 +186,7 @@ private:
     int pendingMode = 0;
     int targetLength = 0;
     bool blownUp = false;
+    float crossfadeMix = -1.0f, crossfadeDry = 1.0f, crossfadeWet = 0.0f;
 
     // Targets of the block: speed, input gain, feedback, wow depth, flutter depth, gap,
     // width, mix, output gain, damage, splice, hiss, tension, wow increment, warp.

@@ -2,9 +2,10 @@
 // behind; at every slice boundary a chop may replay a recent (or older) slice, cut into
 // repeats, reversed or an octave away, cross-faded over the normal read. Hold freezes
 // the tape so the chops only replay the frozen material.
-#include "engine/Spool.h"
+#include "engine/SpoolMechanicsInline.h"
 #include "engine/SpoolMath.h"
 #include "engine/SongClock.h"
+#include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +21,7 @@ float Spool::warpSpeed() noexcept // audio thread
         swoopPhase = 0.0f;
     }
 
-    const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - std::cos ((float) pi * swoopPhase)) * 0.5f;
+    const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - fastmath::cosCycles (0.5 * swoopPhase)) * 0.5f;
     swoopPhase += swoopStep;
     return v;
 }
@@ -28,7 +29,7 @@ float Spool::warpSpeed() noexcept // audio thread
 float Spool::outputStage (float x, int c) noexcept // audio thread
 {
     if (driveAmount > 0.0f)
-        x = (std::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
+        x = (fastmath::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
 
     if (wearLowCoef > 0.0f)
     {
@@ -57,7 +58,7 @@ float Spool::dropoutGain (float d) noexcept // audio thread
     if (! dropoutActive)
         return 1.0f;
 
-    const float g = 1.0f - (1.0f - std::cos ((float) twoPi * dropoutPhase)) * dropoutDepth * 0.5f;
+    const float g = 1.0f - (1.0f - fastmath::cosCycles (dropoutPhase)) * dropoutDepth * 0.5f;
     dropoutPhase += dropoutStep;
     if (dropoutPhase >= 1.0f)
         dropoutActive = false;
@@ -113,7 +114,7 @@ void Spool::chooseSlice (double S, double W) noexcept // audio thread
     event.readOffset = 0.0;
 }
 
-void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
+int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
 {
     const double rate = sampleRate;
 
@@ -156,7 +157,8 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
     const double beatIncrement = bpm / 60.0 / rate;
     const double maxLagLimit = 0.8 * W;
 
-    for (int n = 0; n < numSamples; ++n)
+    int n = 0;
+    while (n < numSamples)
     {
         const int L = loopLength;
         const float inL = left[n], inR = right[n];
@@ -304,7 +306,11 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
         if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
             blownUp = true;
 
-        stepTransition();
+        if (fadeStep != 0.0f)
+            stepTransition();
+        ++n;
+        if (mode == 1)
+            break;
     }
 
     const int L = loopLength;
@@ -312,4 +318,5 @@ void Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples
     viewPlayHead.store ((float) (viewReadPosition / L), std::memory_order_relaxed);
     playPos = viewReadPosition;
     viewLoopSeconds.store ((float) (W / rate), std::memory_order_relaxed);
+    return n;
 }

@@ -15,8 +15,32 @@ inline double clampd (double v, double lo, double hi) noexcept { return ! (v >= 
 // Wraps x into [0, length).
 inline double wrap (double x, double length) noexcept
 {
+    // The common cases, one turn either way, without a division.
+    if (x >= 0.0)
+    {
+        if (x < length)
+            return x;
+        if (x < 2.0 * length)
+            return x - length;
+    }
+    else if (x >= -length)
+    {
+        const double w = x + length;
+        return w < length ? w : 0.0;
+    }
+
     double w = x - std::floor (x / length) * length;
     return (w >= length || w < 0.0) ? 0.0 : w;
+}
+
+// Wraps a phase that moved by less than one cycle back into [0, 1).
+inline double wrapPhase (double phase) noexcept
+{
+    if (phase >= 1.0)
+        return phase - 1.0 < 1.0 ? phase - 1.0 : phase - std::floor (phase);
+    if (phase < 0.0)
+        return phase + 1.0 >= 0.0 ? phase + 1.0 : phase - std::floor (phase);
+    return phase;
 }
 
 // Brings one-pole filtered uniform noise back to unit standard deviation.

@@ -1,8 +1,9 @@
 // Tape-loop mode: a record head lays the input, mixed with what the loop already holds,
 // onto the tape through a saturating and wearing record path; a play head a set distance
 // behind it plays the loop back with dropouts, the splice and hiss.
-#include "engine/Spool.h"
+#include "engine/SpoolMechanicsInline.h"
 #include "engine/SpoolMath.h"
+#include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -38,7 +39,7 @@ void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float inL, fl
             wearPrevLp[c] = wearLp[c];
 
             const float input = lastInput[c] + (in[c] - lastInput[c]) * frac;
-            const float y = std::tanh ((wearHp[c] * feedbackNow + input * inputGainNow) * driveGain + driveBias);
+            const float y = fastmath::tanh ((wearHp[c] * feedbackNow + input * inputGainNow) * driveGain + driveBias);
             cell = hissNow * 0.003f * n[c] + (y - driveBiasTanh) * driveNorm;
             written[c] = cell;
         }
@@ -47,7 +48,7 @@ void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float inL, fl
     }
 }
 
-void Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept // audio thread
+int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept // audio thread
 {
     const double rate = sampleRate;
     const bool hold = params.hold;
@@ -75,7 +76,8 @@ void Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSam
 
     const float halfPi = (float) (pi * 0.5);
 
-    for (int n = 0; n < numSamples; ++n)
+    int n = 0;
+    while (n < numSamples)
     {
         const int L = loopLength; // a tape action may resize the loop between samples
         const Transport tr = moveTransport();
@@ -120,8 +122,13 @@ void Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSam
         mix.next (tMix);
         outputGain.next (tOutputGain);
         const float m = mix.value;
-        const float dry = m >= 0.9999f ? 0.0f : std::cos (m * halfPi);
-        const float wet = m <= 0.0001f ? 0.0f : std::sin (m * halfPi);
+        if (m != crossfadeMix) // the equal-power pair only changes while the mix moves
+        {
+            crossfadeMix = m;
+            crossfadeDry = m >= 0.9999f ? 0.0f : std::cos (m * halfPi);
+            crossfadeWet = m <= 0.0001f ? 0.0f : std::sin (m * halfPi);
+        }
+        const float dry = crossfadeDry, wet = crossfadeWet;
 
         float nL, nR;
         hissNoise (nL, nR);
@@ -145,11 +152,16 @@ void Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSam
         if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
             blownUp = true;
 
-        stepTransition();
+        if (fadeStep != 0.0f)
+            stepTransition();
+        ++n;
+        if (mode != 1)
+            break;
     }
 
     const int L = loopLength;
     viewRecordHead.store ((float) (recordPos / L), std::memory_order_relaxed);
     viewPlayHead.store ((float) (playPos / L), std::memory_order_relaxed);
     viewLoopSeconds.store ((float) (L / rate), std::memory_order_relaxed);
+    return n;
 }

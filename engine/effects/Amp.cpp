@@ -2,6 +2,7 @@
 // speaker-cabinet band. It replaces the signal (no mix).
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
+#include "engine/effects/FastMath.h"
 #include <cmath>
 
 void makeAmpCabinet (EffectChain& c) noexcept
@@ -45,7 +46,7 @@ void processAmp (EffectChain& c, float* left, float* right, int numSamples) noex
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const float v = std::tanh (x[i] * gain + 0.15f) - biasTanh;
+            const float v = fastmath::tanh (x[i] * gain + 0.15f) - biasTanh;
             x[i] = lowPass.process (highPass.process (treble.process (bass.process (v)))) * level;
         }
 

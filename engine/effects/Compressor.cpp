@@ -31,13 +31,19 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
     const float attack = c.compAttackCoef, release = c.compReleaseCoef;
     float envelope = c.compEnvelope;
 
+    // Below the threshold (or at ratio 1) there is nothing to reduce, and with no
+    // reduction left the gain is the make-up alone: both skip the per-sample log and power.
+    const float thresholdLevel = factor > 0.0f ? std::pow (10.0f, threshold / 20.0f) : 3.0e38f;
+    const float makeupGain = std::pow (10.0f, makeup / 20.0f);
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float level = std::max (std::abs (detectLeft[i]), std::abs (detectRight[i]));
-        const float over = 20.0f * std::log10 (level + 1e-9f) - threshold;
-        const float target = factor * std::max (0.0f, over);
+        float target = 0.0f;
+        if (level + 1e-9f > thresholdLevel)
+            target = factor * std::max (0.0f, 20.0f * std::log10 (level + 1e-9f) - threshold);
         envelope = target + (envelope - target) * (target > envelope ? attack : release);
-        const float gain = std::pow (10.0f, (makeup - envelope) / 20.0f);
+        const float gain = envelope == 0.0f ? makeupGain : std::pow (10.0f, (makeup - envelope) / 20.0f);
         left[i] *= gain;
         right[i] *= gain;
     }

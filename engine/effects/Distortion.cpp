@@ -2,6 +2,7 @@
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
 #include <algorithm>
+#include "engine/effects/FastMath.h"
 #include <cmath>
 
 void prepareDistortion (EffectChain& c) noexcept // audio thread
@@ -31,7 +32,7 @@ void processDistortion (EffectChain& c, float* left, float* right, int numSample
             const float v = in * gain;
             float y;
             if (type == 0)
-                y = std::tanh (v) * norm;
+                y = fastmath::tanh (v) * norm;
             else if (type == 1)
                 y = std::clamp (v, -1.0f, 1.0f);
             else

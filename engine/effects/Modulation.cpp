@@ -2,12 +2,8 @@
 // six-stage phaser, with the right channel's oscillator a quarter period behind.
 #include "engine/effects/ChainEffects.h"
 #include <algorithm>
+#include "engine/effects/FastMath.h"
 #include <cmath>
-
-namespace
-{
-constexpr double twoPi = 6.283185307179586;
-}
 
 void prepareModulation (EffectChain& c) noexcept // audio thread
 {
@@ -32,15 +28,17 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
     if (c.modType == 2)
     {
         const float feedback = c.modFeedback;
-        const double topFrequency = 0.45 * rate;
+        const float topFrequency = (float) (0.45 * rate);
+        const float piOverRate = (float) (3.141592653589793 / rate);
 
         for (int i = 0; i < numSamples; ++i)
         {
             for (int ch = 0; ch < 2; ++ch)
             {
-                const float s = std::sin ((float) (twoPi * (c.modPhase + 0.25 * ch)));
-                const double fp = std::min (200.0 * std::pow (15.0, 0.5 + 0.5 * depth * s), topFrequency);
-                const float t = (float) std::tan (3.141592653589793 * fp / rate);
+                const float s = fastmath::sinCycles (c.modPhase + 0.25 * ch);
+                // 200 * 15^(0.5 + 0.5 depth s), through exp2 with log2(15).
+                const float fp = std::min (200.0f * std::exp2 ((0.5f + 0.5f * depth * s) * 3.9068906f), topFrequency);
+                const float t = std::tan (piOverRate * fp);
                 const float a = (t - 1.0f) / (t + 1.0f);
 
                 const float x = channels[ch][i];
@@ -75,7 +73,7 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
         for (int ch = 0; ch < 2; ++ch)
         {
             float* line = lines[ch]->data();
-            const float s = std::sin ((float) (twoPi * (c.modPhase + 0.25 * ch)));
+            const float s = fastmath::sinCycles (c.modPhase + 0.25 * ch);
             const float d = (base + (0.5f + 0.5f * s) * sweep * depth) * fRate;
             float read = (float) w - d;
             while (read < 0.0f)

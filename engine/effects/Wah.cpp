@@ -1,6 +1,8 @@
 // The auto-wah: a band-pass state-variable filter swept between 350 Hz and 2400 Hz by a
 // sine oscillator.
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/FastMath.h"
+#include <algorithm>
 #include <cmath>
 
 void prepareWah (EffectChain& c) noexcept // audio thread
@@ -17,18 +19,20 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
     const double rate = c.sampleRate;
     const double increment = c.wahRate / rate;
     const float k = c.wahDamping, mix = c.wahMix, depth = c.wahDepth;
-    const double topFrequency = 0.45 * rate;
+    const float topFrequency = (float) (0.45 * rate);
+    const float piOverRate = (float) (3.141592653589793 / rate);
     float* channels[2] = { left, right };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float s = std::sin ((float) (6.283185307179586 * c.wahPhase));
+        const float s = fastmath::sinCycles (c.wahPhase);
         c.wahPhase += increment;
         c.wahPhase -= std::floor (c.wahPhase);
 
         const float h = 0.5f + s * 0.5f * depth;
-        const double fc = std::min (350.0 * std::pow (48.0 / 7.0, (double) h), topFrequency);
-        const float g = (float) std::tan (3.141592653589793 * fc / rate);
+        // 350 * (48/7)^h, through exp2 with log2(48/7).
+        const float fc = std::min (350.0f * std::exp2 (h * 2.7776076f), topFrequency);
+        const float g = std::tan (piOverRate * fc);
         const float a1 = 1.0f / (1.0f + g * (g + k));
         const float a2 = g * a1;
         const float a3 = g * a2;

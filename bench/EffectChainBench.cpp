@@ -1,0 +1,51 @@
+// Cost of one effect chain with all eleven effects on, the Spool in each mode, over
+// 48 kHz stereo blocks of 64, 256 and 1024 samples.
+#include "bench/RealTime.h"
+#include "engine/EffectChain.h"
+#include "model/EffectParamKeys.h"
+#include <juce_core/juce_core.h>
+#include <vector>
+
+namespace
+{
+void chainWithEverythingOn (benchmark::State& state, int spoolMode, int onlyKind)
+{
+    const int blockSize = (int) state.range (0);
+    EffectParams params;
+    EffectChain chain (params);
+    const char* const keys[] = { "eq_on", "wah_on", "dist_on", "crush_on", "amp_on", "comp_on",
+                                 "mod_on", "delay_on", "spool_on", "reverb_on", "limit_on" };
+    for (int kind = 0; kind < 11; ++kind)
+        if (onlyKind < 0 || onlyKind == kind)
+            setEffectParam (params, keys[kind], 1);
+    setEffectParam (params, "eq_low", 3);
+    setEffectParam (params, "spool_mode", spoolMode);
+    allocateEffectChain (chain, 48000.0);
+    chain.ensureSpoolTape();
+
+    juce::Random random (3);
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            left[(size_t) i] = random.nextFloat() * 0.5f - 0.25f;
+            right[(size_t) i] = left[(size_t) i];
+        }
+        renderEffectChain (chain, left.data(), right.data(), blockSize, nullptr, nullptr);
+        benchmark::DoNotOptimize (left.data());
+    }
+
+    reportRealTimeShare (state, blockSize / 48000.0);
+}
+
+void BM_EffectChainAllOnSpoolChop (benchmark::State& s) { chainWithEverythingOn (s, 0, -1); }
+void BM_EffectChainAllOnSpoolTapeLoop (benchmark::State& s) { chainWithEverythingOn (s, 1, -1); }
+void BM_EffectAlone (benchmark::State& s) { chainWithEverythingOn (s, (int) s.range (2), (int) s.range (1)); }
+} // namespace
+
+BENCHMARK (BM_EffectChainAllOnSpoolChop)->Arg (64)->Arg (256)->Arg (1024)->MinTime (0.1);
+BENCHMARK (BM_EffectChainAllOnSpoolTapeLoop)->Arg (64)->Arg (256)->Arg (1024)->MinTime (0.1);
+// Each effect on its own over 256-sample blocks, to see where the chain's time goes.
+BENCHMARK (BM_EffectAlone)->ArgsProduct ({ { 256 }, { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10 }, { 0 } })->Args ({ 256, 8, 0 })->Args ({ 256, 8, 1 })->MinTime (0.05);
