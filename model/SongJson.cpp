@@ -2,8 +2,12 @@
 #include "model/Automation.h"
 #include "model/ChordsAndScales.h"
 #include "model/TempoMap.h"
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -143,11 +147,20 @@ namespace
         return {};
     }
 
-    // "path" as written when it is absolute. A relative one (never written by the program)
-    // is taken only inside the folder that holds the audio folder; elsewhere it is refused.
+    // A full path written on another system ("C:\..." or "\\server\...") is kept as text.
+    bool isForeignAbsolutePath (const juce::String& path)
+    {
+        const bool drive = path.length() >= 3 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':'
+                           && (path[2] == '\\' || path[2] == '/');
+        return drive || path.startsWith ("\\\\");
+    }
+
+    // "path" as written when it is absolute; it is only kept as text here, never opened.
+    // A relative one (never written by the program) is taken only inside the folder that
+    // holds the audio folder; one that would lead out of it is refused.
     juce::String resolvePath (const juce::String& path, const juce::File& audioFolder)
     {
-        if (path.isEmpty() || juce::File::isAbsolutePath (path))
+        if (path.isEmpty() || juce::File::isAbsolutePath (path) || isForeignAbsolutePath (path))
             return path;
         if (audioFolder == juce::File())
             return {};
@@ -449,4 +462,274 @@ void songFromJson (Song& song, const juce::var& value, const juce::File& audioFo
                     song.audioClips[(size_t) t].push_back (std::move (clip));
             }
     });
+}
+
+namespace
+{
+    // Mirrors the framework's JSON formatter, character for character.
+    struct JsonTextWriter
+    {
+        std::string out;
+
+        static constexpr int indentSize = 2;
+
+        void newLine()          { out += "\r\n"; }
+        void spaces (int n)     { out.append ((size_t) n, ' '); }
+
+        void escaped (unsigned int unit)
+        {
+            char hex[8];
+            std::snprintf (hex, sizeof (hex), "\\u%04x", unit);
+            out += hex;
+        }
+
+        void string (const juce::String& s)
+        {
+            for (auto t = s.getCharPointer(); ! t.isEmpty();)
+            {
+                const auto c = (juce::uint32) t.getAndAdvance();
+                switch (c)
+                {
+                    case '\"':  out += "\\\""; break;
+                    case '\\': out += "\\\\"; break;
+                    case '\a':  out += "\\a"; break;
+                    case '\b':  out += "\\b"; break;
+                    case '\f':  out += "\\f"; break;
+                    case '\t':  out += "\\t"; break;
+                    case '\r':  out += "\\r"; break;
+                    case '\n':  out += "\\n"; break;
+                    default:
+                        if (c >= 32 && c < 127)
+                            out += (char) c;
+                        else if (c >= 0x10000)
+                        {
+                            const auto v = c - 0x10000;
+                            escaped (0xd800 + (v >> 10));
+                            escaped (0xdc00 + (v & 0x3ff));
+                        }
+                        else
+                            escaped (c & 0xffff);
+                        break;
+                }
+            }
+        }
+
+        // The framework writes doubles of moderate size in fixed notation with a number of
+        // decimals set by their magnitude, trailing zeros removed down to one; whole numbers
+        // with ".0". Others (very large, very small, negative zero) take its own path.
+        void number (double d)
+        {
+            if (! std::isfinite (d))
+            {
+                out += "null";
+                return;
+            }
+            const double a = std::abs (d);
+            if (d == 0.0 && ! std::signbit (d))
+            {
+                out += "0.0";
+                return;
+            }
+            if (a >= 1.0e6 || a <= 1.0e-5)
+            {
+                out += juce::JSON::toString (juce::var (d)).toStdString();
+                return;
+            }
+
+            char buffer[64];
+            if ((double) (int) d == d)
+            {
+                auto r = std::to_chars (buffer, buffer + sizeof (buffer), (int) d);
+                out.append (buffer, r.ptr);
+                out += ".0";
+                return;
+            }
+
+            int places;
+            if (a < 1.0)        places = a >= 1.0e-1 ? 16 : a >= 1.0e-2 ? 17 : a >= 1.0e-3 ? 18 : a >= 1.0e-4 ? 19 : 20;
+            else if (a < 1.0e1) places = 15;
+            else if (a < 1.0e2) places = 14;
+            else if (a < 1.0e3) places = 13;
+            else if (a < 1.0e4) places = 12;
+            else if (a < 1.0e5) places = 11;
+            else                places = 10;
+
+            if (d < 0.0)
+                out += '-';
+            fixed (a, places);
+        }
+
+        // Writes a (1e-5 < a < 1e6, not whole) rounded to `places` decimals exactly as the C
+        // library's "%.*f" does (nearest, ties to even), with trailing zeros removed down
+        // to one. The exact value is mantissa * 2^e; times 10^places it fits in 128 bits.
+        void fixed (double a, int places)
+        {
+            using u128 = unsigned __int128;
+            static const auto powers = [] {
+                std::array<u128, 21> p {};
+                p[0] = 1;
+                for (size_t i = 1; i < p.size(); ++i)
+                    p[i] = p[i - 1] * 10;
+                return p;
+            }();
+
+            // a is a normal double: mantissa with its hidden bit, and a power of two.
+            juce::uint64 bits;
+            std::memcpy (&bits, &a, sizeof (bits));
+            const auto mantissa = (bits & ((((juce::uint64) 1) << 52) - 1)) | (((juce::uint64) 1) << 52);
+            const int shift = 1075 - (int) ((bits >> 52) & 0x7ff); // a = mantissa / 2^shift, shift > 0 below 2^52
+            const u128 product = (u128) mantissa * powers[(size_t) places];
+
+            u128 rounded = product >> shift;
+            const u128 remainder = product & ((((u128) 1) << shift) - 1);
+            const u128 half = ((u128) 1) << (shift - 1);
+            if (remainder > half || (remainder == half && (rounded & 1) != 0))
+                ++rounded;
+
+            // Below 10^16, so 64-bit arithmetic does the rest.
+            const auto n = (juce::uint64) rounded;
+            const auto scale = places < 20 ? (juce::uint64) powers[(size_t) places] : 0;
+            const auto whole = scale != 0 ? n / scale : 0;
+            auto decimals = scale != 0 ? n % scale : n;
+
+            char buffer[48];
+            auto r = std::to_chars (buffer, buffer + 24, whole);
+            out.append (buffer, r.ptr);
+            out += '.';
+
+            // The decimals, zero-padded, two digits per step from the right.
+            static const auto pairs = [] {
+                std::array<char, 200> p {};
+                for (int i = 0; i < 100; ++i)
+                {
+                    p[(size_t) (2 * i)] = (char) ('0' + i / 10);
+                    p[(size_t) (2 * i + 1)] = (char) ('0' + i % 10);
+                }
+                return p;
+            }();
+            char digits[24];
+            int i = places;
+            while (i >= 2)
+            {
+                const auto pair = (size_t) (decimals % 100) * 2;
+                decimals /= 100;
+                digits[--i] = pairs[pair + 1];
+                digits[--i] = pairs[pair];
+            }
+            if (i == 1)
+                digits[0] = (char) ('0' + decimals % 10);
+            int length = places;
+            while (length > 1 && digits[length - 1] == '0')
+                --length;
+            out.append (digits, (size_t) length);
+        }
+
+        // The checks are ordered by how often each kind occurs in a song (numbers first);
+        // the kinds are exclusive, so the order does not change the text.
+        void value (const juce::var& v, int indent)
+        {
+            if (v.isDouble())
+                number ((double) v);
+            else if (v.isInt() || v.isInt64())
+            {
+                char buffer[32];
+                auto r = std::to_chars (buffer, buffer + sizeof (buffer), (juce::int64) v);
+                out.append (buffer, r.ptr);
+            }
+            else if (auto* a = v.getArray())
+                array (*a, indent);
+            else if (v.isString())
+            {
+                out += '"';
+                string (v.toString());
+                out += '"';
+            }
+            else if (v.isBool())         out += (bool) v ? "true" : "false";
+            else if (v.isVoid())         out += "null";
+            else if (v.isUndefined())    out += "undefined";
+            else if (v.isObject())
+            {
+                if (auto* o = v.getDynamicObject())
+                    object (*o, indent);
+            }
+            else
+                out += v.toString().toStdString();
+        }
+
+        void array (const juce::Array<juce::var>& a, int indent)
+        {
+            out += '[';
+            if (! a.isEmpty())
+            {
+                newLine();
+                for (int i = 0; i < a.size(); ++i)
+                {
+                    spaces (indent + indentSize);
+                    value (a.getReference (i), indent + indentSize);
+                    if (i < a.size() - 1)
+                        out += ',';
+                    newLine();
+                }
+                spaces (indent);
+            }
+            out += ']';
+        }
+
+        void object (juce::DynamicObject& o, int indent)
+        {
+            out += '{';
+            newLine();
+            const auto& props = o.getProperties();
+            for (int i = 0; i < props.size(); ++i)
+            {
+                spaces (indent + indentSize);
+                out += '"';
+                string (props.getName (i).toString());
+                out += "\": ";
+                value (props.getValueAt (i), indent + indentSize);
+                if (i < props.size() - 1)
+                    out += ',';
+                newLine();
+            }
+            spaces (indent);
+            out += '}';
+        }
+    };
+}
+
+namespace
+{
+    // An upper bound of the text's length, so that the buffer is reserved once: growing a
+    // text of many megabytes by doubling costs more than writing it.
+    size_t textLengthBound (const juce::var& v, size_t indent)
+    {
+        constexpr size_t perLine = 8; // quotes, ": ", comma and line end
+        if (const auto* a = v.getArray())
+        {
+            size_t n = 4 + indent;
+            for (auto& e : *a)
+                n += indent + 2 + perLine + textLengthBound (e, indent + 2);
+            return n;
+        }
+        if (auto* o = v.getDynamicObject())
+        {
+            size_t n = 4 + indent;
+            for (auto& p : o->getProperties())
+                n += indent + 2 + perLine + 6 * (size_t) p.name.toString().length()
+                     + textLengthBound (p.value, indent + 2);
+            return n;
+        }
+        if (v.isString())
+            return 12 * (size_t) v.toString().length() + 2;
+        return 40;
+    }
+}
+
+juce::String jsonText (const juce::var& value)
+{
+    JsonTextWriter w;
+    w.out.reserve (textLengthBound (value, 0));
+    w.value (value, 0);
+    // The text is plain ASCII: every other character was written as an escape.
+    return juce::String (juce::CharPointer_UTF8 (w.out.data()), juce::CharPointer_UTF8 (w.out.data() + w.out.size()));
 }

@@ -29,3 +29,9 @@ bool audioClipFromJson (const juce::var& value, const juce::File& audioFolder, A
 
 juce::var automationLanesToJson (const std::vector<AutomationLane>& lanes);
 std::vector<AutomationLane> automationLanesFromJson (const juce::var& value);
+
+// The text of a JSON value exactly as juce::JSON::toString writes it in its default
+// multi-line layout (same characters, CR LF line ends), built many times faster: number
+// formatting goes through std::to_chars instead of a stream per number. The window
+// compares the whole project text every few seconds, so this is the writer to use.
+juce::String jsonText (const juce::var& value);

@@ -1,4 +1,6 @@
 #include "model/Automation.h"
+#include "model/EffectParamKeys.h"
+#include "model/LayerParamKeys.h"
 #include "model/TempoMap.h"
 #include <gtest/gtest.h>
 
@@ -112,4 +114,17 @@ TEST (Automation, TempoLaneStoresBpmAndNormalisedTempoPoints)
     storeTempoLane (s, { "@tempo", {} });
     EXPECT_EQ (s.bpm, 400.0);
     EXPECT_TRUE (s.tempos.empty());
+}
+
+// Every row must name a setting that its target really has, or the lane would do nothing.
+TEST (Automation, EveryRowNamesASettingOfItsTarget)
+{
+    auto effects = std::make_unique<EffectParams>();
+    auto layer = std::make_unique<LayerSettings>();
+    for (auto& row : automatableParameters())
+    {
+        const double value = (row.min + row.max) / 2.0;
+        const bool known = row.effect ? setEffectParam (*effects, row.key, value) : setLayerParam (*layer, row.key, value);
+        EXPECT_TRUE (known) << row.key;
+    }
 }

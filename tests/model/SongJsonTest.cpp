@@ -272,6 +272,9 @@ TEST (SongJson, ClipPathsResolveOnlyInsideTheAudioFolder)
     EXPECT_EQ (c.path, inside.getFullPathName());
     EXPECT_FALSE (clipFrom (R"({"path": "../../etc/passwd", "length": 1})", folder, c));
     EXPECT_FALSE (clipFrom (R"({"path": "kick.wav", "length": 1})", {}, c));
+    // A full path from another system stays as written.
+    EXPECT_TRUE (clipFrom (R"({"path": "C:\\Music\\kick.wav", "length": 1})", folder, c));
+    EXPECT_EQ (c.path, "C:\\Music\\kick.wav");
     EXPECT_TRUE (secret.existsAsFile());
 
     // Values: defaults, clamps, refusal of an empty clip; run-time members reset.
@@ -328,4 +331,43 @@ TEST (SongJson, AFullSongObjectFillsTheTracksFromItself)
     EXPECT_EQ (back.audioClips[14][0].offset, 0.75);
     EXPECT_EQ (back.audioFolder, s.audioFolder);
     EXPECT_EQ (noteCount (back), 3);
+}
+
+TEST (SongJson, FastTextIsTheFrameworksTextExactly)
+{
+    TempFolder tmp;
+    const auto song = songToJson (richSong (tmp));
+    EXPECT_EQ (jsonText (song), juce::JSON::toString (song));
+
+    // Numbers across every formatting range, and strings that need escapes.
+    juce::Array<juce::var> values;
+    juce::Random r (7);
+    for (int i = 0; i < 4000; ++i)
+    {
+        const double magnitude = std::pow (10.0, r.nextDouble() * 16.0 - 8.0);
+        values.add ((r.nextBool() ? -1.0 : 1.0) * magnitude);
+        values.add ((double) r.nextFloat());
+        values.add (std::round (magnitude * 1000.0) / 1000.0);
+    }
+    // Values whose decimals end exactly halfway, and values near the ends of each range.
+    for (int k = 1; k < 200; ++k)
+    {
+        values.add (1.0 + k / 65536.0);
+        values.add (9.0 + k / 131072.0);
+        values.add (0.0625 + k / 1048576.0);
+        values.add (std::nextafter (std::pow (10.0, (k % 11) - 5), 0.0));
+        values.add (std::nextafter (std::pow (10.0, (k % 11) - 5), 1e9));
+    }
+    for (double d : { 0.0, -0.0, 1.0, -1.0, 999999.0, 1e6, 1e-5, 1.00001e-5, 0.1, 2.0000000000000004, 123456.5,
+                      1e300, -1e-300, 1.0 / 3.0, 0.123f + 0.0, std::numeric_limits<double>::infinity() })
+        values.add (d);
+    for (auto v : { juce::var (0), juce::var (-7), juce::var ((juce::int64) 1 << 40), juce::var (true), juce::var(),
+                    juce::var ("plain"), juce::var (juce::String::fromUTF8 ("tab\t \"q\" \\ \r\n é 𝄞 \x01")),
+                    juce::var (juce::Array<juce::var>()), juce::var (new juce::DynamicObject()) })
+        values.add (v);
+    auto* o = new juce::DynamicObject();
+    juce::var object (o);
+    o->setProperty ("values", values);
+    o->setProperty ("key \"quoted\"", juce::Array<juce::var> { juce::Array<juce::var> { 1, 2.5 } });
+    EXPECT_EQ (jsonText (object), juce::JSON::toString (object));
 }
