@@ -3,6 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// sin (2 pi x) for a phase x in cycles (0 to 1), to within about 1e-7: folded into a
+// quarter cycle and summed as a Taylor series up to the 11th power.
+inline float sinOfCycles (double x) noexcept
+{
+    float y = (float) x - 0.5f; // sin (2 pi x) = -sin (2 pi y), y in -0.5 to 0.5
+    if (y > 0.25f)
+        y = 0.5f - y;
+    else if (y < -0.25f)
+        y = -0.5f - y;
+    const float z = juce::MathConstants<float>::twoPi * y, z2 = z * z;
+    const float s = z * (1.0f + z2 * (-1.0f / 6.0f + z2 * (1.0f / 120.0f + z2 * (-1.0f / 5040.0f
+                         + z2 * (1.0f / 362880.0f + z2 * (-1.0f / 39916800.0f))))));
+    return -s;
+}
+
+// Advances a phase in cycles and keeps it within 0 to 1 (steps are never negative).
+inline double advancePhase (double phase, double step) noexcept
+{
+    phase += step;
+    if (phase >= 1.0)
+        phase -= (double) (long long) phase;
+    return phase;
+}
+
+inline double fractionOf (double x) noexcept
+{
+    return x - (double) (long long) x; // x is never negative here
+}
+} // namespace
+
 float drumDecayCoefficient (float seconds, double sampleRate) noexcept
 {
     return (float) std::exp (-1.0 / (std::max ((double) seconds, 0.002) * sampleRate));
@@ -47,66 +79,90 @@ void startDrumVoice (LayerSynth& synth, SynthVoice& voice, int key) noexcept
     d.hold = piece.hold;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
+// the one that runs.
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
 void renderDrumVoice (LayerSynth& synth, SynthVoice& voice, float* left, float* right, int n) noexcept
 {
     // audio thread
     const double sr = synth.sampleRate;
     const double dt = 1.0 / sr;
-    const double twoPi = juce::MathConstants<double>::twoPi;
-    auto& d = voice.drum;
+    DrumVoiceState d = voice.drum; // a local copy the compiler can keep in registers
 
     const int filterType = synth.filterType;
     LayerSynth::Filter filter;
     if (filterType != 0)
         filter.setCutoff (synth.cutoff, synth.resonance, sr);
+    float s1 = voice.filterState[0], s2 = voice.filterState[1];
 
     const float gain = voice.velocity * 0.2f * 1.6f;
     const double sweepRange = d.startFrequency - d.endFrequency;
-    const double inverseSweep = 1.0 / d.sweepTime;
 
-    for (int i = 0; i < n; ++i)
+    // The sweep exp (-t / sweep time) advances by one constant factor per sample.
+    double sweep = std::exp (-d.time / d.sweepTime);
+    const double sweepStep = std::exp (-dt / d.sweepTime);
+
+    float noiseValues[LayerSynth::controlInterval];
+    float out[LayerSynth::controlInterval];
+
+    for (int start = 0; start < n; start += LayerSynth::controlInterval)
     {
-        const double t = d.time;
-        double f = d.endFrequency + sweepRange * std::exp (-t * inverseSweep);
-        if (d.wobbleRate > 0.0f)
-            f *= 1.0 + 0.03 * std::sin (twoPi * d.wobbleRate * t);
+        const int count = std::min (LayerSynth::controlInterval, n - start);
+        synth.nextRandomFloats (noiseValues, count);
 
-        d.bodyPhase += f / sr;
-        d.bodyPhase -= std::floor (d.bodyPhase);
-        d.partialPhase += f * d.partialRatio / sr;
-        d.partialPhase -= std::floor (d.partialPhase);
-
-        // White noise through a one-pole high-pass, then a one-pole low-pass.
-        const float x = 2.0f * synth.random.nextFloat() - 1.0f;
-        d.highPassOutput = d.highPassFactor * (d.highPassOutput + x - d.previousNoise);
-        d.previousNoise = x;
-        d.lowPassOutput = d.highPassOutput + d.lowPassFactor * (d.lowPassOutput - d.highPassOutput);
-        float noise = d.noiseLevel * d.lowPassOutput;
-
-        if (d.gateRate > 0.0f && 0.5 * std::sin (twoPi * d.gateRate * t) + 0.5 <= 0.3)
-            noise *= 0.15f;
-
-        float value = noise;
-        if (d.partialLevel != 0.0f)
-            value += d.partialLevel * (float) std::sin (twoPi * d.partialPhase);
-        if (d.bodyLevel != 0.0f)
-            value += d.bodyLevel * (float) std::sin (twoPi * d.bodyPhase);
-
-        if (t >= d.hold)
+        for (int i = 0; i < count; ++i)
         {
-            d.bodyLevel *= d.bodyDecayFactor;
-            d.partialLevel *= d.partialDecayFactor;
-            d.noiseLevel *= d.noiseDecayFactor;
+            const double t = d.time;
+            double f = d.endFrequency + sweepRange * sweep;
+            sweep *= sweepStep;
+            if (d.wobbleRate > 0.0f)
+                f *= 1.0 + 0.03 * sinOfCycles (fractionOf (d.wobbleRate * t));
+
+            d.bodyPhase = advancePhase (d.bodyPhase, f * dt);
+            d.partialPhase = advancePhase (d.partialPhase, f * d.partialRatio * dt);
+
+            // White noise through a one-pole high-pass, then a one-pole low-pass.
+            const float x = 2.0f * noiseValues[i] - 1.0f;
+            d.highPassOutput = d.highPassFactor * (d.highPassOutput + x - d.previousNoise);
+            d.previousNoise = x;
+            d.lowPassOutput = d.highPassOutput + d.lowPassFactor * (d.lowPassOutput - d.highPassOutput);
+            float noise = d.noiseLevel * d.lowPassOutput;
+
+            // The gate is open about 63 % of each of its cycles.
+            if (d.gateRate > 0.0f && 0.5 * sinOfCycles (fractionOf (d.gateRate * t)) + 0.5 <= 0.3)
+                noise *= 0.15f;
+
+            float value = noise;
+            if (d.partialLevel != 0.0f)
+                value += d.partialLevel * sinOfCycles (d.partialPhase);
+            if (d.bodyLevel != 0.0f)
+                value += d.bodyLevel * sinOfCycles (d.bodyPhase);
+
+            if (t >= d.hold)
+            {
+                d.bodyLevel *= d.bodyDecayFactor;
+                d.partialLevel *= d.partialDecayFactor;
+                d.noiseLevel *= d.noiseDecayFactor;
+            }
+            d.time = t + dt;
+
+            if (filterType != 0)
+                value = filter.process (value, filterType, s1, s2);
+            out[i] = gain * value;
         }
-        d.time = t + dt;
 
-        if (filterType != 0)
-            value = filter.process (value, filterType, voice.filterState[0], voice.filterState[1]);
-
-        left[i] += gain * value;
+        for (int i = 0; i < count; ++i)
+            left[start + i] += out[i];
         if (right != nullptr)
-            right[i] += gain * value;
+            for (int i = 0; i < count; ++i)
+                right[start + i] += out[i];
     }
+
+    voice.drum = d;
+    voice.filterState[0] = s1;
+    voice.filterState[1] = s2;
 
     if (d.time > d.hold && d.bodyLevel + d.partialLevel + d.noiseLevel < 0.0001f)
         voice.note = -1;

@@ -85,7 +85,22 @@ void LayerSynth::refreshSynthParams() noexcept
 
     const int source = s.source.load();
     playsSample = source == 1;
-    playsDrums = source == 2;
+    const bool drums = source == 2;
+    if (drums != playsDrums)
+    {
+        // Drum pieces never see note-offs, so once the layer leaves drum mode they would
+        // hang on as endless notes; keys sounding when the mode changes are cut.
+        for (auto& v : voices)
+        {
+            if (v.note >= 0 && v.note <= 127)
+            {
+                v.amplitudeEnvelope.reset();
+                v.filterEnvelope.reset();
+                v.note = -1;
+            }
+        }
+    }
+    playsDrums = drums;
 
     morphStart = juce::jlimit (0.0, 1.0, (double) s.morph.load());
     morphEnd = juce::jlimit (0.0, 1.0, (double) s.morphEnd.load());
@@ -105,6 +120,7 @@ void LayerSynth::prepareSynth (double newSampleRate) noexcept
         v.filterEnvelope.setParameters (filterParameters);
         v.filterEnvelope.reset();
         v.note = -1;
+        v.filterCutoffUsed = -1.0; // the rate changed: coefficients must be recomputed
     }
 }
 

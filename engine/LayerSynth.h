@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include "engine/DrumKit.h"
 #include "engine/SampleFifo.h"
@@ -95,7 +96,22 @@ public:
     // retunes or releases it. Message thread.
     void setSynthHold (double frequencyHz, bool on) noexcept;
 
-    // Voices that are not free. Any thread may ask for a display; exact on the audio thread.
+    // Fills out with the next n values of random.nextFloat(), the same sequence, drawn
+    // inline (the voices draw one per sample). audio thread
+    void nextRandomFloats (float* out, int n) noexcept
+    {
+        auto seed = (juce::uint64) random.getSeed();
+        constexpr float scale = 1.0f / ((float) std::numeric_limits<juce::uint32>::max() + 1.0f);
+        for (int i = 0; i < n; ++i)
+        {
+            seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+            const float r = (float) (juce::uint32) (int) (seed >> 16) * scale;
+            out[i] = r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
+        }
+        random.setSeed ((juce::int64) seed);
+    }
+
+    // Voices that are not free. Audio thread (tests and benchmarks ask between blocks).
     int countActiveVoices() const noexcept;
 
     //==============================================================================

@@ -2,6 +2,7 @@
 #include "engine/LayerSynth.h"
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -19,6 +20,11 @@ struct SampleSource
 };
 
 // Renders one piece of d samples of a wavetable or sample voice. audio thread
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
+// the one that runs.
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
 void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
                        double g0, double gv, float* left, float* right, int d) noexcept
 {
@@ -110,22 +116,50 @@ void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sam
                 p = std::isfinite (p) ? p - std::floor (p) : 0.0;
             const double step = played * synth.unisonRatios[(size_t) j] / sr;
             const float gl = synth.unisonLeftGains[(size_t) j], gr = synth.unisonRightGains[(size_t) j];
-            for (int i = 0; i < d; ++i)
+
+            // Within the piece the phase runs as a 32-bit fraction of a cycle (wrapping by
+            // itself); the double phase, advanced by the whole piece below, stays the
+            // exact reference from piece to piece.
+            uint32_t phase = (uint32_t) (p * 4294967296.0);
+            const double wholeStep = step - std::floor (step);
+            const uint32_t increment = (uint32_t) (int64_t) (wholeStep * 4294967296.0);
+            constexpr int fractionBits = 32 - 11; // 2048 = 2^11 table entries
+            constexpr float fractionScale = 1.0f / (float) (1u << fractionBits);
+
+            // A full piece has a fixed length, which lets the compiler unroll and
+            // vectorise the index arithmetic; the last piece of a stretch may be shorter.
+            auto run = [&] (auto length, bool blend)
             {
-                const double position = p * (double) waveFrameSize;
-                const int o = (int) position;
-                const int o1 = (o + 1) & (waveFrameSize - 1);
-                const float f = (float) (position - o);
-                const float va = a[o] + (a[o1] - a[o]) * f;
-                const float vb = b[o] + (b[o1] - b[o]) * f;
-                const float value = va + (vb - va) * w;
-                p += step;
-                if (p >= 1.0)
-                    p -= (double) (long long) p;
-                oscL[i] += value * gl;
-                oscR[i] += value * gr;
+                const int count = length;
+                for (int i = 0; i < count; ++i)
+                {
+                    const uint32_t ph = phase + (uint32_t) i * increment;
+                    const uint32_t o = ph >> fractionBits;
+                    const uint32_t o1 = (o + 1) & (waveFrameSize - 1);
+                    const float f = (float) (int32_t) (ph & ((1u << fractionBits) - 1)) * fractionScale;
+                    float value = a[o] + (a[o1] - a[o]) * f;
+                    if (blend)
+                    {
+                        const float vb = b[o] + (b[o1] - b[o]) * f;
+                        value += (vb - value) * w;
+                    }
+                    oscL[i] += value * gl;
+                    oscR[i] += value * gr;
+                }
+            };
+            const bool blend = ! (a == b || w == 0.0f);
+            if (d == LayerSynth::controlInterval)
+            {
+                if (blend) run (std::integral_constant<int, LayerSynth::controlInterval>(), true);
+                else run (std::integral_constant<int, LayerSynth::controlInterval>(), false);
             }
-            v.phases[(size_t) j] = p;
+            else
+            {
+                run (d, blend);
+            }
+
+            p += step * d;
+            v.phases[(size_t) j] = p - std::floor (p);
         }
     }
 
@@ -135,35 +169,70 @@ void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sam
     const int filterType = synth.filterType;
     LayerSynth::Filter filter;
     if (filterType != 0)
-        filter.setCutoff (synth.cutoff * std::pow (2.0, (double) synth.filterEnvelopeAmount * v.filterEnvelopeValue),
-                          synth.resonance, sr);
+    {
+        const double fc = synth.cutoff * std::exp2 ((double) synth.filterEnvelopeAmount * v.filterEnvelopeValue);
+        if (fc != v.filterCutoffUsed || synth.resonance != v.filterResonanceUsed)
+        {
+            filter.setCutoff (fc, synth.resonance, sr);
+            v.filterCoefficients = { filter.a1, filter.a2, filter.a3, filter.k };
+            v.filterCutoffUsed = fc;
+            v.filterResonanceUsed = synth.resonance;
+        }
+        else
+        {
+            filter = { v.filterCoefficients[0], v.filterCoefficients[1], v.filterCoefficients[2], v.filterCoefficients[3] };
+        }
+    }
 
     const float noise = synth.noiseMix;
     const float noiseScale = noise / synth.unisonGain;
     const float gainScale = v.velocity * 0.2f * synth.unisonGain;
-    auto& st = v.filterState;
+
+    // The noise values are drawn first, so that the loop below works on local copies of
+    // the filter states and envelopes that the compiler can keep in registers.
+    float noiseValues[LayerSynth::controlInterval];
+    if (noise > 0.0f)
+    {
+        synth.nextRandomFloats (noiseValues, d);
+        for (int i = 0; i < d; ++i)
+            noiseValues[i] = (2.0f * noiseValues[i] - 1.0f) * noiseScale;
+    }
+
+    float s0 = v.filterState[0], s1 = v.filterState[1], s2 = v.filterState[2], s3 = v.filterState[3];
+    juce::ADSR amplitude = v.amplitudeEnvelope, filterEnvelope = v.filterEnvelope;
+    float filterEnvelopeValue = v.filterEnvelopeValue;
+    float outL[LayerSynth::controlInterval], outR[LayerSynth::controlInterval];
 
     for (int i = 0; i < d; ++i)
     {
         float l = oscL[i], r = oscR[i];
         if (noise > 0.0f)
         {
-            const float n = (2.0f * synth.random.nextFloat() - 1.0f) * noiseScale;
-            l = (1.0f - noise) * l + n;
-            r = (1.0f - noise) * r + n;
+            l = (1.0f - noise) * l + noiseValues[i];
+            r = (1.0f - noise) * r + noiseValues[i];
         }
         if (filterType != 0)
         {
-            l = filter.process (l, filterType, st[0], st[1]);
+            l = filter.process (l, filterType, s0, s1);
             if (right != nullptr)
-                r = filter.process (r, filterType, st[2], st[3]);
+                r = filter.process (r, filterType, s2, s3);
         }
-        v.filterEnvelopeValue = v.filterEnvelope.getNextSample();
-        const float gain = v.amplitudeEnvelope.getNextSample() * gainScale;
-        left[i] += gain * l;
-        if (right != nullptr)
-            right[i] += gain * r;
+        filterEnvelopeValue = filterEnvelope.getNextSample();
+        const float gain = amplitude.getNextSample() * gainScale;
+        outL[i] = gain * l;
+        outR[i] = gain * r;
     }
+
+    v.filterState = { s0, s1, s2, s3 };
+    v.amplitudeEnvelope = amplitude;
+    v.filterEnvelope = filterEnvelope;
+    v.filterEnvelopeValue = filterEnvelopeValue;
+
+    for (int i = 0; i < d; ++i)
+        left[i] += outL[i];
+    if (right != nullptr)
+        for (int i = 0; i < d; ++i)
+            right[i] += outR[i];
 
     if (! v.amplitudeEnvelope.isActive() || (sample != nullptr && ! anyRead))
         v.note = -1;

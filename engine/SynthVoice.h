@@ -30,6 +30,12 @@ struct SynthVoice
     std::array<float, 4> filterState {}; // two states for the left channel, two for the right
     DrumVoiceState drum;
 
+    // The layer filter's coefficients as last computed for this voice, and for which
+    // cutoff and resonance, so a steady filter costs no tan per piece.
+    std::array<float, 4> filterCoefficients {};
+    double filterCutoffUsed = -1.0;
+    float filterResonanceUsed = -1.0f;
+
     bool isFree() const noexcept { return note < 0; }
     bool isSoundingKey() const noexcept { return note >= 0 && note <= 127 && ! released; }
 };

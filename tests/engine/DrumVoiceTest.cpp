@@ -9,7 +9,11 @@ using Rig = SynthTestRig;
 
 struct DrumRig : Rig
 {
-    DrumRig() { settings.source = 2; }
+    DrumRig()
+    {
+        settings.source = 2;
+        synth->random.setSeed (1);
+    }
 
     // Frequency from the spacing of the two rising zero crossings around a time.
     double periodPitchAt (double seconds) const
@@ -37,7 +41,7 @@ TEST (DrumVoice, KickFallsFromItsStrikeTowardsItsEndPitch)
     rig.render (rig.at (0.5), { { 0, Rig::on (36) } });
     // 48 + 110.4 / e Hz at 40 ms.
     EXPECT_NEAR (rig.periodPitchAt (0.04), 48.0 + 110.4 * std::exp (-1.0), 4.0);
-    EXPECT_GT (rig.periodPitchAt (0.005), 130.0);
+    EXPECT_NEAR (rig.periodPitchAt (0.012), 48.0 + 110.4 * std::exp (-0.3), 8.0);
     // Velocity 1 and body 0.95: about 0.3 at the start.
     EXPECT_NEAR (sound::peak (rig.left.data(), 2000), 0.3f, 0.04f);
 }
@@ -110,4 +114,14 @@ TEST (DrumVoice, APublishedKitReplacesTheStandardKit)
     standard.render (standard.at (0.3), { { 0, Rig::on (36) } });
     edited.render (edited.at (0.3), { { 0, Rig::on (36) } });
     EXPECT_NEAR (edited.periodPitchAt (0.2) / standard.periodPitchAt (0.2), 2.0, 0.05);
+}
+
+TEST (DrumVoice, LeavingDrumModeLeavesNoHangingNotes)
+{
+    DrumRig rig;
+    rig.render (rig.at (0.05), { { 0, Rig::on (49) } }); // the Crash rings for seconds
+    rig.settings.source = 0;
+    rig.render (rig.at (0.5));
+    EXPECT_EQ (rig.synth->countActiveVoices(), 0);
+    EXPECT_EQ (sound::peak (rig.left.data() + rig.at (0.3), 1000), 0.0f);
 }

@@ -95,30 +95,57 @@ TEST (LayerSynth, MorphMovesThroughTheFramesOverTheMorphTime)
 
 TEST (LayerSynth, VibratoSwingsByItsDepthAfterItsDelay)
 {
-    Rig rig;
-    rig.settings.vibAmount = 100.0f; // +-100 cents
-    rig.settings.vibRate = 2.0f;
-    rig.settings.vibDelay = 0.5f;
-    rig.render (rig.at (2.5), { { 0, Rig::on (69) } });
-
-    auto range = [&] (double from, double to)
+    struct Case { const char* name; float amount, wheelDepth; int modulation; };
+    // +-100 cents either on every note or from the modulation wheel (controller 1).
+    for (const auto c : { Case { "amount", 100.0f, 50.0f, 0 }, Case { "wheel", 0.0f, 100.0f, 127 } })
     {
-        double lo = 1e9, hi = 0;
-        for (double t = from; t < to; t += 0.01)
-        {
-            const double f = pitchAt (rig, t, 0.02);
-            lo = std::min (lo, f);
-            hi = std::max (hi, f);
-        }
-        return std::pair { lo, hi };
-    };
-    const auto [earlyLo, earlyHi] = range (0.02, 0.49);
-    EXPECT_NEAR (earlyLo, 440.0, 4.0);
-    EXPECT_NEAR (earlyHi, 440.0, 4.0);
+        Rig rig;
+        rig.settings.vibAmount = c.amount;
+        rig.settings.vibDepth = c.wheelDepth;
+        rig.settings.vibRate = 2.0f;
+        rig.settings.vibDelay = 0.5f;
+        rig.render (rig.at (2.5), { { 0, juce::MidiMessage::controllerEvent (1, 1, c.modulation) }, { 0, Rig::on (69) } });
 
-    const auto [lo, hi] = range (1.0, 2.4);
-    EXPECT_NEAR (hi, 440.0 * std::pow (2.0, 100.0 / 1200.0), 6.0);
-    EXPECT_NEAR (lo, 440.0 * std::pow (2.0, -100.0 / 1200.0), 6.0);
+        auto range = [&] (double from, double to)
+        {
+            double lo = 1e9, hi = 0;
+            for (double t = from; t < to; t += 0.01)
+            {
+                const double f = pitchAt (rig, t, 0.02);
+                lo = std::min (lo, f);
+                hi = std::max (hi, f);
+            }
+            return std::pair { lo, hi };
+        };
+        const auto [earlyLo, earlyHi] = range (0.02, 0.49);
+        EXPECT_NEAR (earlyLo, 440.0, 4.0) << c.name;
+        EXPECT_NEAR (earlyHi, 440.0, 4.0) << c.name;
+
+        const auto [lo, hi] = range (1.0, 2.4);
+        EXPECT_NEAR (hi, 440.0 * std::pow (2.0, 100.0 / 1200.0), 6.0) << c.name;
+        EXPECT_NEAR (lo, 440.0 * std::pow (2.0, -100.0 / 1200.0), 6.0) << c.name;
+    }
+}
+
+TEST (LayerSynth, TheHoldDroneFollowsItsSwitchAndFrequency)
+{
+    Rig rig;
+    rig.settings.release = 0.01f;
+    rig.settings.source = 2; // the drone stays a synthesiser voice in a drum layer
+    rig.synth->setSynthHold (110.0, true);
+    rig.render (rig.at (0.3));
+    EXPECT_NEAR (sound::fftPeakFrequency (rig.left.data() + 2000, 8192, rig.sampleRate), 110.0, 0.5);
+
+    rig.synth->setSynthHold (30000.0, true); // clamped to 20000 Hz
+    EXPECT_EQ (rig.synth->holdFrequency.load(), 20000.0);
+    rig.synth->setSynthHold (220.0, true);
+    rig.render (rig.at (0.3));
+    EXPECT_NEAR (sound::fftPeakFrequency (rig.left.data() + rig.at (0.3) + 500, 8192, rig.sampleRate), 220.0, 0.5);
+    EXPECT_EQ (rig.synth->countActiveVoices(), 1);
+
+    rig.synth->setSynthHold (220.0, false);
+    rig.render (rig.at (0.1));
+    EXPECT_EQ (rig.synth->countActiveVoices(), 0);
 }
 
 TEST (LayerSynth, ARetunedKeySoundsAtItsNewFrequency)
@@ -290,4 +317,16 @@ TEST (LayerSynth, MetersAndScopeFollowTheBlock)
     rig.synth->renderSynthBlock (buffer, 0, {});
     EXPECT_EQ (rig.synth->peak.load(), 0.0f);
     EXPECT_EQ (rig.synth->level.load(), 0.0f);
+}
+
+TEST (LayerSynth, NoiseFollowsTheSynthesisersRandomSequence)
+{
+    Rig rig;
+    juce::Random reference (1234);
+    rig.synth->random.setSeed (1234);
+    std::vector<float> drawn (100);
+    rig.synth->nextRandomFloats (drawn.data(), 100);
+    for (float r : drawn)
+        EXPECT_EQ (r, reference.nextFloat());
+    EXPECT_EQ (rig.synth->random.getSeed(), reference.getSeed());
 }
