@@ -1,0 +1,112 @@
+#pragma once
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
+#include <memory>
+#include <vector>
+#include "editors/KeyboardView.h"
+#include "engine/SongPlayer.h"
+#include "engine/SoundEngine.h"
+#include "engine/SoundInRecording.h"
+#include "model/KeyFrequencyTable.h"
+#include "model/Song.h"
+#include "model/Tuning.h"
+
+// The content of the main window and the hub of the program: it owns the sound engine,
+// the song, the tuning and its key frequencies, the song player and the keyboard, keeps
+// the settings file, and is the audio source of the device. The copy that the demo
+// recorder drives (interactive false) opens no device, no settings file and no MIDI
+// input, and runs no timer: its sound comes from renderBlockOffline.
+class MainComponent : public juce::AudioAppComponent,
+                      public juce::Timer,
+                      public juce::FocusChangeListener
+{
+public:
+    explicit MainComponent (bool interactive);
+    ~MainComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    // audio thread: one device block from the input, MIDI, keyboards, song and layers.
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
+
+    // Message thread, with no device (the demo recorder): the same chain for one block,
+    // without the engine lock, the capture, MIDI input or load measurement.
+    void renderBlockOffline (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+
+    // Writes every automation lane's value at a beat into its track's layer (the record
+    // track excepted while MIDI is recorded). audio thread (or the one offline renderer)
+    void applyAutomation (double beat) noexcept;
+
+    void timerCallback() override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    // Hands the audio thread the playback copy of the song (pattern blocks expanded).
+    void publishSong();
+
+    // Opens a project or instrument file into the engine, the tuning and the song; true
+    // when it was taken. A failure is shown in an alert.
+    bool openSongOrMedia (const juce::File& file);
+
+    // The layer the editors and keys work on: the first layer in play order at start.
+    void selectLayer (int slot);
+
+    //==============================================================================
+    juce::TooltipWindow tooltipWindow;
+    KeyFrequencyTable keyFrequencies;
+    Tuning tuning;
+    SoundEngine engine { keyFrequencies };
+    int currentLayer = 0;
+    int page = 0;
+    juce::MidiMessageCollector midiCollector;
+    juce::MidiKeyboardState keyboardState;
+    KeyboardView keyboard { keyboardState, tuning };
+    const bool interactive;
+
+    // The Capture page's input recording: 60 s of mono samples at the device rate.
+    std::vector<float> captureBuffer;
+    std::atomic<bool> captureArmed { false };
+    std::atomic<int> captureWritePosition { 0 };
+    int inputChannelCount = 0;
+
+    SongPlayer playbackState;
+
+    // The sound input: the "Sound in" and "Hear it" switches, the layer that hears it,
+    // the copy of the input handed to the engine, and the take written to disk.
+    // (The "Sound in" switch itself is soundIn.soundInOn.)
+    std::atomic<bool> hearInput { false };
+    std::atomic<int> soundInTrack { 0 };
+    juce::AudioBuffer<float> inputCopy { 2, 8192 };
+    SoundInTake soundIn { playbackState.playing };
+
+    // The demo script's stand-in for the sound input (offline render only).
+    std::shared_ptr<const juce::AudioBuffer<float>> scriptInput;
+    int scriptInputPosition = 0;
+
+    double sampleRate = 48000.0;
+    Song song;
+    juce::MidiBuffer trackMidi[SongPlayer::numTracks];
+    juce::MidiBuffer blockMidi;   // the block's merged MIDI, storage reserved on prepare
+
+    bool keysThisTrack = false;
+    std::atomic<int> keysTarget { -1 };   // layer the keyboards play, -1 every layer
+    std::atomic<int> engineLock { 0 };    // 0 free, 1 held (an export holds it for a whole file)
+    std::atomic<float> loadPeak { 0.0f }; // decaying peak of the block time over the block length
+
+    bool followPlayhead = false;
+    std::unique_ptr<juce::PropertiesFile> settings;   // only in the interactive window
+    juce::File songFile;
+
+    // The settings file's place and options.
+    static juce::PropertiesFile::Options settingsOptions();
+    static juce::File settingsFile();
+
+private:
+    // Steps 9 to 17 of a block, shared by the device and the offline render.
+    void renderSongAndMix (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};
