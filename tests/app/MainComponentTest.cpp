@@ -3,6 +3,7 @@
 #include "app/MainComponent.h"
 #include "model/Automation.h"
 #include "model/LayerParamKeys.h"
+#include "model/ProjectFile.h"
 #include "platform/SystemFolders.h"
 #include "support/AllocationCounter.h"
 #include "support/SoundMeasure.h"
@@ -192,4 +193,40 @@ TEST (MainComponent, AutomationWritesLanesAtTheBeatExceptOnTheTrackBeingRecorded
     main.playbackState.recording = false;
     main.applyAutomation (4.0);
     EXPECT_NEAR (getLayerParam (main.engine.layer (0), "volume"), 0.6, 1e-6);
+}
+
+TEST (MainComponent, OpensAProjectFileAndHandsItsSongToThePlayer)
+{
+    auto folder = juce::File::createTempFile ("sorvelin-open");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("tune.sorvelin");
+    {
+        MainComponent writer (false);
+        writer.song.bpm = 90.0;
+        writer.song.notes[1].push_back ({ 64, 0.0, 1.0, 0.8f, false });
+        const int second = writer.engine.addLayer();
+        ASSERT_EQ (second, 1);
+        writer.engine.moveLayer (1, 0);   // the new layer plays first
+        ASSERT_TRUE (saveProjectText (file, writer.engine, writer.tuning, writer.song));
+    }
+
+    MainComponent main (false);
+    EXPECT_TRUE (main.openSongOrMedia (file));
+    EXPECT_EQ (main.songFile, file);
+    EXPECT_EQ (main.engine.layerOrder().size(), 2u);
+    EXPECT_EQ (main.currentLayer, main.engine.layerOrder().front());
+    const auto published = main.playbackState.song.load();
+    ASSERT_NE (published, nullptr);
+    EXPECT_EQ (published->bpm, 90.0);
+
+    // Not a project: refused, and the song stays.
+    const auto text = folder.getChildFile ("notes.txt");
+    text.replaceWithText ("hello");
+    EXPECT_FALSE (main.openSongOrMedia (text));
+    const auto broken = folder.getChildFile ("broken.sorvelin");
+    broken.replaceWithText ("{ not json");
+    EXPECT_FALSE (main.openSongOrMedia (broken));
+    EXPECT_EQ (main.song.bpm, 90.0);
+    EXPECT_EQ (main.songFile, file);
+    folder.deleteRecursively();
 }
