@@ -4,6 +4,7 @@
 #include "engine/EffectChain.h"
 #include "model/EffectParamKeys.h"
 #include <juce_core/juce_core.h>
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -23,16 +24,21 @@ void chainWithEverythingOn (benchmark::State& state, int spoolMode, int onlyKind
     allocateEffectChain (chain, 48000.0);
     chain.ensureSpoolTape();
 
+    // A second of noise, fed through block by block (copying it in costs next to nothing).
     juce::Random random (3);
+    std::vector<float> source (48000);
+    for (auto& x : source)
+        x = random.nextFloat() * 0.5f - 0.25f;
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    size_t position = 0;
 
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            left[(size_t) i] = random.nextFloat() * 0.5f - 0.25f;
-            right[(size_t) i] = left[(size_t) i];
-        }
+        if (position + (size_t) blockSize > source.size())
+            position = 0;
+        std::copy_n (source.begin() + (long) position, blockSize, left.begin());
+        std::copy_n (source.begin() + (long) position, blockSize, right.begin());
+        position += (size_t) blockSize;
         renderEffectChain (chain, left.data(), right.data(), blockSize, nullptr, nullptr);
         benchmark::DoNotOptimize (left.data());
     }

@@ -87,7 +87,7 @@ namespace
 
 BENCHMARK (BM_BuildPlaybackSong)->Unit (benchmark::kMillisecond)->MinTime (0.1);
 BENCHMARK (BM_SongToJson)->Unit (benchmark::kMillisecond)->MinTime (0.1);
-BENCHMARK (BM_SongToJsonText)->Unit (benchmark::kMillisecond)->MinTime (0.1);
+BENCHMARK (BM_SongToJsonText)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_SongJsonText)->Unit (benchmark::kMillisecond)->MinTime (0.1);
 BENCHMARK (BM_JsonTextOfBuiltValue)->Unit (benchmark::kMillisecond)->MinTime (0.1);
 BENCHMARK (BM_SongFromJson)->Unit (benchmark::kMillisecond)->MinTime (0.1);

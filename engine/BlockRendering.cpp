@@ -15,21 +15,35 @@ void measureBlockLevels (const float* left, const float* right, int n, SampleFif
         return;
     }
 
+    // In pieces of 256 samples: the mono mix goes to the scope feed, the peak comes from
+    // both channels, and the squares are summed in double precision (four running sums,
+    // so the additions need not wait for one another).
     float scratch[256];
-    int held = 0;
     float peak = 0.0f;
     double sum = 0.0;
-    for (int i = 0; i < n; ++i)
+    for (int from = 0; from < n; from += 256)
     {
-        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
-        const float mono = (left[i] + right[i]) * 0.5f;
-        scratch[held++] = mono;
-        sum += (double) mono * (double) mono;
-        if (held == 256 || i == n - 1)
-        {
-            feed.write (scratch, held);
-            held = 0;
-        }
+        const int count = std::min (256, n - from);
+        const float* l = left + from;
+        const float* r = right + from;
+        for (int i = 0; i < count; ++i)
+            scratch[i] = (l[i] + r[i]) * 0.5f;
+
+        const auto rangeL = juce::FloatVectorOperations::findMinAndMax (l, count);
+        const auto rangeR = juce::FloatVectorOperations::findMinAndMax (r, count);
+        peak = std::max ({ peak, std::abs (rangeL.getStart()), std::abs (rangeL.getEnd()),
+                           std::abs (rangeR.getStart()), std::abs (rangeR.getEnd()) });
+
+        double s[4] = {};
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            for (int k = 0; k < 4; ++k)
+                s[k] += (double) scratch[i + k] * (double) scratch[i + k];
+        for (; i < count; ++i)
+            s[0] += (double) scratch[i] * (double) scratch[i];
+        sum += (s[0] + s[1]) + (s[2] + s[3]);
+
+        feed.write (scratch, count);
     }
     peakOut.store (peak);
     rmsOut.store ((float) std::sqrt (sum / n));

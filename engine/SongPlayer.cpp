@@ -1,6 +1,7 @@
 #include "engine/SongPlayer.h"
 #include "model/AudioData.h"
 #include "model/TempoMap.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -78,6 +79,38 @@ void captureLiveNotes (SongPlayer& p, const juce::MidiBuffer& live, double bps, 
 }
 } // namespace
 
+std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const Song> song)
+{
+    auto index = std::make_shared<PlaybackIndex>();
+    for (size_t t = 0; t < (size_t) Song::numTracks; ++t)
+    {
+        const auto& notes = song->notes[t];
+        auto& byStart = index->byStart[t];
+        auto& byEnd = index->byEnd[t];
+        byStart.resize (notes.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            byStart[i] = (int) i;
+        byEnd = byStart;
+        std::stable_sort (byStart.begin(), byStart.end(),
+                          [&] (int a, int b) { return notes[(size_t) a].start < notes[(size_t) b].start; });
+        auto endOf = [&] (int i) { return notes[(size_t) i].start + notes[(size_t) i].length; };
+        std::stable_sort (byEnd.begin(), byEnd.end(), [&] (int a, int b) { return endOf (a) < endOf (b); });
+        for (const int i : byStart)
+            index->starts[t].push_back (notes[(size_t) i].start);
+        for (const int i : byEnd)
+            index->ends[t].push_back (endOf (i));
+    }
+    index->song = std::move (song);
+    return index;
+}
+
+void publishPlaybackSong (SongPlayer& player, Song song)
+{
+    auto shared = std::make_shared<Song> (std::move (song));
+    player.songIndex.publish (makePlaybackIndex (shared));
+    player.song.publish (std::move (shared));
+}
+
 // audio thread
 void allNotesOff (SongPlayer& p, juce::MidiBuffer* tracks, int sampleOffset) noexcept
 {
@@ -110,6 +143,9 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
         return;
     }
     const Song& song = *songPtr;
+    // The index serves only the song it was made for.
+    const std::shared_ptr<const PlaybackIndex> indexPtr = p.songIndex.load();
+    const PlaybackIndex* index = indexPtr != nullptr && indexPtr->song.get() == songPtr.get() ? indexPtr.get() : nullptr;
 
     if (! p.started)
     {
@@ -167,11 +203,10 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
             auto& out = tracks[t];
             bool* sounding = p.sounding[t];
 
-            // Note-offs of notes that began earlier.
-            for (const auto& note : notes)
+            auto noteOff = [&] (const Note& note) noexcept
             {
                 if (note.slide)
-                    continue;
+                    return;
                 const double e = note.start + note.length;
                 const int key = note.pitch & 127;
                 if (pos <= e && e < endBeat && sounding[key])
@@ -179,13 +214,11 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                     addShortMessage (out, 0x80, key, 0, offsetOf (e));
                     sounding[key] = false;
                 }
-            }
-
-            // Note-ons in the window; slides carry their glide time.
-            for (const auto& note : notes)
+            };
+            auto noteOn = [&] (const Note& note) noexcept
             {
                 if (note.start < windowLow || note.start >= windowHigh)
-                    continue;
+                    return;
                 const int key = note.pitch & 127;
                 if (note.slide)
                 {
@@ -196,13 +229,11 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                     addShortMessage (out, 0x90, key, noteVelocityByte (note.velocity), offsetOf (note.start));
                     sounding[key] = true;
                 }
-            }
-
-            // Notes that start and end inside this segment.
-            for (const auto& note : notes)
+            };
+            auto shortNote = [&] (const Note& note) noexcept
             {
                 if (note.slide || note.start < windowLow || note.start >= windowHigh)
-                    continue;
+                    return;
                 const double e = note.start + note.length;
                 const int key = note.pitch & 127;
                 if (e < endBeat && sounding[key])
@@ -210,6 +241,38 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                     addShortMessage (out, 0x80, key, 0, offsetOf (e));
                     sounding[key] = false;
                 }
+            };
+
+            if (index != nullptr)
+            {
+                // Only the notes whose times fall into the segment, found by binary search.
+                const auto& ends = index->ends[(size_t) t];
+                const auto& byEnd = index->byEnd[(size_t) t];
+                for (size_t i = (size_t) (std::lower_bound (ends.begin(), ends.end(), pos) - ends.begin());
+                     i < ends.size() && ends[i] < endBeat; ++i)
+                    noteOff (notes[(size_t) byEnd[i]]);
+
+                const auto& starts = index->starts[(size_t) t];
+                const auto& byStart = index->byStart[(size_t) t];
+                const size_t first = (size_t) (std::lower_bound (starts.begin(), starts.end(), windowLow) - starts.begin());
+                size_t last = first;
+                while (last < starts.size() && starts[last] < windowHigh)
+                    ++last;
+                for (size_t i = first; i < last; ++i)
+                    noteOn (notes[(size_t) byStart[i]]);
+                for (size_t i = first; i < last; ++i)
+                    shortNote (notes[(size_t) byStart[i]]);
+            }
+            else
+            {
+                // Note-offs of notes that began earlier, note-ons in the window (slides
+                // carry their glide time), then notes that start and end in the segment.
+                for (const auto& note : notes)
+                    noteOff (note);
+                for (const auto& note : notes)
+                    noteOn (note);
+                for (const auto& note : notes)
+                    shortNote (note);
             }
         }
 

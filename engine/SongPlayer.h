@@ -16,6 +16,22 @@ struct RecordedMidiEvent
     int track = 0;           // the record track when it was captured
 };
 
+// The notes of a published song in time order, made on the message thread beside the
+// song so that the player finds a block's notes by binary search instead of scanning
+// every note of every track for every segment. It holds the song it was made for, so
+// the player uses it only with that very song.
+struct PlaybackIndex
+{
+    std::shared_ptr<const Song> song;
+    std::array<std::vector<int>, Song::numTracks> byStart;   // note indices by start (stable)
+    std::array<std::vector<int>, Song::numTracks> byEnd;     // note indices by start + length (stable)
+    std::array<std::vector<double>, Song::numTracks> starts; // the starts, in byStart order
+    std::array<std::vector<double>, Song::numTracks> ends;   // the ends, in byEnd order
+};
+
+// Message thread: the index of a song's notes.
+std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const Song> song);
+
 // The audio thread's sequencer. Each block it takes the published playback copy of the
 // song, splits the block where the tempo changes, at the loop end and at the song end,
 // and turns the notes of the 16 tracks that fall into the block into MIDI for the 16
@@ -35,8 +51,11 @@ public:
 
     SongPlayer() = default;
 
-    // The playback copy, published after every song edit and by the export.
+    // The playback copy, published after every song edit and by the export, and the
+    // index of its notes (publishPlaybackSong sets both; a song published without its
+    // index plays the same, scanning its notes).
     SharedSnapshot<Song> song;
+    SharedSnapshot<const PlaybackIndex> songIndex;
 
     std::atomic<bool> playing { false };
     std::atomic<bool> recording { false };
@@ -81,6 +100,10 @@ public:
     SongPlayer (const SongPlayer&) = delete;
     SongPlayer& operator= (const SongPlayer&) = delete;
 };
+
+// Message thread: publishes a playback copy of a song (pattern blocks already expanded)
+// with the index of its notes.
+void publishPlaybackSong (SongPlayer& player, Song song);
 
 // audio thread (or the one offline renderer): empties the 16 track buffers, fills
 // them with this block's note messages and advances the position. `tracks` points at

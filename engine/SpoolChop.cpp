@@ -46,7 +46,7 @@ float Spool::dropoutGain (float d) noexcept // audio thread
     if (! dropoutActive && d > 0.0f)
     {
         const float u = nextUniform();
-        if (d * 3.0 / sampleRate > u)
+        if (d * 3.0 * inverseRate > u)
         {
             dropoutActive = true;
             dropoutPhase = 0.0f;
@@ -129,6 +129,7 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         beatClock = songClock.playheadBeat.load (std::memory_order_relaxed);
 
     const double beats = spoolDivisionBeats (p.division);
+    const double beatsReciprocal = 1.0 / beats;
     const double sliceSeconds = p.sync ? beats * 60.0 / bpm : clampd (p.sliceMs, 20.0, 1000.0) / 1000.0;
 
     double S = sliceSeconds * rate;
@@ -167,7 +168,8 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         bool boundary = false;
         if (p.sync)
         {
-            const int slice = (int) std::floor (beatClock / beats);
+            // Every division is a power of two of a beat, so its reciprocal is exact.
+            const int slice = (int) std::floor (beatClock * beatsReciprocal);
             beatClock += beatIncrement;
             boundary = slice != sliceNumber;
             sliceNumber = slice;
@@ -211,7 +213,7 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         const Transport tr = moveTransport();
         const float wp = warp.next (tWarp);
         const float v = warpSpeed();
-        const double r = std::exp2 (v * wp) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
+        const double r = (wp == 0.0f ? 1.0 : (double) std::exp2 (v * wp)) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
 
         // 7
         hissNow = hiss.next (tHiss);

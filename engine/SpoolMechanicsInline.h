@@ -45,7 +45,7 @@ inline float Spool::tensionDrag (float x) noexcept // audio thread
             return 0.0f;
 
         const float u = nextUniform();
-        if (! (2.0 * x * x / sampleRate > u))
+        if (! (2.0 * x * x * inverseRate > u))
             return 0.0f;
 
         tensionActive = true;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace
@@ -467,9 +468,50 @@ void songFromJson (Song& song, const juce::var& value, const juce::File& audioFo
 namespace
 {
     // Mirrors the framework's JSON formatter, character for character.
+    // A growing byte buffer with unchecked small writes after one check per value.
+    struct TextBuffer
+    {
+        std::unique_ptr<char[]> data;
+        char* cursor = nullptr;
+        char* end = nullptr;
+
+        void reserve (size_t n)
+        {
+            const size_t used = size();
+            if (end != nullptr && (size_t) (end - cursor) >= n)
+                return;
+            const size_t capacity = std::max (used + n, 2 * (size_t) (end - data.get()));
+            std::unique_ptr<char[]> bigger (new char[capacity]);
+            if (used > 0)
+                std::memcpy (bigger.get(), data.get(), used);
+            data = std::move (bigger);
+            cursor = data.get() + used;
+            end = data.get() + capacity;
+        }
+
+        size_t size() const { return data != nullptr ? (size_t) (cursor - data.get()) : 0; }
+
+        void operator+= (char c)                { reserve (1); *cursor++ = c; }
+        void operator+= (const char* text)      { append (text, std::strlen (text)); }
+        void operator+= (const std::string& t)  { append (t.data(), t.data() + t.size()); }
+        void append (const char* from, const char* to)
+        {
+            reserve ((size_t) (to - from));
+            std::memcpy (cursor, from, (size_t) (to - from));
+            cursor += to - from;
+        }
+        void append (const char* from, size_t n) { append (from, from + n); }
+        void append (size_t n, char c)
+        {
+            reserve (n);
+            std::memset (cursor, c, n);
+            cursor += n;
+        }
+    };
+
     struct JsonTextWriter
     {
-        std::string out;
+        TextBuffer out;
 
         static constexpr int indentSize = 2;
 
@@ -478,9 +520,9 @@ namespace
 
         void escaped (unsigned int unit)
         {
-            char hex[8];
+            char hex[16];
             std::snprintf (hex, sizeof (hex), "\\u%04x", unit);
-            out += hex;
+            out.append (hex, std::strlen (hex));
         }
 
         void string (const juce::String& s)
@@ -644,7 +686,11 @@ namespace
                 string (v.toString());
                 out += '"';
             }
-            else if (v.isBool())         out += (bool) v ? "true" : "false";
+            else if (v.isBool())
+            {
+                if ((bool) v) out += "true";
+                else          out += "false";
+            }
             else if (v.isVoid())         out += "null";
             else if (v.isUndefined())    out += "undefined";
             else if (v.isObject())
@@ -731,5 +777,7 @@ juce::String jsonText (const juce::var& value)
     w.out.reserve (textLengthBound (value, 0));
     w.value (value, 0);
     // The text is plain ASCII: every other character was written as an escape.
-    return juce::String (juce::CharPointer_UTF8 (w.out.data()), juce::CharPointer_UTF8 (w.out.data() + w.out.size()));
+    if (w.out.size() == 0)
+        return {};
+    return juce::String (juce::CharPointer_UTF8 (w.out.data.get()), juce::CharPointer_UTF8 (w.out.cursor));
 }

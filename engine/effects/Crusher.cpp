@@ -13,18 +13,23 @@ void prepareCrusher (EffectChain& c) noexcept // audio thread
 
 void processCrusher (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
-    const float levels = c.crushLevels, mix = c.crushMix;
+    const float levels = c.crushLevels, mix = c.crushMix, hold = c.crushHold;
+    float counter = c.crushCounter, heldL = c.crushHeld[0], heldR = c.crushHeld[1];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        c.crushCounter -= 1.0f;
-        if (c.crushCounter <= 0.0f)
+        counter -= 1.0f;
+        if (counter <= 0.0f)
         {
-            c.crushCounter += c.crushHold;
-            c.crushHeld[0] = std::round (clampSetting (left[i], -1.0f, 1.0f) * levels) / levels;
-            c.crushHeld[1] = std::round (clampSetting (right[i], -1.0f, 1.0f) * levels) / levels;
+            counter += hold;
+            heldL = std::round (clampSetting (left[i], -1.0f, 1.0f) * levels) / levels;
+            heldR = std::round (clampSetting (right[i], -1.0f, 1.0f) * levels) / levels;
         }
-        left[i] += (c.crushHeld[0] - left[i]) * mix;
-        right[i] += (c.crushHeld[1] - right[i]) * mix;
+        left[i] += (heldL - left[i]) * mix;
+        right[i] += (heldR - right[i]) * mix;
     }
+
+    c.crushCounter = counter;
+    c.crushHeld[0] = heldL;
+    c.crushHeld[1] = heldR;
 }

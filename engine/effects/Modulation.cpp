@@ -66,14 +66,16 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
     const float fRate = (float) rate;
     std::vector<float>* lines[2] = { &c.modLineLeft, &c.modLineRight };
     const int L = (int) c.modLineLeft.size();
+    // Local copies: the sample writes below could otherwise alias the chain's fields.
+    double phase = c.modPhase;
+    int w = c.modWriteIndex;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const int w = c.modWriteIndex;
         for (int ch = 0; ch < 2; ++ch)
         {
             float* line = lines[ch]->data();
-            const float s = fastmath::sinCycles (c.modPhase + 0.25 * ch);
+            const float s = fastmath::sinCycles (phase + 0.25 * ch);
             const float d = (base + (0.5f + 0.5f * s) * sweep * depth) * fRate;
             float read = (float) w - d;
             while (read < 0.0f)
@@ -88,8 +90,12 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
             line[w] = x + feedback * y;
             channels[ch][i] = y * mix * wetGain + x * (1.0f - 0.5f * mix);
         }
-        c.modWriteIndex = w + 1 < L ? w + 1 : 0;
-        c.modPhase += increment;
-        c.modPhase -= std::floor (c.modPhase);
+        w = w + 1 < L ? w + 1 : 0;
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= std::floor (phase);
     }
+
+    c.modPhase = phase;
+    c.modWriteIndex = w;
 }

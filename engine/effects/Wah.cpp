@@ -23,11 +23,15 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
     const float piOverRate = (float) (3.141592653589793 / rate);
     float* channels[2] = { left, right };
 
+    double phase = c.wahPhase;
+    float state[2][2] = { { c.wahState[0][0], c.wahState[0][1] }, { c.wahState[1][0], c.wahState[1][1] } };
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float s = fastmath::sinCycles (c.wahPhase);
-        c.wahPhase += increment;
-        c.wahPhase -= std::floor (c.wahPhase);
+        const float s = fastmath::sinCycles (phase);
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= std::floor (phase);
 
         const float h = 0.5f + s * 0.5f * depth;
         // 350 * (48/7)^h, through exp2 with log2(48/7).
@@ -39,8 +43,8 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            float& ic1 = c.wahState[ch][0];
-            float& ic2 = c.wahState[ch][1];
+            float& ic1 = state[ch][0];
+            float& ic2 = state[ch][1];
             const float x = channels[ch][i];
             const float d = x - ic2;
             const float band = a1 * ic1 + a2 * d;
@@ -50,4 +54,9 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
             channels[ch][i] = x + (2.5f * k * band - x) * mix;
         }
     }
+
+    c.wahPhase = phase;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < 2; ++j)
+            c.wahState[ch][j] = state[ch][j];
 }

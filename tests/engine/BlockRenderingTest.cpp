@@ -211,3 +211,29 @@ TEST (BlockRendering, SoloSilencesTheOtherLayersAndTheirSends)
     EXPECT_NEAR (out.getSample (0, 10), 0.2f * 0.8f, 1e-6);
     EXPECT_EQ (f.engine->sendMeters[0].load(), 0.0f);
 }
+
+// The meters: peak of both channels, RMS of their mono mix, and every mono sample fed
+// to the scope in order.
+TEST (BlockRendering, MeasureBlockLevelsGivesPeakRmsAndTheScopeFeed)
+{
+    const auto left = sound::sine (440.0, 48000.0, 1000, 0.5f);
+    std::vector<float> right (1000, 0.0f);
+    right[777] = -0.75f;
+    SampleFifo feed;
+    std::atomic<float> peak { 9.0f }, rms { 9.0f };
+    measureBlockLevels (left.data(), right.data(), 1000, feed, peak, rms);
+    EXPECT_FLOAT_EQ (peak.load(), 0.75f);
+    double sum = 0.0;
+    for (int i = 0; i < 1000; ++i)
+        sum += std::pow ((left[(size_t) i] + right[(size_t) i]) * 0.5, 2.0);
+    EXPECT_NEAR (rms.load(), std::sqrt (sum / 1000.0), 1e-6);
+    ASSERT_EQ (feed.getNumReady(), 1000);
+    std::vector<float> fed (1000);
+    feed.read (fed.data(), 1000);
+    EXPECT_FLOAT_EQ (fed[777], (left[777] - 0.75f) * 0.5f);
+    EXPECT_FLOAT_EQ (fed[999], left[999] * 0.5f);
+
+    measureBlockLevels (left.data(), left.data(), 0, feed, peak, rms);
+    EXPECT_EQ (peak.load(), 0.0f);
+    EXPECT_EQ (rms.load(), 0.0f);
+}

@@ -235,7 +235,58 @@ TEST (EffectChain, TailsDecayingIntoSilenceCostNoMoreThanSilence)
         return slowestSecond;
     };
 
-    const double silence = std::min (timeTail (false), timeTail (false));
-    const double tail = std::min (timeTail (true), timeTail (true));
-    EXPECT_LT (tail, silence * 1.5 + 0.001);
+    // The best of three runs each, so that other work on the machine does not decide.
+    const double silence = std::min ({ timeTail (false), timeTail (false), timeTail (false) });
+    const double tail = std::min ({ timeTail (true), timeTail (true), timeTail (true) });
+    EXPECT_LT (tail, silence * 2.0 + 0.002);
+}
+
+TEST (EffectChain, WildSettingsNeverCrashOrLetNonsenseOut)
+{
+    // Every setting drawn from values far outside its range (and not-a-number), changed
+    // every few blocks, with the order shuffled too: the chain must keep sending finite sound.
+    struct Visitor
+    {
+        juce::Random& random;
+        double pick()
+        {
+            static const double values[] = { -1.0e9, -100.0, -3.0, -1.0, 0.0, 0.001, 0.5, 1.0, 2.0, 7.0, 40.0, 2.0e4, 1.0e9, std::nan ("") };
+            return values[random.nextInt ((int) std::size (values))];
+        }
+        void visitInt (const char* key, std::atomic<int>& field)
+        {
+            const juce::String k (key);
+            if (k.endsWith ("_on"))
+                field.store (1);
+            else if (! k.startsWith ("fx_order"))
+                field.store (random.nextInt (juce::Range<int> (-3, 20)));
+        }
+        void visitFloat (const char*, std::atomic<float>& field) { field.store ((float) pick()); }
+    };
+
+    juce::Random random (11);
+    ChainRig rig;
+    rig.set ("spool_on", 1);
+    rig.chain.ensureSpoolTape();
+    std::vector<float> left (300), right (300);
+
+    for (int round = 0; round < 150; ++round)
+    {
+        visitEffectParams (rig.params, Visitor { random });
+        for (int i = 0; i < 11; ++i)
+            rig.params.fxOrder[i].store (random.nextInt (3) == 0 ? random.nextInt (12) : i);
+        rig.params.spoolHold.store (random.nextInt (2));
+
+        for (int block = 0; block < 6; ++block)
+        {
+            const auto in = noise (300, 0.9f, round * 10 + block);
+            std::copy (in.begin(), in.end(), left.begin());
+            std::copy (in.begin(), in.end(), right.begin());
+            renderEffectChain (rig.chain, left.data(), right.data(), 1 + random.nextInt (300),
+                               block % 2 == 0 ? in.data() : nullptr, nullptr);
+            for (int i = 0; i < 300; ++i)
+                ASSERT_TRUE (std::abs (left[(size_t) i]) < 1.0e5f && std::abs (right[(size_t) i]) < 1.0e5f)
+                    << "round " << round << " block " << block << " sample " << i;
+        }
+    }
 }

@@ -40,11 +40,15 @@ struct PlayerRun
     std::vector<Event> events;
     long samples = 0;
 
-    explicit PlayerRun (Song song)
+    // An indexed song is published with the index of its notes; the other is scanned.
+    explicit PlayerRun (Song song, bool indexed = true)
     {
         for (auto& t : tracks)
             t.ensureSize (12296);
-        player.song.publish (std::make_shared<Song> (std::move (song)));
+        if (indexed)
+            publishPlaybackSong (player, std::move (song));
+        else
+            player.song.publish (std::make_shared<Song> (std::move (song)));
         player.playing = true;
     }
 
@@ -75,10 +79,13 @@ struct PlayerRun
 // of their beat, with the velocity byte rounded to nearest (63.5 to even: 64).
 TEST (SongPlayer, NotesStartAndStopOnTheSampleOfTheirBeat)
 {
+  for (const bool indexed : { true, false })
+  {
+    SCOPED_TRACE (indexed ? "indexed" : "scanned");
     Song song;
-    song.notes[0] = { note (60, 0.0, 1.0, 1.0f), note (62, 1.5, 0.25, 0.5f) };
+    song.notes[0] = { note (62, 1.5, 0.25, 0.5f), note (60, 0.0, 1.0, 1.0f) };
     song.notes[3] = { note (64, 2.75, 1.0, 0.0f) };
-    PlayerRun run (song);
+    PlayerRun run (song, indexed);
     run.play (220, 441, 48000.0);
 
     const std::vector<Event> expected = {
@@ -89,6 +96,7 @@ TEST (SongPlayer, NotesStartAndStopOnTheSampleOfTheirBeat)
     std::sort (got.begin(), got.end(), [] (const Event& a, const Event& b) { return a.sample < b.sample; });
     EXPECT_EQ (got, expected);
     EXPECT_NEAR (run.player.playhead.load(), 220 * 441 / 24000.0, 1e-9);
+  }
 }
 
 // A tempo point inside a block splits it into two segments; the note at the tempo point
@@ -120,12 +128,15 @@ TEST (SongPlayer, TempoPointMidBlockSendsItsNoteOnceAtTheBoundary)
 // beat 4 plays again.
 TEST (SongPlayer, LoopWrapSendsNoteOffsOnItsLastSampleAndReplaysTheLoopStart)
 {
+  for (const bool indexed : { true, false })
+  {
+    SCOPED_TRACE (indexed ? "indexed" : "scanned");
     Song song;
     song.loop = true;
     song.loopStart = 4.0;
     song.loopEnd = 8.0;
     song.notes[5] = { note (48, 4.0, 1.0), note (50, 7.5, 2.0) };
-    PlayerRun run (song);
+    PlayerRun run (song, indexed);
     run.play (700, 441, 48000.0);   // 308700 samples: two wraps, at 192000 and 288000
 
     EXPECT_EQ (run.eventsOf (48), (std::vector<Event> { { 5, 96000, 0x90, 48, 102 }, { 5, 120000, 0x80, 48, 0 },
@@ -134,6 +145,23 @@ TEST (SongPlayer, LoopWrapSendsNoteOffsOnItsLastSampleAndReplaysTheLoopStart)
     EXPECT_EQ (run.eventsOf (50), (std::vector<Event> { { 5, 180000, 0x90, 50, 102 }, { 5, 191999, 0x80, 50, 0 },
                                                         { 5, 276000, 0x90, 50, 102 }, { 5, 287999, 0x80, 50, 0 } }));
     EXPECT_TRUE (run.player.playing.load());
+  }
+}
+
+// An index made for another song is never used with this one: the notes are found by
+// scanning instead.
+TEST (SongPlayer, IndexOfAnotherSongIsIgnored)
+{
+    Song other;
+    other.notes[0] = { note (30, 0.0, 4.0) };
+    Song song;
+    song.notes[0] = { note (60, 0.5, 0.5), note (61, 0.0, 0.25) };
+    PlayerRun run (song, false);
+    run.player.songIndex.publish (makePlaybackIndex (std::make_shared<const Song> (other)));
+    run.play (10, 4800, 48000.0);
+    EXPECT_EQ (run.eventsOf (60), (std::vector<Event> { { 0, 12000, 0x90, 60, 102 }, { 0, 24000, 0x80, 60, 0 } }));
+    EXPECT_EQ (run.eventsOf (61).size(), 2u);
+    EXPECT_TRUE (run.eventsOf (30).empty());
 }
 
 // Without an active loop (off, or end within 1e-6 of the start) the song end stops the
