@@ -7,10 +7,100 @@
 #include "model/ProjectFile.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
+#include <thread>
 
 namespace
 {
 const DrumEdit neutralDrumEdit {};
+
+// The framework's six-bit alphabet of its memory-block text form. Bits are taken from the
+// bytes lowest bit first, six to a character.
+constexpr const char* blockAlphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+
+const std::array<int8_t, 256>& blockAlphabetValues()
+{
+    static const auto table = []
+    {
+        std::array<int8_t, 256> t;
+        t.fill (-1);
+        for (int i = 0; i < 64; ++i)
+            t[(size_t) (unsigned char) blockAlphabet[i]] = (int8_t) i;
+        return t;
+    }();
+    return table;
+}
+
+// The same text as juce::MemoryBlock::toBase64Encoding, made without going bit by bit.
+juce::String memoryBlockText (const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    const size_t size = block.getSize();
+    const size_t numChars = (size * 8 + 5) / 6;
+
+    std::string text = std::to_string (size);
+    text += '.';
+    text.reserve (text.size() + numChars);
+
+    for (size_t i = 0; i < size; i += 3)
+    {
+        juce::uint32 bits = bytes[i];
+        if (i + 1 < size) bits |= (juce::uint32) bytes[i + 1] << 8;
+        if (i + 2 < size) bits |= (juce::uint32) bytes[i + 2] << 16;
+        const size_t charsHere = juce::jmin ((size_t) 4, numChars - (i / 3) * 4);
+        for (size_t c = 0; c < charsHere; ++c)
+            text += blockAlphabet[(bits >> (6 * c)) & 63];
+    }
+
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+// Reads the memory-block text form. Unlike the framework's reader, it refuses a text whose
+// characters do not hold exactly its byte count (truncated, padded, or a negative or absurd
+// count), which the framework would size its block from and fill up with zeros.
+bool decodeMemoryBlockText (const juce::String& text, juce::MemoryBlock& block)
+{
+    const char* utf8 = text.toRawUTF8();
+    const size_t length = text.getNumBytesAsUTF8();
+    const char* dot = static_cast<const char*> (std::memchr (utf8, '.', length));
+    if (dot == nullptr || dot == utf8 || dot - utf8 > 12)
+        return false;
+
+    juce::uint64 size = 0;
+    for (const char* p = utf8; p < dot; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return false;
+        size = size * 10 + (juce::uint64) (*p - '0');
+    }
+
+    const auto* chars = reinterpret_cast<const unsigned char*> (dot + 1);
+    const size_t numChars = length - (size_t) (dot + 1 - utf8);
+    if ((size * 8 + 5) / 6 != numChars)
+        return false;
+
+    const auto& values = blockAlphabetValues();
+    juce::MemoryBlock result ((size_t) size, true);
+    auto* bytes = static_cast<juce::uint8*> (result.getData());
+
+    for (size_t i = 0; i < numChars; i += 4)
+    {
+        juce::uint32 bits = 0;
+        const size_t charsHere = juce::jmin ((size_t) 4, numChars - i);
+        for (size_t c = 0; c < charsHere; ++c)
+        {
+            const int v = values[chars[i + c]];
+            if (v < 0)
+                return false;
+            bits |= (juce::uint32) v << (6 * c);
+        }
+        const size_t byte = (i / 4) * 3;
+        for (size_t b = 0; b < 3 && byte + b < size; ++b)
+            bytes[byte + b] = (juce::uint8) (bits >> (8 * b));
+    }
+
+    block = std::move (result);
+    return true;
+}
 
 bool sameBits (float a, float b) noexcept { return a == b; }
 
@@ -47,6 +137,31 @@ void blockToFloats (const juce::MemoryBlock& block, float* data, size_t count)
     }
 }
 
+// The wavetable of these frames, as makeWaveFrames builds it, with the frames band-limited on
+// several cores at once: opening a project band-limits up to 512 frames.
+void publishWaveFrames (WaveFrameHolder& holder, std::vector<WaveFrame> frames)
+{
+    WaveFrames table;
+    table.sets.resize (frames.size());
+    const size_t workers = juce::jlimit ((size_t) 1, (size_t) 8, juce::jmin ((size_t) std::thread::hardware_concurrency(), frames.size() / 4));
+
+    const auto bandLimitEvery = [&] (size_t first)
+    {
+        for (size_t i = first; i < frames.size(); i += workers)
+            table.sets[i] = bandLimitFrame (frames[i]);
+    };
+
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back (bandLimitEvery, w);
+    bandLimitEvery (0);
+    for (auto& t : threads)
+        t.join();
+
+    table.frames = std::move (frames);
+    holder.publish (std::make_shared<WaveFrames> (std::move (table)));
+}
+
 double finiteOr (const juce::var& v, double fallback)
 {
     const double d = (double) v;
@@ -68,7 +183,7 @@ juce::var sampleToJson (const SampleData& sample)
 {
     auto* object = new juce::DynamicObject();
     const auto frames = (size_t) sample.buffer.getNumSamples();
-    object->setProperty ("data", floatsToBlock (sample.buffer.getReadPointer (0), frames).toBase64Encoding());
+    object->setProperty ("data", memoryBlockText (floatsToBlock (sample.buffer.getReadPointer (0), frames)));
     object->setProperty ("sampleRate", sample.sampleRate);
     object->setProperty ("rootHz", sample.rootHz);
     object->setProperty ("name", sample.name);
@@ -135,26 +250,8 @@ std::shared_ptr<SampleData> sampleFromJson (const juce::var& object, const juce:
 
 bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& block)
 {
-    const int dot = text.indexOfChar ('.');
-
-    if (dot >= 0)
-    {
-        const auto count = text.substring (0, dot);
-        const auto chars = (juce::int64) (text.length() - dot - 1);
-
-        // The count must be a plain decimal number whose bytes the characters hold exactly:
-        // the framework's decoder would otherwise size the block from the count alone.
-        if (count.isNotEmpty() && count.length() <= 12 && count.containsOnly ("0123456789"))
-        {
-            const auto bytes = count.getLargeIntValue();
-            const bool charsMatch = (bytes * 8 + 5) / 6 == chars;
-            const bool alphabet = text.substring (dot + 1).containsOnly (
-                ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
-
-            if (charsMatch && alphabet && block.fromBase64Encoding (text))
-                return true;
-        }
-    }
+    if (decodeMemoryBlockText (text, block))
+        return true;
 
     block.reset();
     juce::MemoryOutputStream out (block, false);
@@ -163,7 +260,7 @@ bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& block)
 
 juce::String encodeWaveFrame (const WaveFrame& frame)
 {
-    return floatsToBlock (frame.data(), frame.size()).toBase64Encoding();
+    return memoryBlockText (floatsToBlock (frame.data(), frame.size()));
 }
 
 bool decodeWaveFrame (const juce::String& text, WaveFrame& frame)
@@ -265,26 +362,25 @@ void readLayerSound (const juce::var& object, Layer& layer, const juce::File& ba
         layerParamsFromVar (layer, values->getProperties());
 
     // Frames: at most the wavetable's 32 are taken, so a huge array costs no more.
-    std::vector<float> samples;
-    const auto takeFrame = [&samples] (const juce::var& text)
+    std::vector<WaveFrame> frames;
+    const auto takeFrame = [&frames] (const juce::var& text)
     {
         WaveFrame frame;
-        if (! text.isString() || ! decodeWaveFrame (text.toString(), frame))
-            return;
-        samples.insert (samples.end(), frame.begin(), frame.end());
+        if (text.isString() && decodeWaveFrame (text.toString(), frame))
+            frames.push_back (frame);
     };
 
-    if (auto* frames = object.getProperty ("frames", {}).getArray())
-        for (const auto& text : *frames)
+    if (auto* texts = object.getProperty ("frames", {}).getArray())
+        for (const auto& text : *texts)
         {
-            if (samples.size() >= (size_t) (maxWaveFrames * waveFrameSize))
+            if (frames.size() >= (size_t) maxWaveFrames)
                 break;
             takeFrame (text);
         }
-    if (samples.empty())
+    if (frames.empty())
         takeFrame (object.getProperty ("wave", {}));
-    if (! samples.empty())
-        makeWaveFrames (layer.frames, samples);
+    if (! frames.empty())
+        publishWaveFrames (layer.frames, std::move (frames));
 
     layer.drumEdits.fill (neutralDrumEdit);
     if (auto* edits = object.getProperty ("drumEdits", {}).getArray())

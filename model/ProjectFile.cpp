@@ -1,6 +1,8 @@
 #include "model/ProjectFile.h"
 #include "engine/SoundEngine.h"
+#include "engine/WaveFrames.h"
 #include "model/EffectParamKeys.h"
+#include "model/JsonText.h"
 #include "model/LayerJson.h"
 #include "model/PluginSongState.h"
 #include "model/ProjectText.h"
@@ -108,7 +110,9 @@ juce::StringArray& missingPlugins()
     return list;
 }
 
-juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, const Song& song)
+namespace
+{
+juce::var songFileObject (const SoundEngine& engine, const Tuning& tuning, const Song& song)
 {
     const auto order = engine.layerOrder();
     const auto mapping = slotsAsReadBack (order);
@@ -214,13 +218,35 @@ juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, co
         layers.add (object);
     }
     root->setProperty ("layers", layers);
+    return rootVar;
+}
+} // namespace
 
-    return juce::JSON::toString (rootVar);
+// A guess at the text's size, so that it is built without growing: a note takes about 120
+// characters in the multi-line layout, a wave frame about 11,000.
+size_t expectedTextSize (const SoundEngine& engine, const Song& song)
+{
+    size_t size = 1 << 20;
+    for (auto slot : engine.layerOrder())
+    {
+        size += song.notes[(size_t) slot].size() * 128;
+        size += (size_t) waveFrameCount (engine.layer (slot).frames) * 11200;
+        if (auto sample = engine.layer (slot).sample.load())
+            size += (size_t) sample->buffer.getNumSamples() * 6;
+    }
+    return size;
+}
+
+juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, const Song& song)
+{
+    return jsonText (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
 }
 
 bool saveProjectText (const juce::File& file, const SoundEngine& engine, const Tuning& tuning, const Song& song)
 {
-    return replaceFileWithText (file, songFileToJson (engine, tuning, song));
+    // The text's lines already end in CR LF, and its strings hold their line breaks escaped.
+    const auto text = jsonTextUtf8 (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
+    return replaceFileWithBytes (file, text.data(), text.size());
 }
 
 bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, Song& song, juce::String& error)
@@ -228,7 +254,7 @@ bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, 
     // 1 to 4: refuse before anything changes.
     juce::var root;
     if (file.existsAsFile())
-        root = juce::JSON::parse (file.loadFileAsString());
+        root = readJsonFile (file);
 
     const auto format = root.isObject() ? root.getProperty ("format", {}).toString() : juce::String();
     if (format != "sorvelin-instrument" && format != "synth-instrument")

@@ -2,9 +2,11 @@
 
 juce::MemoryBlock crLfUtf8 (const juce::String& text)
 {
-    const char* utf8 = text.toRawUTF8();
-    const size_t length = text.getNumBytesAsUTF8();
+    return crLfUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
 
+juce::MemoryBlock crLfUtf8 (const char* utf8, size_t length)
+{
     juce::MemoryOutputStream out (length + length / 16 + 16);
     size_t runStart = 0;
 
@@ -24,7 +26,17 @@ juce::MemoryBlock crLfUtf8 (const juce::String& text)
 
 bool replaceFileWithText (const juce::File& target, const juce::String& text)
 {
-    const auto bytes = crLfUtf8 (text);
+    return replaceFileWithUtf8 (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool replaceFileWithUtf8 (const juce::File& target, const char* utf8, size_t length)
+{
+    const auto bytes = crLfUtf8 (utf8, length);
+    return replaceFileWithBytes (target, bytes.getData(), bytes.getSize());
+}
+
+bool replaceFileWithBytes (const juce::File& target, const void* data, size_t size)
+{
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     bool written = false;
 
@@ -33,7 +45,7 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
 
         if (out.openedOk())
         {
-            written = out.write (bytes.getData(), bytes.getSize());
+            written = out.write (data, size);
             out.flush();
             written = written && out.getStatus().wasOk();
         }

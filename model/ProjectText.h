@@ -8,8 +8,15 @@
 // The text's UTF-8 bytes with every line feed that is not already preceded by a carriage
 // return turned into CR LF (a CR LF already there is kept once).
 juce::MemoryBlock crLfUtf8 (const juce::String& text);
+juce::MemoryBlock crLfUtf8 (const char* utf8, size_t length);
 
 // Stores the text as above. True when the target now holds it; false when the temporary file
 // could not be created, written in full or moved over the target, and then the target keeps
 // its previous contents. Message thread.
 bool replaceFileWithText (const juce::File& target, const juce::String& text);
+
+// The same for text already in UTF-8.
+bool replaceFileWithUtf8 (const juce::File& target, const char* utf8, size_t length);
+
+// Stores bytes as they are, in the same way: the caller's text already ends its lines in CR LF.
+bool replaceFileWithBytes (const juce::File& target, const void* data, size_t size);

@@ -121,6 +121,26 @@ TEST (LayerJson, FrameTexts)
     }
 }
 
+// The frame text is the framework's memory-block text, and any such text the framework makes
+// reads back.
+TEST (LayerJson, MemoryBlockTextMatchesTheFramework)
+{
+    const auto frame = noiseFrame (4);
+    juce::MemoryBlock bytes (frame.data(), sizeof (frame));
+    EXPECT_TRUE (encodeWaveFrame (frame) == bytes.toBase64Encoding());
+
+    juce::Random random (2);
+    for (size_t size = 0; size < 40; ++size)
+    {
+        juce::MemoryBlock b (size, false);
+        for (size_t i = 0; i < size; ++i)
+            b[i] = (char) random.nextInt (256);
+        juce::MemoryBlock decoded;
+        ASSERT_TRUE (decodeBase64Block (b.toBase64Encoding(), decoded)) << size;
+        EXPECT_EQ (decoded, b);
+    }
+}
+
 TEST (LayerJson, FramesWaveAndLimits)
 {
     Rig r;

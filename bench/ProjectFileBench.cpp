@@ -1,0 +1,70 @@
+// Cost of saving and opening a full project: 16 layers of 32 hand-drawn wave frames each
+// and 10,000 notes on each of their tracks. The autosave and the unsaved-changes check build
+// this text on the message thread, so it must stay well below a stutter (300 ms).
+#include <benchmark/benchmark.h>
+#include "engine/SoundEngine.h"
+#include "engine/WaveFrames.h"
+#include "model/ProjectFile.h"
+#include "model/Song.h"
+#include "model/Tuning.h"
+
+namespace
+{
+struct FullProject
+{
+    KeyFrequencyTable keys;
+    SoundEngine engine { keys };
+    Tuning tuning;
+    Song song;
+    juce::File file = juce::File::createTempFile (".sorvelin");
+
+    FullProject()
+    {
+        juce::Random random (7);
+        while (engine.addLayer() >= 0) {}
+        for (int slot = 0; slot < 16; ++slot)
+        {
+            std::vector<float> samples ((size_t) (32 * waveFrameSize));
+            for (auto& s : samples)
+                s = random.nextFloat() * 2.0f - 1.0f;
+            makeWaveFrames (engine.layer (slot).frames, samples);
+
+            auto& notes = song.notes[(size_t) slot];
+            for (int i = 0; i < 10000; ++i)
+                notes.push_back ({ 36 + random.nextInt (48), i * 0.25, 0.2 + random.nextDouble(), random.nextFloat(), false });
+        }
+        song.bars = 999;
+    }
+
+    ~FullProject() { file.deleteFile(); }
+};
+
+void BM_SaveFullProject (benchmark::State& state)
+{
+    FullProject p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (saveProjectText (p.file, p.engine, p.tuning, p.song));
+    state.counters["MB"] = (double) p.file.getSize() / 1.0e6;
+}
+
+// The unsaved-changes check and the autosave comparison build the text alone.
+void BM_FullProjectText (benchmark::State& state)
+{
+    FullProject p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (songFileToJson (p.engine, p.tuning, p.song));
+}
+
+void BM_OpenFullProject (benchmark::State& state)
+{
+    FullProject p;
+    saveProjectText (p.file, p.engine, p.tuning, p.song);
+    juce::String error;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (loadSongFile (p.file, p.engine, p.tuning, p.song, error));
+}
+} // namespace
+
+BENCHMARK (BM_SaveFullProject)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_FullProjectText)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_OpenFullProject)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -1,0 +1,491 @@
+#include "model/JsonText.h"
+#include <cmath>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr int indentSize = 2;
+
+void newLine (std::string& out) { out += "\r\n"; }
+void spaces (std::string& out, int n) { out.append ((size_t) n, ' '); }
+
+// Decimal places the framework uses for a number of this size in fixed notation.
+int decimalPlacesFor (double absInput)
+{
+    if (absInput < 1.0)
+    {
+        if (absInput >= 1.0e-3)
+        {
+            if (absInput >= 1.0e-1) return 16;
+            if (absInput >= 1.0e-2) return 17;
+            return 18;
+        }
+        if (absInput >= 1.0e-4) return 19;
+        return 20;
+    }
+    if (absInput < 1.0e3)
+    {
+        if (absInput < 1.0e1) return 15;
+        if (absInput < 1.0e2) return 14;
+        return 13;
+    }
+    if (absInput < 1.0e4) return 12;
+    if (absInput < 1.0e5) return 11;
+    return 10;
+}
+
+void writeDouble (std::string& out, double d)
+{
+    if (! std::isfinite (d))
+    {
+        out += "null";
+        return;
+    }
+
+    const double absInput = std::abs (d);
+    if (absInput >= 1.0e6 || absInput <= 1.0e-5)
+    {
+        // Scientific notation is rare here: the framework's own formatting serves.
+        out += juce::var (d).toString().toStdString();
+        return;
+    }
+
+    char buffer[64];
+    const bool whole = (double) (int) d == d;
+    const int places = whole ? 1 : decimalPlacesFor (absInput);
+    // Correctly rounded like the framework's stream output, without the stream.
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer) - 1, d, std::chars_format::fixed, places);
+    if (result.ec != std::errc())
+    {
+        out += juce::var (d).toString().toStdString();
+        return;
+    }
+    int length = (int) (result.ptr - buffer);
+    *result.ptr = 0;
+
+    // Trailing zeros go, but one digit stays after the point.
+    const char* point = std::strchr (buffer, '.');
+    if (point != nullptr)
+    {
+        const int minLength = (int) (point - buffer) + 2;
+        while (length > minLength && buffer[length - 1] == '0')
+            --length;
+    }
+    out.append (buffer, (size_t) length);
+}
+
+void writeString (std::string& out, const juce::String& s)
+{
+    const char* utf8 = s.toRawUTF8();
+    bool plain = true;
+    for (const char* p = utf8; *p != 0; ++p)
+    {
+        const auto c = (unsigned char) *p;
+        if (c < 32 || c >= 127 || c == '"' || c == '\\')
+        {
+            plain = false;
+            break;
+        }
+    }
+
+    out += '"';
+    if (plain)
+        out += utf8;
+    else
+        out += juce::JSON::escapeString (s).toStdString();
+    out += '"';
+}
+
+void write (std::string& out, const juce::var& v, int indent)
+{
+    if (v.isString())
+    {
+        writeString (out, v.toString());
+    }
+    else if (v.isVoid())
+    {
+        out += "null";
+    }
+    else if (v.isUndefined())
+    {
+        out += "undefined";
+    }
+    else if (v.isBool())
+    {
+        out += (bool) v ? "true" : "false";
+    }
+    else if (v.isDouble())
+    {
+        writeDouble (out, (double) v);
+    }
+    else if (v.isInt())
+    {
+        char buffer[16];
+        const int n = std::snprintf (buffer, sizeof (buffer), "%d", (int) v);
+        out.append (buffer, (size_t) n);
+    }
+    else if (auto* array = v.getArray())
+    {
+        out += '[';
+        if (! array->isEmpty())
+        {
+            newLine (out);
+            for (int i = 0; i < array->size(); ++i)
+            {
+                spaces (out, indent + indentSize);
+                write (out, array->getReference (i), indent + indentSize);
+                if (i < array->size() - 1)
+                    out += ',';
+                newLine (out);
+            }
+            spaces (out, indent);
+        }
+        out += ']';
+    }
+    else if (auto* object = v.getDynamicObject())
+    {
+        out += '{';
+        newLine (out);
+        const auto& properties = object->getProperties();
+        for (int i = 0; i < properties.size(); ++i)
+        {
+            spaces (out, indent + indentSize);
+            writeString (out, properties.getName (i).toString());
+            out += ": ";
+            write (out, properties.getValueAt (i), indent + indentSize);
+            if (i < properties.size() - 1)
+                out += ',';
+            newLine (out);
+        }
+        spaces (out, indent);
+        out += '}';
+    }
+    else
+    {
+        out += juce::JSON::toString (v).toStdString();
+    }
+}
+} // namespace
+
+std::string jsonTextUtf8 (const juce::var& value, size_t expectedSize)
+{
+    std::string out;
+    out.reserve (juce::jmax ((size_t) 1 << 16, expectedSize));
+    write (out, value, 0);
+    return out;
+}
+
+juce::String jsonText (const juce::var& value, size_t expectedSize)
+{
+    const auto utf8 = jsonTextUtf8 (value, expectedSize);
+    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+}
+
+namespace
+{
+// Reads the subset of JSON the program writes exactly as the framework's reader reads it;
+// `failed` is set at the first thing outside that subset, and the caller then asks the
+// framework instead.
+class FastJsonReader
+{
+public:
+    FastJsonReader (const char* text, size_t length) : p (text), end (text + length) {}
+
+    bool failed = false;
+
+    juce::var readTop()
+    {
+        skipWhitespace();
+        if (p < end && *p == '{') { ++p; return readObject(); }
+        if (p < end && *p == '[') { ++p; return readArray(); }
+        if (p < end)
+            failed = true;   // the framework refuses it (or reads something odd): let it decide
+        return {};
+    }
+
+private:
+    const char* p;
+    const char* end;
+
+    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+    void skipWhitespace()
+    {
+        while (p < end && isSpace (*p))
+            ++p;
+        if (p < end && (unsigned char) *p >= 0x80)
+            failed = true;   // the framework also takes other white space
+    }
+
+    juce::var fail() { failed = true; p = end; return {}; }
+
+    juce::var readAny()
+    {
+        skipWhitespace();
+        if (failed || p >= end)
+            return fail();
+
+        const char c = *p;
+        if (c == '{') { ++p; return readObject(); }
+        if (c == '[') { ++p; return readArray(); }
+        if (c == '"') { ++p; juce::String s; return readString (s) ? juce::var (s) : fail(); }
+        if (c == '-' || (c >= '0' && c <= '9')) return readNumber();
+        if (matchWord ("true")) return juce::var (true);
+        if (matchWord ("false")) return juce::var (false);
+        if (matchWord ("null")) return {};
+        return fail();
+    }
+
+    bool matchWord (const char* word)
+    {
+        const size_t n = std::strlen (word);
+        if ((size_t) (end - p) < n || std::memcmp (p, word, n) != 0)
+            return false;
+        p += n;
+        return true;
+    }
+
+    bool readString (juce::String& result)
+    {
+        const char* start = p;
+        bool escaped = false;
+
+        while (p < end && *p != '"')
+        {
+            const auto c = (unsigned char) *p;
+            if (c < 32 || c >= 0x80)
+                return false;
+            if (c == '\\')
+            {
+                escaped = true;
+                if (++p >= end)
+                    return false;
+            }
+            ++p;
+        }
+        if (p >= end)
+            return false;
+
+        if (! escaped)
+        {
+            result = juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (p));
+            ++p;
+            return true;
+        }
+
+        std::string bytes;
+        for (const char* q = start; q < p; ++q)
+        {
+            if (*q != '\\')
+            {
+                bytes += *q;
+                continue;
+            }
+
+            switch (*++q)
+            {
+                case '"': case '\'': case '\\': case '/': bytes += *q; break;
+                case 'a': bytes += '\a'; break;
+                case 'b': bytes += '\b'; break;
+                case 'f': bytes += '\f'; break;
+                case 'n': bytes += '\n'; break;
+                case 'r': bytes += '\r'; break;
+                case 't': bytes += '\t'; break;
+                case 'u':
+                {
+                    if (p - q < 5)
+                        return false;
+                    juce::uint32 code = 0;
+                    for (int i = 1; i <= 4; ++i)
+                    {
+                        const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) q[i]);
+                        if (digit < 0)
+                            return false;
+                        code = (code << 4) | (juce::uint32) digit;
+                    }
+                    if (code == 0 || (code >= 0xd800 && code <= 0xdfff))
+                        return false;   // the framework's own handling of these is left to it
+                    q += 4;
+                    char utf8[4];
+                    const auto n = juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) code);
+                    juce::CharPointer_UTF8 (utf8).write ((juce::juce_wchar) code);
+                    bytes.append (utf8, n);
+                    break;
+                }
+                default: return false;
+            }
+        }
+
+        result = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        ++p;
+        return true;
+    }
+
+    juce::var readNumber()
+    {
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+
+        const char* digitsStart = p;
+        juce::int64 value = 0;
+        int digits = 0, significant = 0;
+        bool isDouble = false;
+
+        const auto countDigit = [&] (char c)
+        {
+            ++digits;
+            if (significant > 0 || c != '0')
+                ++significant;
+        };
+
+        while (p < end && *p >= '0' && *p <= '9')
+        {
+            countDigit (*p);
+            value = value * 10 + (*p - '0');
+            ++p;
+        }
+        if (digits == 0)
+            return fail();
+
+        if (p < end && *p == '.')
+        {
+            isDouble = true;
+            ++p;
+            const char* fraction = p;
+            while (p < end && *p >= '0' && *p <= '9')
+                countDigit (*p++);
+            if (p == fraction)
+                return fail();
+        }
+        if (p < end && (*p == 'e' || *p == 'E'))
+        {
+            isDouble = true;
+            ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                ++p;
+            const char* exponent = p;
+            while (p < end && *p >= '0' && *p <= '9')
+                ++p;
+            if (p == exponent || p - exponent > 3)
+                return fail();
+        }
+
+        if (p < end && ! (isSpace (*p) || *p == ',' || *p == '}' || *p == ']'))
+            return fail();
+
+        if (isDouble)
+        {
+            // Up to 18 significant digits the framework's reader rounds exactly as this does.
+            if (significant > 18)
+                return fail();
+            double d = 0.0;
+            const auto result = std::from_chars (digitsStart, p, d);
+            if (result.ec != std::errc() || result.ptr != p)
+                return fail();
+            return juce::var (negative ? -d : d);
+        }
+
+        if (digits > 18)
+            return fail();
+        const auto corrected = negative ? -value : value;
+        return (value >> 31) != 0 ? juce::var (corrected) : juce::var ((int) corrected);
+    }
+
+    juce::var readObject()
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var result (object);
+        auto& properties = object->getProperties();
+
+        for (;;)
+        {
+            skipWhitespace();
+            if (failed || p >= end)
+                return fail();
+            if (*p == '}') { ++p; break; }
+            if (*p != '"')
+                return fail();
+            ++p;
+
+            juce::String name;
+            if (! readString (name) || name.isEmpty())
+                return fail();
+
+            skipWhitespace();
+            if (p >= end || *p != ':')
+                return fail();
+            ++p;
+
+            auto value = readAny();
+            if (failed)
+                return {};
+            properties.set (juce::Identifier (name), std::move (value));
+
+            skipWhitespace();
+            if (p < end && *p == ',') { ++p; continue; }
+            if (p < end && *p == '}') { ++p; break; }
+            return fail();
+        }
+
+        return result;
+    }
+
+    juce::var readArray()
+    {
+        juce::var result { juce::Array<juce::var>() };
+        auto* array = result.getArray();
+
+        for (;;)
+        {
+            skipWhitespace();
+            if (failed || p >= end)
+                return fail();
+            if (*p == ']') { ++p; break; }
+
+            array->add (readAny());
+            if (failed)
+                return {};
+
+            skipWhitespace();
+            if (p < end && *p == ',') { ++p; continue; }
+            if (p < end && *p == ']') { ++p; break; }
+            return fail();
+        }
+
+        return result;
+    }
+};
+} // namespace
+
+juce::var parseJsonUtf8 (const char* text, size_t length)
+{
+    FastJsonReader reader (text, length);
+    auto value = reader.readTop();
+    if (! reader.failed)
+        return value;
+    return juce::JSON::parse (juce::String::fromUTF8 (text, (int) length));
+}
+
+juce::var readJsonFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const size_t size = bytes.getSize();
+
+    // Byte-order marks and NUL bytes (other encodings) are the framework's to read.
+    const bool plain = size > 0 && data[0] < 0x80 && std::memchr (data, 0, size) == nullptr;
+    if (! plain || size > (size_t) std::numeric_limits<int>::max())
+        return juce::JSON::parse (file.loadFileAsString());
+
+    FastJsonReader reader (reinterpret_cast<const char*> (data), size);
+    auto value = reader.readTop();
+    if (! reader.failed)
+        return value;
+    return juce::JSON::parse (file.loadFileAsString());
+}

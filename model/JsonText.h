@@ -1,0 +1,24 @@
+#pragma once
+#include <juce_core/juce_core.h>
+#include <string>
+
+// The framework's multi-line JSON text (juce::JSON::toString with its defaults) of a value,
+// made the same character for character but several times faster: project texts run to tens
+// of megabytes and are built every few seconds for the unsaved-changes check. Numbers are
+// formatted the framework's way (shortest form that reads back, in fixed notation within
+// 1e-5 to 1e6); lines end in CR LF as the framework writes them.
+// `expectedSize` reserves room for the text at once (a guess is enough).
+std::string jsonTextUtf8 (const juce::var& value, size_t expectedSize = 0);
+
+// The same text as a juce::String.
+juce::String jsonText (const juce::var& value, size_t expectedSize = 0);
+
+// The value juce::JSON::parse gives for the whole text of the file (as juce::File's
+// loadFileAsString reads it), void when it holds no JSON object or array. Texts in the form
+// the program writes are read directly from their bytes, several times faster; anything else
+// (other encodings, escapes or number forms the fast reader does not take) goes through the
+// framework's own reader, so the result is always the framework's. Message thread.
+juce::var readJsonFile (const juce::File& file);
+
+// The same for UTF-8 text in memory.
+juce::var parseJsonUtf8 (const char* text, size_t length);

@@ -1,0 +1,109 @@
+#include "model/JsonText.h"
+#include <gtest/gtest.h>
+
+// The fast writer must give the framework's text exactly, numbers above all: the files are
+// compared as text to tell whether anything changed.
+TEST (JsonText, SameTextAsTheFramework)
+{
+    juce::Random random (3);
+    juce::Array<juce::var> numbers;
+    for (double d : { 0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 0.25, 1.0 / 3.0, 97.5, 440.0, 1.0e-5, 1.1e-5, 9.99e-6,
+                      999999.0, 1.0e6, 1.0e7 + 0.5, 123456.789, -2147483648.0, 3.0e300, 1.0e-300, (double) 0.8f, (double) 0.7f, (double) 6000.0f })
+        numbers.add (d);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double magnitude = std::pow (10.0, random.nextDouble() * 14.0 - 7.0);
+        numbers.add ((random.nextBool() ? -1.0 : 1.0) * magnitude * random.nextDouble());
+        numbers.add ((double) random.nextFloat());
+        numbers.add (random.nextInt (1000) * 0.25);
+    }
+    numbers.add (std::numeric_limits<double>::infinity());
+    numbers.add (std::nan (""));
+
+    auto* inner = new juce::DynamicObject();
+    inner->setProperty ("plain", "text");
+    inner->setProperty ("quoted \"key\"", juce::String::fromUTF8 ("tab\there, line\nbreak, \xc3\xbc and \xf0\x9f\x8e\xb9"));
+    inner->setProperty ("empty object", new juce::DynamicObject());
+    inner->setProperty ("empty array", juce::Array<juce::var>());
+    inner->setProperty ("flags", juce::Array<juce::var> { true, false, juce::var(), 7, (juce::int64) 1 << 40 });
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("numbers", numbers);
+    root->setProperty ("nested", juce::Array<juce::var> { juce::var (inner), juce::Array<juce::var> { juce::Array<juce::var> { 1 } } });
+    const juce::var value (root);
+
+    const auto framework = juce::JSON::toString (value);
+    const auto fast = jsonText (value);
+    EXPECT_TRUE (fast == framework);
+    if (fast != framework)
+    {
+        int i = 0;
+        while (i < fast.length() && fast[i] == framework[i])
+            ++i;
+        ADD_FAILURE() << "first difference: " << fast.substring (i - 40, i + 40) << " | " << framework.substring (i - 40, i + 40);
+    }
+}
+
+namespace
+{
+// Equal values of equal types, as the framework's reader makes them.
+bool sameValue (const juce::var& a, const juce::var& b)
+{
+    if (a.isInt() != b.isInt() || a.isInt64() != b.isInt64() || a.isDouble() != b.isDouble() || a.isBool() != b.isBool()
+        || a.isString() != b.isString() || a.isVoid() != b.isVoid() || a.isArray() != b.isArray() || a.isObject() != b.isObject())
+        return false;
+    if (auto* x = a.getArray())
+    {
+        auto* y = b.getArray();
+        if (x->size() != y->size())
+            return false;
+        for (int i = 0; i < x->size(); ++i)
+            if (! sameValue (x->getReference (i), y->getReference (i)))
+                return false;
+        return true;
+    }
+    if (auto* x = a.getDynamicObject())
+    {
+        auto& px = x->getProperties();
+        auto& py = b.getDynamicObject()->getProperties();
+        if (px.size() != py.size())
+            return false;
+        for (int i = 0; i < px.size(); ++i)
+            if (px.getName (i) != py.getName (i) || ! sameValue (px.getValueAt (i), py.getValueAt (i)))
+                return false;
+        return true;
+    }
+    if (a.isDouble())
+        return ((double) a == (double) b || (std::isnan ((double) a) && std::isnan ((double) b)));
+    return a == b;
+}
+
+bool readsAsTheFrameworkDoes (const juce::String& text)
+{
+    return sameValue (parseJsonUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8()), juce::JSON::parse (text));
+}
+} // namespace
+
+TEST (JsonText, ReadsAsTheFramework)
+{
+    juce::Random random (5);
+    juce::Array<juce::var> numbers;
+    for (int i = 0; i < 20000; ++i)
+    {
+        numbers.add (std::pow (10.0, random.nextDouble() * 16.0 - 8.0) * (random.nextBool() ? -1.0 : 1.0));
+        numbers.add (random.nextInt());
+        numbers.add (random.nextInt64());
+    }
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("numbers", numbers);
+    object->setProperty ("text", juce::String::fromUTF8 ("quote \" back \\ slash / tab\t \xc3\xbc \xe2\x82\xac"));
+    object->setProperty ("flags", juce::Array<juce::var> { true, false, juce::var(), juce::Array<juce::var>(), new juce::DynamicObject() });
+    EXPECT_TRUE (readsAsTheFrameworkDoes (jsonText (juce::var (object))));
+
+    // Forms the program never writes are read as the framework reads them (or refused alike).
+    for (const char* text : { "{\"a\": 1, \"a\": 2}", "[1e400, -1e-400, 123456789012345678901234, 0.1234567890123456789012]",
+                              "['single', \"\\q\", \"\\ud83c\\udfb9\", - 5]", "{\"a\": 1} trailing", "  ", "", "x",
+                              "[1,]", "{\"a\" 1}", "[\"unterminated", "[2147483648, -2147483648, 2147483647]",
+                              "[1.5e3, 1E-2, 0.000012, 00012]", "{\"\": 1}", "[\x1c 1]", "[\"\\u0000\"]" })
+        EXPECT_TRUE (readsAsTheFrameworkDoes (text)) << text;
+}
