@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -20,29 +23,64 @@ constexpr double silentMeanSquare = 1e-10;
 constexpr double maxAnalysisSeconds = 120.0;
 constexpr int minAnalysisSamples = 64;
 
-// Sum over j < W of (x[j] - y[j])^2: the difference in single precision, squared and
-// summed in double. Four running sums let the loop pipeline without changing precision.
+// What a sound file's header may claim. Beyond this it is damaged, and believing it
+// would size buffers from nonsense: rates and channel counts outside these bounds, and
+// more samples than the file's bytes can hold (a compressed stream holds at most 16384
+// samples per channel in a byte, an MP3 stream 64).
+constexpr double lowestSampleRate = 1000.0;
+constexpr double highestSampleRate = 768000.0;
+constexpr unsigned int mostChannels = 64;
+constexpr juce::int64 mostSamplesPerByte = 16384;
+constexpr juce::int64 mostMp3SamplesPerByte = 64;
+
+bool claimsPlausibleFormat (const juce::AudioFormatReader& reader)
+{
+    return reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate
+        && reader.numChannels >= 1 && reader.numChannels <= mostChannels;
+}
+
+// The first 120 seconds, and no more than the file's bytes can hold.
+juce::int64 samplesToAnalyse (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
+{
+    auto n = std::min (reader.lengthInSamples, (juce::int64) (reader.sampleRate * maxAnalysisSeconds));
+    const auto format = reader.getFormatName();
+    if (format == "WAV file" || format == "AIFF file")
+        n = std::min (n, fileBytes / ((juce::int64) reader.numChannels * std::max (1, (int) reader.bitsPerSample / 8)));
+    else
+        n = std::min (n, fileBytes * (format == "MP3 file" ? mostMp3SamplesPerByte : mostSamplesPerByte));
+    return std::max<juce::int64> (n, 0);
+}
+
+// Sum over j < count of (x[j] - y[j])^2: the difference in single precision, squared and
+// summed in double. This is where pitch analysis spends its time, so on SSE2 machines it
+// works on four samples at a time with four running sums (same precision, other order).
 double squaredDifference (const float* x, const float* y, int count) noexcept
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     int j = 0;
-    for (; j + 4 <= count; j += 4)
+    double total = 0.0;
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
+    for (; j + 8 <= count; j += 8)
     {
-        const double d0 = (double) (x[j] - y[j]);
-        const double d1 = (double) (x[j + 1] - y[j + 1]);
-        const double d2 = (double) (x[j + 2] - y[j + 2]);
-        const double d3 = (double) (x[j + 3] - y[j + 3]);
-        s0 += d0 * d0;
-        s1 += d1 * d1;
-        s2 += d2 * d2;
-        s3 += d3 * d3;
+        const __m128 d0 = _mm_sub_ps (_mm_loadu_ps (x + j), _mm_loadu_ps (y + j));
+        const __m128 d1 = _mm_sub_ps (_mm_loadu_ps (x + j + 4), _mm_loadu_ps (y + j + 4));
+        const __m128d a = _mm_cvtps_pd (d0), b = _mm_cvtps_pd (_mm_movehl_ps (d0, d0));
+        const __m128d c = _mm_cvtps_pd (d1), d = _mm_cvtps_pd (_mm_movehl_ps (d1, d1));
+        s0 = _mm_add_pd (s0, _mm_mul_pd (a, a));
+        s1 = _mm_add_pd (s1, _mm_mul_pd (b, b));
+        s2 = _mm_add_pd (s2, _mm_mul_pd (c, c));
+        s3 = _mm_add_pd (s3, _mm_mul_pd (d, d));
     }
+    double lanes[2];
+    _mm_storeu_pd (lanes, _mm_add_pd (_mm_add_pd (s0, s1), _mm_add_pd (s2, s3)));
+    total = lanes[0] + lanes[1];
+#endif
     for (; j < count; ++j)
     {
         const double d = (double) (x[j] - y[j]);
-        s0 += d * d;
+        total += d * d;
     }
-    return (s0 + s1) + (s2 + s3);
+    return total;
 }
 
 double sumOfSquares (const float* x, int count) noexcept
@@ -67,9 +105,14 @@ std::optional<MonoRecording> loadMonoForPitch (const juce::File& file, juce::Str
     formats.registerBasicFormats();
     if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
     {
-        const auto n = std::min (reader->lengthInSamples, (juce::int64) (reader->sampleRate * maxAnalysisSeconds));
+        if (! claimsPlausibleFormat (*reader))
+        {
+            error = "could not read " + name;
+            return std::nullopt;
+        }
+        const auto n = samplesToAnalyse (*reader, file.getSize());
         const int channels = (int) reader->numChannels;
-        if (n < minAnalysisSamples || channels < 1)
+        if (n < minAnalysisSamples)
         {
             error = name + " is too short";
             return std::nullopt;

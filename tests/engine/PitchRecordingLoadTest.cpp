@@ -60,6 +60,33 @@ TEST (LoadMonoForPitch, RefusesWhatItCannotUse)
     EXPECT_EQ (blip->samples.getNumSamples(), 64);
 }
 
+TEST (LoadMonoForPitch, DamagedHeadersSizeNothing)
+{
+    testsound::ScratchFolder folder;
+    const auto tone = testsound::sines ({ 440.0 }, 48000, 4000);
+    // In a WAV file the channel count lies 10 bytes into the "fmt " chunk, the rate 12
+    // bytes, the data size 4 bytes into the "data" chunk.
+    const std::vector<std::tuple<const char*, const char*, int, uint32_t, int>> damage {
+        { "rate.wav", "fmt ", 12, 0x7fffffffu, 4 }, { "channels.wav", "fmt ", 10, 4000, 2 }, { "length.wav", "data", 4, 0xfffffff0u, 4 }
+    };
+    for (const auto& [name, marker, offset, value, size] : damage)
+    {
+        ASSERT_TRUE (testsound::writeSound (folder.file (name), tone, 48000, 16));
+        ASSERT_TRUE (testsound::patchBytes (folder.file (name), marker, offset, value, size));
+    }
+    juce::String error;
+    for (const auto* name : { "rate.wav", "channels.wav" })
+    {
+        EXPECT_FALSE (loadMonoForPitch (folder.file (name), error).has_value());
+        EXPECT_EQ (error, "could not read " + juce::String (name));
+    }
+    // A length beyond the file's end: what is there is read.
+    const auto rec = loadMonoForPitch (folder.file ("length.wav"), error);
+    ASSERT_TRUE (rec.has_value()) << error;
+    EXPECT_GE (rec->samples.getNumSamples(), 4000);
+    EXPECT_LE (rec->samples.getNumSamples(), 4100);
+}
+
 TEST (LoadMonoForPitch, KeepsTheFirst120Seconds)
 {
     testsound::ScratchFolder folder;

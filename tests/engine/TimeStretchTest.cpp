@@ -213,25 +213,29 @@ TEST (StretchClip, StopsWithin64FramesOfTheFlag)
     EXPECT_EQ (delivered, 0);
 }
 
-TEST (StretchClip, PoolJobEndsSoonAfterTheFlagIsSet)
+TEST (StretchClip, PoolJobsStopForTheFlagAndForThePool)
 {
     int delivered = 0;
     CopyCollector owner (delivered);
-    const auto source = clipOf (120.0); // seconds of work when left to run
-    auto cancel = std::make_shared<std::atomic<bool>> (false);
-
+    const auto source = clipOf (60.0);
     juce::ThreadPool pool (1);
-    auto* job = new StretchClipJob ({ &owner, source, 0.25, "long|0.250000", cancel });
-    pool.addJob (job, true);
-    while (! pool.isJobRunning (job))
-        juce::Thread::sleep (1);
-    juce::Thread::sleep (20);
 
-    const auto told = juce::Time::getMillisecondCounterHiRes();
+    // A job whose flag is set while it runs (how soon is proven above) posts nothing.
+    auto cancel = std::make_shared<std::atomic<bool>> (false);
+    auto* flagged = new StretchClipJob ({ &owner, source, 0.25, "a|0.250000", cancel });
+    pool.addJob (flagged, true);
+    while (! pool.isJobRunning (flagged))
+        juce::Thread::sleep (1);
     cancel->store (true);
-    ASSERT_TRUE (pool.waitForJobToFinish (job, 10000));
-    // Generous for a loaded machine: the whole stretch would take several seconds.
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - told, 1000.0);
+    EXPECT_TRUE (pool.waitForJobToFinish (flagged, 20000));
+
+    // A job the pool is told to drop stops at its next check too.
+    auto* dropped = new StretchClipJob ({ &owner, source, 0.25, "b|0.250000", nullptr });
+    pool.addJob (dropped, true);
+    while (! pool.isJobRunning (dropped))
+        juce::Thread::sleep (1);
+    EXPECT_TRUE (pool.removeAllJobs (true, 20000));
+
     deliverPostedCalls();
     EXPECT_EQ (delivered, 0);
 }
