@@ -178,8 +178,7 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     // audio thread
     const auto startTicks = juce::Time::getHighResolutionTicks();
 
-    int expected = 0;
-    if (! engineLock.compare_exchange_strong (expected, 1))
+    if (! engineLock.tryEnter())
     {
         // An export holds the engine: this block is silence and nothing advances.
         info.clearActiveBufferRegion();
@@ -252,7 +251,7 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     const auto load = (float) (seconds / ((double) numSamples / juce::jmax (sampleRate, 1.0)));
     loadPeak = juce::jmax (load, 0.995f * loadPeak.load());
 
-    engineLock = 0;
+    engineLock.exit();
 }
 
 void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept

@@ -93,7 +93,10 @@ public:
 
     bool keysThisTrack = false;
     std::atomic<int> keysTarget { -1 };   // layer the keyboards play, -1 every layer
-    std::atomic<int> engineLock { 0 };    // 0 free, 1 held (an export holds it for a whole file)
+    // Guards the engine between the audio callback and an export, which holds it for a
+    // whole file. The callback only ever tries it once (one compare-exchange) and plays
+    // silence when it is held.
+    juce::SpinLock engineLock;
     std::atomic<float> loadPeak { 0.0f }; // decaying peak of the block time over the block length
 
     bool followPlayhead = false;

@@ -101,20 +101,21 @@ TEST (MainComponent, EngineLockHeldGivesExactSilenceAndTheSongStandsStill)
     const double playhead = main.playbackState.playhead.load();
     EXPECT_GT (playhead, 0.0);
 
-    main.engineLock = 1;   // an export holds the engine
+    main.engineLock.enter();   // an export holds the engine
     for (int block = 0; block < 4; ++block)
     {
         const auto out = deviceBlock (main);
         EXPECT_EQ (blockPeak (out), 0.0f);
     }
     EXPECT_EQ (main.playbackState.playhead.load(), playhead);
-    EXPECT_EQ (main.engineLock.load(), 1);
+    EXPECT_FALSE (main.engineLock.tryEnter()) << "the callback never releases a lock it did not take";
 
-    main.engineLock = 0;
+    main.engineLock.exit();
     const auto resumed = deviceBlock (main);
     EXPECT_GT (blockPeak (resumed), 0.01f);
     EXPECT_GT (main.playbackState.playhead.load(), playhead);
-    EXPECT_EQ (main.engineLock.load(), 0);
+    ASSERT_TRUE (main.engineLock.tryEnter()) << "the callback releases the lock after its block";
+    main.engineLock.exit();
 }
 
 TEST (MainComponent, KeyboardNotesSoundThroughTheCallbackWithoutAllocating)
