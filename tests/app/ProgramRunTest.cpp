@@ -21,12 +21,16 @@ bool haveDisplay()
 juce::StringArray sorvelinWindows (pid_t pid)
 {
     juce::ChildProcess search;
-    if (! search.start (juce::StringArray { "xdotool", "search", "--pid", juce::String ((int) pid), "--name", "^Sorvelin$" }))
+    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--pid", juce::String ((int) pid), "--name", "^Sorvelin$" },
+                       juce::ChildProcess::wantStdOut))
         return {};
-    auto text = search.readAllProcessOutput();
-    juce::StringArray ids;
-    ids.addTokens (text, "\n", {});
-    ids.removeEmptyStrings();
+    // Only the ids: xdotool also reports X errors when another program's window goes
+    // away while it searches.
+    juce::StringArray lines, ids;
+    lines.addTokens (search.readAllProcessOutput(), "\n", {});
+    for (const auto& line : lines)
+        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
+            ids.add (line.trim());
     return ids;
 }
 
