@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "app/CommandLine.h"
+#include "app/ProgramRunner.h"
 #include "app/MainWindowSize.h"
 #include "app/ProbeReport.h"
 
@@ -62,8 +63,7 @@ TEST (CommandLine, ProbeTimeIsTheSecondArgumentAfterTheOption)
 
 TEST (CommandLine, NormalStartOpensTheFirstExistingFile)
 {
-    auto folder = juce::File::createTempFile ("sorvelin-args");
-    folder.createDirectory();
+    auto folder = uniqueTemporaryFolder ("sorvelin-args");
     const auto first = folder.getChildFile ("a.sorvelin");
     const auto second = folder.getChildFile ("b.sorvelin");
     first.replaceWithText ("x");

@@ -5,6 +5,7 @@
 #include "model/LayerParamKeys.h"
 #include "model/ProjectFile.h"
 #include "platform/SystemFolders.h"
+#include "app/ProgramRunner.h"
 #include "support/AllocationCounter.h"
 #include "support/SoundMeasure.h"
 
@@ -13,13 +14,12 @@ namespace
 // Points XDG_CONFIG_HOME at an empty folder for the life of a test.
 struct TemporaryConfig
 {
-    juce::File folder = juce::File::createTempFile ("sorvelin-config");
+    juce::File folder = uniqueTemporaryFolder ("sorvelin-config");
     juce::String previous = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
     bool hadPrevious = std::getenv ("XDG_CONFIG_HOME") != nullptr;
 
     TemporaryConfig()
     {
-        folder.createDirectory();
         setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
     ~TemporaryConfig()
@@ -198,8 +198,7 @@ TEST (MainComponent, AutomationWritesLanesAtTheBeatExceptOnTheTrackBeingRecorded
 
 TEST (MainComponent, OpensAProjectFileAndHandsItsSongToThePlayer)
 {
-    auto folder = juce::File::createTempFile ("sorvelin-open");
-    folder.createDirectory();
+    auto folder = uniqueTemporaryFolder ("sorvelin-open");
     const auto file = folder.getChildFile ("tune.sorvelin");
     {
         MainComponent writer (false);

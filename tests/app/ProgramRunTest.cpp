@@ -121,9 +121,7 @@ private:
 
 juce::File makeFolder()
 {
-    auto folder = juce::File::createTempFile ("sorvelin-run");
-    folder.createDirectory();
-    return folder;
+    return uniqueTemporaryFolder ("sorvelin-run");
 }
 } // namespace
 

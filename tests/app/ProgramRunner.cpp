@@ -1,4 +1,5 @@
 #include "app/ProgramRunner.h"
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -129,10 +130,21 @@ ProgramRun RunningProgram::waitForExit (int timeoutMs)
     return run;
 }
 
-TemporaryHome::TemporaryHome()
-    : folder (juce::File::createTempFile ("sorvelin-home"))
+juce::File uniqueTemporaryFolder (const juce::String& prefix)
 {
-    folder.createDirectory();
+    static std::atomic<int> counter { 0 };
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    for (;;)
+    {
+        auto folder = temp.getChildFile (prefix + "-" + juce::String ((int) getpid()) + "-" + juce::String (counter++));
+        if (! folder.exists() && folder.createDirectory())
+            return folder;
+    }
+}
+
+TemporaryHome::TemporaryHome()
+    : folder (uniqueTemporaryFolder ("sorvelin-home"))
+{
     folder.getChildFile ("config").createDirectory();
     folder.getChildFile ("data").createDirectory();
 }

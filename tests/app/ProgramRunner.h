@@ -41,6 +41,10 @@ private:
     void drainError();
 };
 
+// A new empty folder in the temporary folder, its name unique to this process, so tests
+// running side by side never share one.
+juce::File uniqueTemporaryFolder (const juce::String& prefix);
+
 // A temporary home for one run: HOME, XDG_CONFIG_HOME and XDG_DATA_HOME inside it.
 struct TemporaryHome
 {
