@@ -341,10 +341,41 @@ void MainComponent::timerCallback()
     keyboard.repaint();
 }
 
+namespace
+{
+// Whether keys typed into this component are text for it rather than notes.
+bool takesTyping (juce::Component* component)
+{
+    for (auto* c = component; c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<juce::TextEditor*> (c) != nullptr)
+            return true;
+    return false;
+}
+} // namespace
+
+bool MainComponent::keyStateChanged (bool isKeyDown)
+{
+    if (takesTyping (juce::Component::getCurrentlyFocusedComponent()))
+        return false;
+    return keyboard.keyStateChanged (isKeyDown);
+}
+
 void MainComponent::globalFocusChanged (juce::Component* focused)
 {
-    // Keys held on the computer keyboard must not hang on when another control takes
-    // the keys.
-    if (focused != &keyboard)
+    // Notes held on the computer keyboard must not hang on when the keys go to a text
+    // box, another window or nowhere.
+    if (focused == nullptr || takesTyping (focused) || ! isParentOf (focused))
         keyboard.releaseHeldNotes();
+
+    // When the window itself is given the focus (its window manager activated it), the
+    // keys go to the keyboard strip, so the computer keyboard plays at once.
+    if (focused != nullptr && focused == getTopLevelComponent() && focused != this)
+    {
+        juce::Component::SafePointer<MainComponent> safe (this);
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr && safe->isShowing() && ! safe->hasKeyboardFocus (true))
+                safe->keyboard.grabKeyboardFocus();
+        });
+    }
 }

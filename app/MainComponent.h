@@ -26,6 +26,9 @@ public:
     ~MainComponent() override;
 
     void paint (juce::Graphics&) override;
+    // The computer keys play the keyboard strip wherever the focus is inside the
+    // window, except while the user types into a text box.
+    bool keyStateChanged (bool isKeyDown) override;
     void resized() override;
 
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
