@@ -1,6 +1,7 @@
 // The computer keyboard reaching the keyboard strip in a real window under the X server.
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
+#include "app/ScreenInputLock.h"
 
 namespace
 {
@@ -24,6 +25,7 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty() || ! runTool ({ "xdotool", "version" }))
         GTEST_SKIP() << "needs an X display and xdotool (run under xvfb-run)";
 
+    ScreenInputLock screen;
     MainComponent main (false);
     juce::DocumentWindow window ("Sorvelin keys test", juce::Colours::black, juce::DocumentWindow::allButtons, true);
     window.setUsingNativeTitleBar (true);
@@ -60,6 +62,7 @@ TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
 
+    ScreenInputLock screen;
     // The program's own component, with its settings in a folder of this test.
     const auto config = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("sorvelin-keys-config-" + juce::String (juce::Random().nextInt64()));

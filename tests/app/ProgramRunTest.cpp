@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include "app/ProgramRunner.h"
+#include "app/ScreenInputLock.h"
 #include "support/TestSoundFiles.h"
 
 namespace
@@ -130,6 +131,7 @@ TEST (SorvelinProgram, ShowsItsWindowAndEndsWithZeroWhenItsCloseButtonIsPressed)
     if (! haveProgram() || ! haveDisplay())
         GTEST_SKIP() << "needs the built program and an X display (run under xvfb-run)";
 
+    ScreenInputLock screen;
     StandInWindowManager windowManager;
     ASSERT_TRUE (windowManager.ready());
     TemporaryHome home;
