@@ -55,6 +55,8 @@ float softClipSample (float x) noexcept
     const float m = std::abs (x);
     if (m <= 0.8f)
         return x;
+    if (std::isnan (m))   // a broken sample never reaches the device
+        return 0.0f;
     const float bent = 0.8f + 0.2f * std::tanh ((m - 0.8f) / 0.2f);
     return x < 0.0f ? -bent : bent;
 }

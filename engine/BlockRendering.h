@@ -10,7 +10,7 @@ void measureBlockLevels (const float* left, const float* right, int numSamples, 
 
 // audio thread: bends the peaks of a finished block: up to 0.8 in magnitude a sample
 // is left alone; above, it approaches 1.0 along a tanh curve that meets the straight
-// line at 0.8 with slope 1. No result exceeds 1.0 in magnitude.
+// line at 0.8 with slope 1. No result exceeds 1.0 in magnitude, and a NaN becomes 0.
 void softClip (float* samples, int numSamples) noexcept;
 
 // The soft clip of one sample. audio thread

@@ -19,6 +19,7 @@ TEST (BlockRendering, SoftClipBendsPeaksAndNeverExceedsOne)
         EXPECT_LE (softClipSample (x), 1.0f) << x;
         EXPECT_GE (softClipSample (-x), -1.0f) << x;
     }
+    EXPECT_EQ (softClipSample (std::numeric_limits<float>::quiet_NaN()), 0.0f);
     // The curve leaves the straight line with its slope.
     EXPECT_NEAR ((softClipSample (0.8001f) - 0.8f) / 0.0001f, 1.0f, 1e-2f);
 }
