@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -98,6 +100,49 @@ void writeString (std::string& out, const juce::String& s)
     out += '"';
 }
 
+void write (std::string& out, const juce::var& v, int indent);
+
+// The elements of a large array of objects (the layers of a project) are written on several
+// cores at once, each into its own text, and joined in order: the same text, sooner.
+bool writeArrayInParallel (std::string& out, const juce::Array<juce::var>& array, int indent)
+{
+    size_t large = 0;
+    for (const auto& element : array)
+        if (element.getDynamicObject() != nullptr)
+            ++large;
+    if (large < 2)
+        return false;
+
+    std::vector<std::string> texts ((size_t) array.size());
+    const size_t workers = juce::jlimit ((size_t) 1, (size_t) 8, juce::jmin ((size_t) std::thread::hardware_concurrency(), texts.size()));
+    const auto writeEvery = [&] (size_t first)
+    {
+        for (size_t i = first; i < texts.size(); i += workers)
+            write (texts[i], array.getReference ((int) i), indent + indentSize);
+    };
+
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back (writeEvery, w);
+    writeEvery (0);
+    for (auto& t : threads)
+        t.join();
+
+    out += '[';
+    newLine (out);
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        spaces (out, indent + indentSize);
+        out += texts[i];
+        if (i + 1 < texts.size())
+            out += ',';
+        newLine (out);
+    }
+    spaces (out, indent);
+    out += ']';
+    return true;
+}
+
 void write (std::string& out, const juce::var& v, int indent)
 {
     if (v.isString())
@@ -128,6 +173,9 @@ void write (std::string& out, const juce::var& v, int indent)
     }
     else if (auto* array = v.getArray())
     {
+        if (indent == indentSize && writeArrayInParallel (out, *array, indent))
+            return;
+
         out += '[';
         if (! array->isEmpty())
         {
@@ -169,7 +217,7 @@ void write (std::string& out, const juce::var& v, int indent)
 }
 } // namespace
 
-std::string jsonTextUtf8 (const juce::var& value, size_t expectedSize)
+std::string projectJsonUtf8 (const juce::var& value, size_t expectedSize)
 {
     std::string out;
     out.reserve (juce::jmax ((size_t) 1 << 16, expectedSize));
@@ -177,9 +225,9 @@ std::string jsonTextUtf8 (const juce::var& value, size_t expectedSize)
     return out;
 }
 
-juce::String jsonText (const juce::var& value, size_t expectedSize)
+juce::String projectJsonText (const juce::var& value, size_t expectedSize)
 {
-    const auto utf8 = jsonTextUtf8 (value, expectedSize);
+    const auto utf8 = projectJsonUtf8 (value, expectedSize);
     return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
 }
 
@@ -194,6 +242,11 @@ public:
     FastJsonReader (const char* text, size_t length) : p (text), end (text + length) {}
 
     bool failed = false;
+    bool tooDeep = false;   // nested deeper than any file of the program: refused, not read
+
+    // Deeper nesting than this is refused outright: the framework's reader would run out of
+    // stack on it (a few ten thousand levels), and no file of the program comes near it.
+    static constexpr int maxDepth = 512;
 
     juce::var readTop()
     {
@@ -208,6 +261,21 @@ public:
 private:
     const char* p;
     const char* end;
+    int depth = 0;
+
+    struct Nesting
+    {
+        FastJsonReader& r;
+        explicit Nesting (FastJsonReader& reader) : r (reader)
+        {
+            if (++r.depth > maxDepth)
+            {
+                r.tooDeep = r.failed = true;
+                r.p = r.end;
+            }
+        }
+        ~Nesting() { --r.depth; }
+    };
 
     static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -396,6 +464,9 @@ private:
 
     juce::var readObject()
     {
+        const Nesting nesting (*this);
+        if (failed)
+            return {};
         auto* object = new juce::DynamicObject();
         juce::var result (object);
         auto& properties = object->getProperties();
@@ -435,6 +506,9 @@ private:
 
     juce::var readArray()
     {
+        const Nesting nesting (*this);
+        if (failed)
+            return {};
         juce::var result { juce::Array<juce::var>() };
         auto* array = result.getArray();
 
@@ -460,13 +534,61 @@ private:
 };
 } // namespace
 
+namespace
+{
+// Whether brackets outside strings nest deeper than the fast reader takes; such text is
+// refused before the framework's recursive reader could overflow its stack on it.
+bool nestsTooDeep (const char* text, size_t length)
+{
+    int depth = 0;
+    bool inString = false;
+    char quote = 0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                inString = false;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            inString = true;
+            quote = c;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > FastJsonReader::maxDepth)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+    return false;
+}
+
+juce::var parseWithTheFramework (const juce::String& text)
+{
+    if (nestsTooDeep (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return {};
+    return juce::JSON::parse (text);
+}
+} // namespace
+
 juce::var parseJsonUtf8 (const char* text, size_t length)
 {
     FastJsonReader reader (text, length);
     auto value = reader.readTop();
     if (! reader.failed)
         return value;
-    return juce::JSON::parse (juce::String::fromUTF8 (text, (int) length));
+    if (reader.tooDeep)
+        return {};
+    return parseWithTheFramework (juce::String::fromUTF8 (text, (int) length));
 }
 
 juce::var readJsonFile (const juce::File& file)
@@ -481,11 +603,13 @@ juce::var readJsonFile (const juce::File& file)
     // Byte-order marks and NUL bytes (other encodings) are the framework's to read.
     const bool plain = size > 0 && data[0] < 0x80 && std::memchr (data, 0, size) == nullptr;
     if (! plain || size > (size_t) std::numeric_limits<int>::max())
-        return juce::JSON::parse (file.loadFileAsString());
+        return parseWithTheFramework (file.loadFileAsString());
 
     FastJsonReader reader (reinterpret_cast<const char*> (data), size);
     auto value = reader.readTop();
     if (! reader.failed)
         return value;
-    return juce::JSON::parse (file.loadFileAsString());
+    if (reader.tooDeep)
+        return {};
+    return parseWithTheFramework (file.loadFileAsString());
 }

@@ -8,16 +8,18 @@
 // formatted the framework's way (shortest form that reads back, in fixed notation within
 // 1e-5 to 1e6); lines end in CR LF as the framework writes them.
 // `expectedSize` reserves room for the text at once (a guess is enough).
-std::string jsonTextUtf8 (const juce::var& value, size_t expectedSize = 0);
+std::string projectJsonUtf8 (const juce::var& value, size_t expectedSize = 0);
 
 // The same text as a juce::String.
-juce::String jsonText (const juce::var& value, size_t expectedSize = 0);
+juce::String projectJsonText (const juce::var& value, size_t expectedSize = 0);
 
 // The value juce::JSON::parse gives for the whole text of the file (as juce::File's
 // loadFileAsString reads it), void when it holds no JSON object or array. Texts in the form
 // the program writes are read directly from their bytes, several times faster; anything else
 // (other encodings, escapes or number forms the fast reader does not take) goes through the
-// framework's own reader, so the result is always the framework's. Message thread.
+// framework's own reader, so the result is always the framework's, except that text nested
+// more than 512 levels deep is refused (void) rather than left to overflow the framework's
+// reader. Message thread.
 juce::var readJsonFile (const juce::File& file);
 
 // The same for UTF-8 text in memory.

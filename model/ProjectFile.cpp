@@ -239,13 +239,13 @@ size_t expectedTextSize (const SoundEngine& engine, const Song& song)
 
 juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, const Song& song)
 {
-    return jsonText (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
+    return projectJsonText (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
 }
 
 bool saveProjectText (const juce::File& file, const SoundEngine& engine, const Tuning& tuning, const Song& song)
 {
     // The text's lines already end in CR LF, and its strings hold their line breaks escaped.
-    const auto text = jsonTextUtf8 (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
+    const auto text = projectJsonUtf8 (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
     return replaceFileWithBytes (file, text.data(), text.size());
 }
 
@@ -263,7 +263,8 @@ bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, 
         return false;
     }
 
-    if ((double) root.getProperty ("version", 0) > (double) fileVersion)
+    // Taken as an integer: its whole part counts (and a huge number is simply too new).
+    if ((double) root.getProperty ("version", 0) >= (double) (fileVersion + 1))
     {
         error = "made by a newer version";
         return false;

@@ -7,6 +7,17 @@
 #include "model/LayerParamKeys.h"
 #include "platform/SystemFolders.h"
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+// An integer from a voice file; numbers beyond the int range give the fallback.
+int intOf (const juce::var& v, int fallback)
+{
+    const double d = (double) v;
+    return std::isfinite (d) && d > -2147483648.0 && d < 2147483648.0 ? (int) d : fallback;
+}
+} // namespace
 
 void LibraryVoice::applyToLayer (Layer& target) const
 {
@@ -63,11 +74,11 @@ void readVoiceFile (const juce::File& folder, bool builtIn, std::vector<LibraryV
                                ? juce::String ("Other") : file.getParentDirectory().getFileName();
         voice.description = root.getProperty ("description", {}).toString();
         voice.credit = root.getProperty ("credit", {}).toString();
-        voice.gm = root.hasProperty ("gm") ? (int) root.getProperty ("gm", -1) : -1;
+        voice.gm = root.hasProperty ("gm") ? intOf (root.getProperty ("gm", -1), -1) : -1;
         voice.layer = root.getProperty ("layer", {});
         voice.builtIn = builtIn;
         voice.file = file;
-        voice.kind = (int) voice.layer.getProperty ("values", {}).getProperty ("source", 0);
+        voice.kind = intOf (voice.layer.getProperty ("values", {}).getProperty ("source", 0), 0);
 
         if (auto* frames = voice.layer.getProperty ("frames", {}).getArray(); frames != nullptr && ! frames->isEmpty())
             if (! decodeWaveFrame (frames->getReference (0).toString(), voice.frame))

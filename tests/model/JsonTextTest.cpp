@@ -29,11 +29,20 @@ TEST (JsonText, SameTextAsTheFramework)
 
     auto* root = new juce::DynamicObject();
     root->setProperty ("numbers", numbers);
+    juce::Array<juce::var> objects;   // written on several cores
+    for (int i = 0; i < 9; ++i)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("index", i);
+        o->setProperty ("values", juce::Array<juce::var> { i * 0.1, juce::Array<juce::var> { i } });
+        objects.add (juce::var (o));
+    }
+    root->setProperty ("objects", objects);
     root->setProperty ("nested", juce::Array<juce::var> { juce::var (inner), juce::Array<juce::var> { juce::Array<juce::var> { 1 } } });
     const juce::var value (root);
 
     const auto framework = juce::JSON::toString (value);
-    const auto fast = jsonText (value);
+    const auto fast = projectJsonText (value);
     EXPECT_TRUE (fast == framework);
     if (fast != framework)
     {
@@ -97,8 +106,8 @@ TEST (JsonText, ReadsAsTheFramework)
     auto* object = new juce::DynamicObject();
     object->setProperty ("numbers", numbers);
     object->setProperty ("text", juce::String::fromUTF8 ("quote \" back \\ slash / tab\t \xc3\xbc \xe2\x82\xac"));
-    object->setProperty ("flags", juce::Array<juce::var> { true, false, juce::var(), juce::Array<juce::var>(), new juce::DynamicObject() });
-    EXPECT_TRUE (readsAsTheFrameworkDoes (jsonText (juce::var (object))));
+    object->setProperty ("flags", juce::Array<juce::var> { true, false, juce::var(), juce::Array<juce::var>(), juce::var (new juce::DynamicObject()) });
+    EXPECT_TRUE (readsAsTheFrameworkDoes (projectJsonText (juce::var (object))));
 
     // Forms the program never writes are read as the framework reads them (or refused alike).
     for (const char* text : { "{\"a\": 1, \"a\": 2}", "[1e400, -1e-400, 123456789012345678901234, 0.1234567890123456789012]",

@@ -9,7 +9,7 @@
 #include "model/Song.h"
 #include "model/SongEditing.h"
 #include "model/Tuning.h"
-#include "support/TestSoundFiles.h"
+#include "support/FilesTestFolder.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -81,7 +81,7 @@ juce::File writeText (const juce::File& f, const juce::String& text)
 // and 1 in play order with their own tracks, and the MIDI links and sidechains still name them.
 TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     const auto file = folder.file ("song.sorvelin");
     Project a;
     fillTwoLayerProject (a, songAudioFolder (file));
@@ -90,6 +90,7 @@ TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
     EXPECT_TRUE (saved.contains ("\r\n"));
     EXPECT_FALSE (saved.replace ("\r\n", "").containsChar ('\n'));
     EXPECT_TRUE (saved == a.text());
+    EXPECT_TRUE (juce::JSON::toString (juce::JSON::parse (saved)) == saved);   // the framework's own layout
 
     Project b;
     juce::String error;
@@ -124,7 +125,7 @@ TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
 // Refused files leave the song, the tuning, the engine and the plugin list as they were.
 TEST (ProjectFile, RefusedFilesChangeNothing)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     Project p;
     fillTwoLayerProject (p, folder.get());
     missingPlugins() = { "from before" };
@@ -155,11 +156,14 @@ TEST (ProjectFile, RefusedFilesChangeNothing)
     EXPECT_EQ (error, "untouched");
     EXPECT_EQ (p.engine.layerOrder(), (std::vector<int> { 0 }));
     EXPECT_TRUE (missingPlugins().isEmpty());
+
+    // The version counts as an integer: 2.9 is version 2.
+    EXPECT_TRUE (p.load (writeText (folder.file ("i"), "{\"format\": \"sorvelin-instrument\", \"version\": 2.9, \"layers\": [{}]}"), error));
 }
 
 TEST (ProjectFile, OlderFilesAreRead)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     Project p;
     juce::String error;
     ASSERT_TRUE (p.load (writeText (folder.file ("old.instrument"), R"({
@@ -180,7 +184,7 @@ TEST (ProjectFile, OlderFilesAreRead)
 // is read without a crash: what cannot be used is skipped.
 TEST (ProjectFile, HostileFilesLoadWithoutHarm)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     juce::String many;
     for (int i = 0; i < 17; ++i)
         many << (i > 0 ? "," : "") << "{\"name\": \"L" << i << "\"}";
@@ -214,6 +218,20 @@ TEST (ProjectFile, HostileFilesLoadWithoutHarm)
         p.text();   // and it can be written again
     }
 
+    // Nesting deep enough to exhaust a recursive reader's stack is refused, not read.
+    {
+        Project deep;
+        juce::String error;
+        const auto nested = "{\"format\": \"sorvelin-instrument\", \"layers\": [{\"x\": "
+                            + juce::String::repeatedString ("[", 200000) + "]}]}";
+        EXPECT_FALSE (deep.load (writeText (folder.file ("deep"), nested), error));
+        EXPECT_EQ (error, "not an instrument file");
+        // The same behind a byte-order mark, which the framework's own reader takes.
+        const auto withMark = folder.file ("deep with mark");
+        withMark.replaceWithText (nested, false, true);
+        EXPECT_FALSE (deep.load (withMark, error));
+    }
+
     // 17 layers: the first 16 are read.
     Project p;
     juce::String error;
@@ -230,7 +248,7 @@ TEST (ProjectFile, HostileFilesLoadWithoutHarm)
 
 TEST (ProjectFile, BusesGroupsAndBlocks)
 {
-    testsound::ScratchFolder folder;
+    FilesTestFolder folder;
     Project p;
     EXPECT_FALSE (p.text().contains ("busPlugins"));
 
@@ -248,4 +266,50 @@ TEST (ProjectFile, BusesGroupsAndBlocks)
     EXPECT_EQ (p.engine.sendLevels[0].load(), 0.5f);
     EXPECT_EQ (getEffectParam (p.engine.sends[1], "delay_on"), 1.0);   // a send not in the file keeps its default effect
     EXPECT_EQ (p.song.blocks[0].size(), 2u);                             // the block of a missing pattern is dropped
+}
+
+// Plugins of buses and layers are never opened from a file: each one is listed as missing and
+// kept in its slot, and the next save writes it back as it was read.
+TEST (ProjectFile, PluginsAreListedAndKeptUnopened)
+{
+    FilesTestFolder folder;
+    juce::PluginDescription d;
+    d.name = "Space Echo";
+    d.pluginFormatName = "VST3";
+    d.fileOrIdentifier = "/plugins/Space Echo.vst3";
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("plugin", d.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    entry->setProperty ("state", "4.AAAAA.");
+    const juce::var plugin (entry);
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("format", "sorvelin-instrument");
+    root->setProperty ("version", 2);
+    juce::Array<juce::var> buses;
+    for (int bus = 0; bus < 9; ++bus)
+        buses.add (juce::Array<juce::var> { juce::var(), bus == 6 ? plugin : juce::var(), juce::var(), juce::var() });
+    root->setProperty ("busPlugins", buses);
+    auto* layer = new juce::DynamicObject();
+    layer->setProperty ("instrumentPlugin", plugin);
+    layer->setProperty ("pluginEffects", juce::Array<juce::var> { juce::var(), juce::var(), juce::var(), juce::var (new juce::DynamicObject()) });
+    root->setProperty ("layers", juce::Array<juce::var> { juce::var (layer) });
+
+    Project p;
+    juce::String error;
+    ASSERT_TRUE (p.load (writeText (folder.file ("plugins.sorvelin"), juce::JSON::toString (juce::var (root))), error));
+    EXPECT_EQ (missingPlugins().joinIntoString ("|"), juce::StringArray ({ "Space Echo: it could not be opened", "Space Echo: it could not be opened",
+                                                      "the song does not say which plugin" }).joinIntoString ("|"));
+    EXPECT_FALSE (p.engine.busPlugins[6][1].isEmpty());
+    EXPECT_TRUE (p.engine.layer (0).effectSlots[3].isEmpty());
+
+    const auto saved = juce::JSON::parse (p.text());
+    EXPECT_EQ (juce::JSON::toString (saved["busPlugins"]), juce::JSON::toString (buses));
+    EXPECT_EQ (juce::JSON::toString (saved["layers"][0]["instrumentPlugin"]), juce::JSON::toString (plugin));
+    EXPECT_FALSE (saved["layers"][0].hasProperty ("pluginEffects"));
+
+    // A file without plugins empties every plugin slot again.
+    ASSERT_TRUE (p.load (writeText (folder.file ("none.sorvelin"), "{\"format\": \"sorvelin-instrument\", \"layers\": [{}]}"), error));
+    EXPECT_TRUE (p.engine.busPlugins[6][1].isEmpty());
+    EXPECT_TRUE (p.engine.layer (0).instrument.isEmpty());
+    EXPECT_FALSE (p.text().contains ("busPlugins"));
 }
