@@ -58,10 +58,14 @@ void LayerSynth::refreshSynthParams() noexcept
     filterEnvelopeAmount = s.filterEnv.load();
 
     const int u = juce::jlimit (1, SynthVoice::maxUnison, (int) s.unison.load());
-    unisonCount = u;
     const double detune = s.detune.load();
     const double spread = juce::jlimit (0.0, 1.0, (double) s.spread.load());
-    for (int i = 0; i < u; ++i)
+    // The ratios and pan gains are recomputed only when the unison settings change.
+    const bool unisonChanged = u != unisonCount || detune != unisonDetuneUsed || spread != unisonSpreadUsed;
+    unisonCount = u;
+    unisonDetuneUsed = detune;
+    unisonSpreadUsed = spread;
+    for (int i = 0; unisonChanged && i < u; ++i)
     {
         const double position = u == 1 ? 0.0 : 2.0 * i / (u - 1) - 1.0;
         unisonRatios[(size_t) i] = std::pow (2.0, position * detune / 1200.0);

@@ -169,6 +169,8 @@ public:
     std::atomic<bool> holdOn { false };
 
 private:
+    double unisonDetuneUsed = 0.0, unisonSpreadUsed = -1.0; // what the unison tables were made for
+
     void handleSynthMidiBytes (const juce::uint8* data, int size) noexcept;
     void renderVoicesUpTo (juce::AudioBuffer<float>& buffer, int from, int to) noexcept;
     void measureBlock (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
