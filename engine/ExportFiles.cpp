@@ -1,5 +1,9 @@
 #include "engine/ExportFiles.h"
 #include "platform/Mp3StreamEncoder.h"
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 juce::File exportTrackFile (const juce::File& chosen, const juce::String& trackName, juce::StringArray& usedNames)
 {
@@ -66,6 +70,113 @@ std::unique_ptr<juce::AudioFormatWriter> createExportWriter (const juce::File& f
     return writer;
 }
 
+// Blocks handed from the render to an encoding thread. The render waits only when the
+// encoder has fallen a whole queue behind.
+class ExportFileWriter::Mp3Queue
+{
+public:
+    explicit Mp3Queue (std::unique_ptr<Mp3StreamEncoder> e) : encoder (std::move (e)), slots (queueLength)
+    {
+        worker = std::thread ([this] { run(); });
+    }
+
+    // Unfinished: the queued blocks are dropped and the encoder goes with its temporary file.
+    ~Mp3Queue()
+    {
+        stop (true);
+    }
+
+    bool push (const float* left, const float* right, int numFrames)
+    {
+        std::unique_lock lock (mutex);
+        spaceFree.wait (lock, [this] { return count < queueLength || failed; });
+        if (failed)
+            return false;
+
+        auto& slot = slots[(head + count) % queueLength];
+        slot.left.assign (left, left + numFrames);
+        slot.right.assign (right, right + numFrames);
+        ++count;
+        lock.unlock();
+        dataReady.notify_one();
+        return true;
+    }
+
+    bool finish (std::string& error)
+    {
+        stop (false);
+        if (failed)
+        {
+            error = failure;
+            return false;
+        }
+        return encoder->finish (error);
+    }
+
+    // The first encoding failure, once the render has been told.
+    std::string failureText()
+    {
+        const std::lock_guard lock (mutex);
+        return failure;
+    }
+
+private:
+    static constexpr size_t queueLength = 32;
+
+    struct Block
+    {
+        std::vector<float> left, right;
+    };
+
+    void stop (bool abandon)
+    {
+        {
+            const std::lock_guard lock (mutex);
+            closing = true;
+            abandoned = abandon;
+        }
+        dataReady.notify_all();
+        if (worker.joinable())
+            worker.join();
+    }
+
+    void run()
+    {
+        std::unique_lock lock (mutex);
+        for (;;)
+        {
+            dataReady.wait (lock, [this] { return count > 0 || closing; });
+            if (abandoned || (closing && count == 0))
+                return;
+
+            // The producer never writes the slot at `head` while it is counted.
+            auto& slot = slots[head];
+            lock.unlock();
+            std::string error;
+            const bool ok = failed || encoder->write (slot.left.data(), slot.right.data(), (int) slot.left.size(), error);
+            lock.lock();
+
+            head = (head + 1) % queueLength;
+            --count;
+            if (! ok && ! failed)
+            {
+                failed = true;
+                failure = error;
+            }
+            spaceFree.notify_one();
+        }
+    }
+
+    std::unique_ptr<Mp3StreamEncoder> encoder;
+    std::vector<Block> slots;
+    size_t head = 0, count = 0;
+    bool closing = false, abandoned = false, failed = false;
+    std::string failure;
+    std::mutex mutex;
+    std::condition_variable dataReady, spaceFree;
+    std::thread worker;
+};
+
 ExportFileWriter::~ExportFileWriter()
 {
     // Unfinished: the partial file goes with the temporary file; the target stays.
@@ -80,22 +191,23 @@ std::unique_ptr<ExportFileWriter> ExportFileWriter::create (const juce::File& ta
     std::unique_ptr<ExportFileWriter> result (new ExportFileWriter());
     result->target = target;
 
+    if (! target.getParentDirectory().isDirectory() || target.isDirectory())
+    {
+        error = "could not write " + target.getFullPathName();
+        return nullptr;
+    }
+
     if (target.hasFileExtension ("mp3"))
     {
-        result->mp3 = std::make_unique<Mp3StreamEncoder>();
+        auto encoder = std::make_unique<Mp3StreamEncoder>();
         std::string message;
-        if (! result->mp3->open (target, (int) sampleRate, message))
+        if (! encoder->open (target, (int) sampleRate, message))
         {
             error = juce::String::fromUTF8 (message.c_str());
             return nullptr;
         }
+        result->mp3 = std::make_unique<Mp3Queue> (std::move (encoder));
         return result;
-    }
-
-    if (! target.getParentDirectory().isDirectory())
-    {
-        error = "could not write " + target.getFullPathName();
-        return nullptr;
     }
 
     result->temporary = std::make_unique<juce::TemporaryFile> (target);
@@ -110,10 +222,9 @@ bool ExportFileWriter::write (const float* left, const float* right, int numFram
 {
     if (mp3 != nullptr)
     {
-        std::string message;
-        if (mp3->write (left, right, numFrames, message))
+        if (mp3->push (left, right, numFrames))
             return true;
-        writeError = juce::String::fromUTF8 (message.c_str());
+        writeError = juce::String::fromUTF8 (mp3->failureText().c_str());
         return false;
     }
 

@@ -2,7 +2,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <memory>
 
-class Mp3StreamEncoder;
 
 // One file of an export: the layer slot whose sound it holds (-1 for the whole song as
 // the user hears it) and the file to write, whose extension chooses the format.
@@ -30,7 +29,8 @@ std::unique_ptr<juce::AudioFormatWriter> createExportWriter (const juce::File& f
                                                               const juce::File& writeTo = {});
 
 // One exported sound file being written, in any of the four formats: WAV, FLAC and Ogg
-// Vorbis through the framework's writers, MP3 streamed through LAME. The sound goes to
+// Vorbis through the framework's writers, MP3 streamed through LAME on a thread of its
+// own, so encoding runs beside the render (a few blocks are queued). The sound goes to
 // a temporary file beside the target, which replaces the target only when finish()
 // succeeds; a file abandoned (destroyed unfinished) leaves the target as it was and no
 // partial file behind. One thread at a time.
@@ -50,6 +50,8 @@ public:
 
     bool isMp3() const noexcept { return mp3 != nullptr; }
 
+    class Mp3Queue;
+
     ExportFileWriter (const ExportFileWriter&) = delete;
     ExportFileWriter& operator= (const ExportFileWriter&) = delete;
 
@@ -59,6 +61,6 @@ private:
     juce::File target;
     std::unique_ptr<juce::TemporaryFile> temporary;
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    std::unique_ptr<Mp3StreamEncoder> mp3;
+    std::unique_ptr<Mp3Queue> mp3;
     juce::String writeError;
 };

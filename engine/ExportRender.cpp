@@ -1,5 +1,6 @@
 #include "engine/ExportRender.h"
 #include "engine/EffectChain.h"
+#include "engine/OfflineRender.h"
 #include "engine/SongClock.h"
 #include "engine/SongPlayer.h"
 #include "engine/SoundEngine.h"
@@ -41,6 +42,13 @@ double blockLevel (const juce::AudioBuffer<float>& buffer, int numSamples) noexc
     return level;
 }
 } // namespace
+
+void ExportHost::applyAutomation (double beat) noexcept
+{
+    // render thread; recording is off during an export, so no track is left out
+    if (const auto& song = songPlayer().songPlaying)
+        applySongAutomation (soundEngine(), *song, beat, -1);
+}
 
 void clearEngineSound (SoundEngine& engine) noexcept
 {
@@ -139,7 +147,8 @@ bool renderExportFile (ExportHost& host, const juce::File& file, int track, cons
     {
         buffer.clear();
         live.clear();
-        const double beat = player.playhead.load();
+        // The beat at the start of this block (the start beat before the first one).
+        const double beat = player.started ? player.position : player.startBeat.load();
 
         renderSongBlock (player, live, trackMidi, exportBlock, rate);
         if (! ended)

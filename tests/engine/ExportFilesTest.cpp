@@ -1,6 +1,6 @@
 #include "engine/ExportFiles.h"
 #include "support/SoundMeasure.h"
-#include "support/TestSoundFiles.h"
+#include "engine/UniqueScratchFolder.h"
 #include "engine/ExternalAudioTools.h"
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ void writeTone (ExportFileWriter& writer, double rate, int frames)
 
 TEST (ExportFiles, EveryFormatWritesStereoAtTheRateThatTheFrameworkReadsBack)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
@@ -108,7 +108,7 @@ TEST (ExportFiles, EveryFormatWritesStereoAtTheRateThatTheFrameworkReadsBack)
 
 TEST (ExportFiles, AnAbandonedFileLeavesTheTargetAsItWas)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     for (const char* name : { "keep.wav", "keep.mp3" })
     {
         const auto file = scratch.file (name);
@@ -126,11 +126,14 @@ TEST (ExportFiles, AnAbandonedFileLeavesTheTargetAsItWas)
 
 TEST (ExportFiles, FailuresNameTheFileOrTheRate)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     juce::String error;
 
     EXPECT_EQ (ExportFileWriter::create (scratch.file ("missing/x.wav"), 48000.0, error), nullptr);
     EXPECT_EQ (error, "could not write " + scratch.file ("missing/x.wav").getFullPathName());
+
+    EXPECT_EQ (ExportFileWriter::create (scratch.file ("missing/x.mp3"), 48000.0, error), nullptr);
+    EXPECT_EQ (error, "could not write " + scratch.file ("missing/x.mp3").getFullPathName());
 
     EXPECT_EQ (createExportWriter (scratch.file ("missing/x.flac"), 48000.0, error), nullptr);
     EXPECT_EQ (error, "could not write " + scratch.file ("missing/x.flac").getFullPathName());

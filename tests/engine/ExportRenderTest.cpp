@@ -1,8 +1,8 @@
 #include "engine/ExportRender.h"
-#include "engine/ExportRigTest.h"
+#include "engine/ExportTestRig.h"
 #include "engine/ExternalAudioTools.h"
 #include "support/SoundMeasure.h"
-#include "support/TestSoundFiles.h"
+#include "engine/UniqueScratchFolder.h"
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -42,7 +42,7 @@ TEST (ExportRender, ASilentSongIsItsLengthAndOneSecondInWholeBlocksAtTheDeviceRa
     for (double rate : { 48000.0, 44100.0 })
     {
         SCOPED_TRACE (rate);
-        testsound::ScratchFolder scratch;
+        UniqueScratchFolder scratch;
         ExportRig rig (rate);
         rig.song.bars = 4;          // 16 beats at 120 bpm: 8 s
         rig.song.loop = true;       // the loop never shortens an export
@@ -72,7 +72,7 @@ TEST (ExportRender, ASilentSongIsItsLengthAndOneSecondInWholeBlocksAtTheDeviceRa
 
 TEST (ExportRender, AnEndlessEchoEndsTheFileAfterTwentySecondsOfTail)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 1; // 2 s
     const int slot = rig.addTone (0.0, 1.0, 0);
@@ -88,7 +88,7 @@ TEST (ExportRender, AnEndlessEchoEndsTheFileAfterTwentySecondsOfTail)
 
 TEST (ExportRender, EachTrackFileStartsFromSilenceWhateverTheFileBeforeLeftRinging)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 2; // 4 s
     rig.addTone (0.0, 2.0, 0);                 // Lead, into a long reverb and an echo
@@ -98,8 +98,8 @@ TEST (ExportRender, EachTrackFileStartsFromSilenceWhateverTheFileBeforeLeftRingi
     setLayerParam (lead, "senda", 1.0);
     setLayerParam (lead, "sendb", 1.0);
     setEffectParam (rig.engine->sends[0], "reverb_size", 1.0);
-    setEffectParam (lead.chain.params[0], "delay_on", 1.0);
-    setEffectParam (lead.chain.params[0], "delay_feedback", 0.9);
+    setEffectParam (lead.effects, "delay_on", 1.0);
+    setEffectParam (lead.effects, "delay_feedback", 0.9);
     rig.engine->layer (second).name = "Pad";
 
     juce::String error;
@@ -116,7 +116,7 @@ TEST (ExportRender, EachTrackFileStartsFromSilenceWhateverTheFileBeforeLeftRingi
 
 TEST (ExportRender, PerTrackFilesFollowMuteSoloAndNamesAndHoldTheEngineLock)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 1;
     rig.engine->layer (0).name = "Bass";
@@ -166,7 +166,7 @@ TEST (ExportRender, PerTrackFilesFollowMuteSoloAndNamesAndHoldTheEngineLock)
 
 TEST (ExportRender, CancellingTheSecondOfThreeFilesKeepsTheFirst)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 1;
     rig.addTone (0.0, 1.0, 0);
@@ -195,7 +195,7 @@ TEST (ExportRender, CancellingTheSecondOfThreeFilesKeepsTheFirst)
 
 TEST (ExportRender, EveryFormatHoldsTheSameSoundThatOtherProgramsRead)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 2; // 4 s
     rig.addTone (0.0, 6.0, 0);
@@ -255,4 +255,25 @@ TEST (ExportRender, EveryFormatHoldsTheSameSoundThatOtherProgramsRead)
         if (juce::String (f.codec) == "flac" && externaltools::found ("flac"))
             EXPECT_TRUE (externaltools::flacTestPasses (file));
     }
+}
+
+TEST (ExportRender, AutomationMovesSettingsAsTheSongPlaysFromItsFirstBlock)
+{
+    UniqueScratchFolder scratch;
+    ExportRig rig;
+    rig.song.bars = 2;
+    rig.addTone (0.0, 8.0, 0);
+    AutomationLane lane;
+    lane.param = "volume";
+    lane.points = { { 0.0, 0.0f }, { 4.0, 1.0f } };
+    rig.song.lanes[0].push_back (lane);
+    // A first export leaves the player at the song's end and the setting at its end
+    // value; the next file must still start faded out.
+    juce::String error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("First.wav"), false, error)) << error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("Fade.wav"), false, error)) << error;
+    const auto b = readSound (scratch.file ("Fade.wav"));
+    ASSERT_GT (b.getNumSamples(), 96000);
+    EXPECT_LT (rmsOf (b, 0, 0, 1024), 0.002) << "the first block plays at the lane's start value";
+    EXPECT_GT (rmsOf (b, 0, 84000, 4800), 5.0 * rmsOf (b, 0, 4800, 4800));
 }

@@ -3,7 +3,7 @@
 #include "model/AudioFileLoading.h"
 #include "support/AllocationCounter.h"
 #include "support/SoundMeasure.h"
-#include "support/TestSoundFiles.h"
+#include "engine/UniqueScratchFolder.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -15,7 +15,7 @@ constexpr int block = 480;
 // A main component as far as a take needs one.
 struct TakeHost : SoundInHost
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     std::atomic<bool> playing { true };
     bool recording = true;
     SoundInTake take { playing };
@@ -182,7 +182,7 @@ TEST (SoundInRecording, ThePassKeptDependsOnHowMuchFollowsTheLastJump)
 
 TEST (SoundInRecording, TakesOfOneSecondAreNumberedAndSavedSongsRecordBesideTheProject)
 {
-    testsound::ScratchFolder scratch;
+    UniqueScratchFolder scratch;
     const juce::Time when (2026, 2, 3, 4, 5, 6, 0, true);
     const auto first = takeFileFor (scratch.get(), when);
     EXPECT_EQ (first.getFileName(), "Recording 2026-03-03 04-05-06.wav");

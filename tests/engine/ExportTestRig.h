@@ -9,8 +9,10 @@
 #include <memory>
 
 // A main component as far as an export needs one: an engine, a song player, the engine
-// lock and the per-track MIDI, rendering without a window.
-struct ExportRig : ExportHost
+// lock and the per-track MIDI, rendering without a window. `Base` is the host interface
+// it serves (the export's, or the export menu's).
+template <typename Base = ExportHost>
+struct ExportRigFor : Base
 {
     KeyFrequencyTable keys;
     std::unique_ptr<SoundEngine> engine = std::make_unique<SoundEngine> (keys);
@@ -20,10 +22,9 @@ struct ExportRig : ExportHost
     Song song;
     double rate;
     bool interactive = false;
-    int published = 0, refreshed = 0, automationCalls = 0;
-    std::function<void (std::vector<ExportTarget>, ExportPlayerState)> onLaunch;
+    int published = 0, refreshed = 0;
 
-    explicit ExportRig (double sampleRate = 48000.0) : rate (sampleRate)
+    explicit ExportRigFor (double sampleRate = 48000.0) : rate (sampleRate)
     {
         engine->prepareEngine (rate, 4096);
         // Sends C and D (modulation and the Spool's hiss) off, so silence is exact;
@@ -51,12 +52,13 @@ struct ExportRig : ExportHost
     double deviceSampleRate() const override { return rate; }
     juce::MidiBuffer* trackMidi() override { return midi.data(); }
     bool isInteractive() const override { return interactive; }
-    void applyAutomation (double) noexcept override { ++automationCalls; }
     void publishSong() override { ++published; }
     void refreshTransport() override { ++refreshed; }
-    void launchExportJob (std::vector<ExportTarget> jobs, ExportPlayerState saved) override
-    {
-        if (onLaunch)
-            onLaunch (std::move (jobs), saved);
-    }
+};
+
+// Without a window: a windowed export would start nothing.
+struct ExportRig : ExportRigFor<ExportHost>
+{
+    using ExportRigFor::ExportRigFor;
+    void launchExportJob (std::vector<ExportTarget>, ExportPlayerState) override {}
 };

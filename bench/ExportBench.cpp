@@ -1,0 +1,88 @@
+// The cost of exporting a three-minute song of eight layers, to WAV and to MP3, as a
+// share of real time on the wall clock (the MP3 encoder runs on a thread of its own);
+// rt% below 2.5 is the 40-times-faster-than-real-time goal.
+#include "RealTime.h"
+#include "engine/ExportRender.h"
+#include "engine/SongPlayer.h"
+#include "engine/SoundEngine.h"
+#include "model/KeyFrequencyTable.h"
+#include "model/EffectParamKeys.h"
+#include "model/LayerParamKeys.h"
+#include <array>
+
+namespace
+{
+struct BenchExportHost : ExportHost
+{
+    KeyFrequencyTable keys;
+    std::unique_ptr<SoundEngine> engine = std::make_unique<SoundEngine> (keys);
+    SongPlayer player;
+    juce::SpinLock lock;
+    std::array<juce::MidiBuffer, 16> midi;
+    Song song;
+
+    BenchExportHost()
+    {
+        engine->prepareEngine (48000.0, 4096);
+        for (auto& m : midi)
+            m.ensureSize (12296);
+
+        // 90 bars at 120 bpm: three minutes. Eight layers, each playing a note on every
+        // beat in its own register, the first two into the reverb and echo sends.
+        song.bars = 90;
+        for (int layer = 0; layer < 8; ++layer)
+        {
+            const int slot = layer == 0 ? 0 : engine->addLayer();
+            if (layer < 2)
+                setLayerParam (engine->layer (slot), layer == 0 ? "senda" : "sendb", 0.3);
+            for (int beat = 0; beat < song.bars * song.beatsPerBar; ++beat)
+                song.notes[(size_t) slot].push_back ({ 36 + layer * 5 + (beat % 4) * 2, (double) beat, 0.9, 0.7f, false });
+        }
+    }
+
+    Song& editedSong() override { return song; }
+    SongPlayer& songPlayer() override { return player; }
+    SoundEngine& soundEngine() override { return *engine; }
+    juce::SpinLock& engineLock() override { return lock; }
+    double deviceSampleRate() const override { return 48000.0; }
+    juce::MidiBuffer* trackMidi() override { return midi.data(); }
+    bool isInteractive() const override { return false; }
+    void publishSong() override {}
+    void refreshTransport() override {}
+    void launchExportJob (std::vector<ExportTarget>, ExportPlayerState) override {}
+};
+
+void exportSong (benchmark::State& state, const char* extension, bool busyBuses = true)
+{
+    BenchExportHost host;
+    if (! busyBuses)
+    {
+        // Sends C and D unused by this song: their modulation and Spool switched off.
+        const EffectParams off;
+        copyEffectParams (off, host.engine->sends[2]);
+        copyEffectParams (off, host.engine->sends[3]);
+    }
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("sorvelin-export-bench", extension);
+    double seconds = 0.0;
+
+    for (auto _ : state)
+    {
+        juce::String error;
+        if (! startExport (host, file, false, error))
+            state.SkipWithError (error.toRawUTF8());
+        seconds = 180.0; // the song; its tail adds little
+    }
+
+    file.deleteFile();
+    reportRealTimeShare (state, seconds);
+}
+} // namespace
+
+static void BM_ExportThreeMinutesEightLayersWav (benchmark::State& state) { exportSong (state, ".wav"); }
+static void BM_ExportThreeMinutesEightLayersMp3 (benchmark::State& state) { exportSong (state, ".mp3"); }
+// The same song with the two sends it does not use switched off.
+static void BM_ExportThreeMinutesEightLayersWavSendsCDOff (benchmark::State& state) { exportSong (state, ".wav", false); }
+BENCHMARK (BM_ExportThreeMinutesEightLayersWavSendsCDOff)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportThreeMinutesEightLayersWav)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportThreeMinutesEightLayersMp3)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
