@@ -173,7 +173,7 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
 
 void MainComponent::releaseResources() {}
 
-void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info) noexcept
 {
     // audio thread
     const auto startTicks = juce::Time::getHighResolutionTicks();

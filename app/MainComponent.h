@@ -34,7 +34,7 @@ public:
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
     // audio thread: one device block from the input, MIDI, keyboards, song and layers.
-    void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) noexcept override;
 
     // Message thread, with no device (the demo recorder): the same chain for one block,
     // without the engine lock, the capture, MIDI input or load measurement.
