@@ -2,6 +2,7 @@
 #include "model/Automation.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
+#include "model/MidiExport.h"
 #include "model/ProjectFile.h"
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
@@ -11,7 +12,7 @@ namespace
 {
 constexpr int keyboardStripHeight = 96;
 constexpr int timerIntervalMs = 33;
-constexpr int trackMidiBytes = 8192;
+constexpr int trackMidiBuffersBytes = 8192;
 } // namespace
 
 juce::PropertiesFile::Options MainComponent::settingsOptions()
@@ -41,9 +42,9 @@ MainComponent::MainComponent (bool isInteractive)
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
-    for (auto& buffer : trackMidi)
-        buffer.ensureSize (trackMidiBytes);
-    blockMidi.ensureSize (trackMidiBytes);
+    for (auto& buffer : trackMidiBuffers)
+        buffer.ensureSize (trackMidiBuffersBytes);
+    blockMidi.ensureSize (trackMidiBuffersBytes);
 
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());
@@ -129,7 +130,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         }
 
         rebuildFrequencyTable (tuning, keyFrequencies);
-        songFile = file;
+        songFileValue = file;
         const auto order = engine.layerOrder();
         selectLayer (order.empty() ? 0 : order.front());
         publishSong();
@@ -144,6 +145,53 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
                                                 "This version opens project and instrument files only: "
                                                     + file.getFullPathName());
     return false;
+}
+
+bool MainComponent::writeSongFile (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".mid" || extension == ".midi")
+        return exportMidiFile (buildPlaybackSong (song), file, midiExportLayersOf (engine), engine.layerOrder());
+
+    if (! saveProjectText (file, engine, tuning, song))
+        return false;
+    songFileValue = file;
+    if (settings != nullptr)
+        settings->setValue ("lastFile", file.getFullPathName());
+    return true;
+}
+
+void MainComponent::launchFileChooser (bool save, const juce::String& title, const juce::String& patterns)
+{
+    const auto start = patterns.contains ("*.sorvelin") ? userDocumentsFolder() : documentsFolder();
+    fileChooserValue = std::make_unique<juce::FileChooser> (title, start, patterns);
+
+    const int flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                           : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    const auto firstExtension = patterns.upToFirstOccurrenceOf (";", false, false).fromLastOccurrenceOf ("*", false, false);
+
+    juce::Component::SafePointer<MainComponent> safe (this);
+    fileChooserValue->launchAsync (flags, [safe, save, firstExtension] (const juce::FileChooser& chooser)
+    {
+        if (safe == nullptr)
+            return;
+        auto file = chooser.getResult();
+        if (file == juce::File())
+            return;
+
+        if (save)
+        {
+            if (firstExtension.isNotEmpty() && ! file.hasFileExtension (firstExtension))
+                file = file.withFileExtension (firstExtension);
+            if (! safe->writeSongFile (file))
+                safe->showAlert (juce::MessageBoxIconType::WarningIcon, "Save failed",
+                                 "Could not write " + file.getFullPathName());
+        }
+        else if (! safe->openSongOrMedia (file))
+        {
+            // openSongOrMedia has said why.
+        }
+    });
 }
 
 //==============================================================================
@@ -166,9 +214,9 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
     if (inputCopy.getNumChannels() != 2 || inputCopy.getNumSamples() != copyLength)
         inputCopy.setSize (2, copyLength);
 
-    for (auto& buffer : trackMidi)
-        buffer.ensureSize (trackMidiBytes);
-    blockMidi.ensureSize (trackMidiBytes);
+    for (auto& buffer : trackMidiBuffers)
+        buffer.ensureSize (trackMidiBuffersBytes);
+    blockMidi.ensureSize (trackMidiBuffersBytes);
 }
 
 void MainComponent::releaseResources() {}
@@ -178,7 +226,7 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     // audio thread
     const auto startTicks = juce::Time::getHighResolutionTicks();
 
-    if (! engineLock.tryEnter())
+    if (! engineLockValue.tryEnter())
     {
         // An export holds the engine: this block is silence and nothing advances.
         info.clearActiveBufferRegion();
@@ -251,7 +299,7 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     const auto load = (float) (seconds / ((double) numSamples / juce::jmax (sampleRate, 1.0)));
     loadPeak = juce::jmax (load, 0.995f * loadPeak.load());
 
-    engineLock.exit();
+    engineLockValue.exit();
 }
 
 void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
@@ -262,14 +310,14 @@ void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int star
     const double beat0 = playbackState.playhead.load();
     const bool playing0 = playbackState.playing.load();
 
-    renderSongBlock (playbackState, blockMidi, trackMidi, numSamples, sampleRate);
+    renderSongBlock (playbackState, blockMidi, trackMidiBuffers, numSamples, sampleRate);
 
     if (playing0)
         applyAutomation (beat0);
 
     songClock.store (playbackState.tempoNow.load(), beat0, playing0);
 
-    engine.renderMix (buffer, start, numSamples, blockMidi, keysTarget.load(), trackMidi, &playbackState);
+    engine.renderMix (buffer, start, numSamples, blockMidi, keysTarget.load(), trackMidiBuffers, &playbackState);
     renderMetronome (playbackState, buffer, start, numSamples, sampleRate);
 }
 

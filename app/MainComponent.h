@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+#include "app/ExportMenu.h"
 #include "editors/KeyboardView.h"
 #include "engine/SongPlayer.h"
 #include "engine/SoundEngine.h"
@@ -19,7 +20,8 @@
 // input, and runs no timer: its sound comes from renderBlockOffline.
 class MainComponent : public juce::AudioAppComponent,
                       public juce::Timer,
-                      public juce::FocusChangeListener
+                      public juce::FocusChangeListener,
+                      public ExportMenuHost
 {
 public:
     explicit MainComponent (bool interactive);
@@ -42,13 +44,35 @@ public:
 
     // Writes every automation lane's value at a beat into its track's layer (the record
     // track excepted while MIDI is recorded). audio thread (or the one offline renderer)
-    void applyAutomation (double beat) noexcept;
+    void applyAutomation (double beat) noexcept override;
 
     void timerCallback() override;
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     // Hands the audio thread the playback copy of the song (pattern blocks expanded).
-    void publishSong();
+    void publishSong() override;
+
+    // The window's one file chooser (save or open), started in the user folder for
+    // project files and in Documents otherwise; the chosen file is written or opened.
+    void launchFileChooser (bool save, const juce::String& title, const juce::String& patterns) override;
+
+    // Writes the song by the file's extension: a project or instrument file, or a MIDI
+    // file; false on failure (the previous file is kept).
+    bool writeSongFile (const juce::File& file);
+
+    // What the export needs of the window.
+    Song& editedSong() override { return song; }
+    SongPlayer& songPlayer() override { return playbackState; }
+    SoundEngine& soundEngine() override { return engine; }
+    juce::SpinLock& engineLock() override { return engineLockValue; }
+    double deviceSampleRate() const override { return sampleRate; }
+    juce::MidiBuffer* trackMidi() override { return trackMidiBuffers; }
+    bool isInteractive() const override { return interactive; }
+    void refreshTransport() override {}
+    juce::Component& exportButton() override { return exportButtonControl; }
+    std::unique_ptr<juce::FileChooser>& fileChooser() override { return fileChooserValue; }
+    std::unique_ptr<juce::ThreadWithProgressWindow>& exportJob() override { return exportJobValue; }
+    juce::File songFile() const override { return songFileValue; }
 
     // Opens a project or instrument file into the engine, the tuning and the song; true
     // when it was taken. A failure is shown in an alert.
@@ -91,7 +115,7 @@ public:
 
     double sampleRate = 48000.0;
     Song song;
-    juce::MidiBuffer trackMidi[SongPlayer::numTracks];
+    juce::MidiBuffer trackMidiBuffers[SongPlayer::numTracks];
     juce::MidiBuffer blockMidi;   // the block's merged MIDI, storage reserved on prepare
 
     bool keysThisTrack = false;
@@ -99,12 +123,16 @@ public:
     // Guards the engine between the audio callback and an export, which holds it for a
     // whole file. The callback only ever tries it once (one compare-exchange) and plays
     // silence when it is held.
-    juce::SpinLock engineLock;
+    juce::SpinLock engineLockValue;
     std::atomic<float> loadPeak { 0.0f }; // decaying peak of the block time over the block length
 
     bool followPlayhead = false;
     std::unique_ptr<juce::PropertiesFile> settings;   // only in the interactive window
-    juce::File songFile;
+    juce::File songFileValue;
+    // The "Export..." button: its menu is there for the Sequencer page, which shows it.
+    juce::TextButton exportButtonControl { "Export..." };
+    std::unique_ptr<juce::FileChooser> fileChooserValue;
+    std::unique_ptr<juce::ThreadWithProgressWindow> exportJobValue;
 
     // The settings file's place and options.
     static juce::PropertiesFile::Options settingsOptions();

@@ -4,6 +4,7 @@
 #include "model/Automation.h"
 #include "model/LayerParamKeys.h"
 #include "model/ProjectFile.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 #include "platform/SystemFolders.h"
 #include "app/ProgramRunner.h"
 #include "support/AllocationCounter.h"
@@ -101,21 +102,21 @@ TEST (MainComponent, EngineLockHeldGivesExactSilenceAndTheSongStandsStill)
     const double playhead = main.playbackState.playhead.load();
     EXPECT_GT (playhead, 0.0);
 
-    main.engineLock.enter();   // an export holds the engine
+    main.engineLock().enter();   // an export holds the engine
     for (int block = 0; block < 4; ++block)
     {
         const auto out = deviceBlock (main);
         EXPECT_EQ (blockPeak (out), 0.0f);
     }
     EXPECT_EQ (main.playbackState.playhead.load(), playhead);
-    EXPECT_FALSE (main.engineLock.tryEnter()) << "the callback never releases a lock it did not take";
+    EXPECT_FALSE (main.engineLock().tryEnter()) << "the callback never releases a lock it did not take";
 
-    main.engineLock.exit();
+    main.engineLock().exit();
     const auto resumed = deviceBlock (main);
     EXPECT_GT (blockPeak (resumed), 0.01f);
     EXPECT_GT (main.playbackState.playhead.load(), playhead);
-    ASSERT_TRUE (main.engineLock.tryEnter()) << "the callback releases the lock after its block";
-    main.engineLock.exit();
+    ASSERT_TRUE (main.engineLock().tryEnter()) << "the callback releases the lock after its block";
+    main.engineLock().exit();
 }
 
 TEST (MainComponent, KeyboardNotesSoundThroughTheCallbackWithoutAllocating)
@@ -212,7 +213,7 @@ TEST (MainComponent, OpensAProjectFileAndHandsItsSongToThePlayer)
 
     MainComponent main (false);
     EXPECT_TRUE (main.openSongOrMedia (file));
-    EXPECT_EQ (main.songFile, file);
+    EXPECT_EQ (main.songFile(), file);
     EXPECT_EQ (main.engine.layerOrder().size(), 2u);
     EXPECT_EQ (main.currentLayer, main.engine.layerOrder().front());
     const auto published = main.playbackState.song.load();
@@ -227,6 +228,36 @@ TEST (MainComponent, OpensAProjectFileAndHandsItsSongToThePlayer)
     broken.replaceWithText ("{ not json");
     EXPECT_FALSE (main.openSongOrMedia (broken));
     EXPECT_EQ (main.song.bpm, 90.0);
-    EXPECT_EQ (main.songFile, file);
+    EXPECT_EQ (main.songFile(), file);
+    folder.deleteRecursively();
+}
+
+TEST (MainComponent, ExportsTheSongThroughItsOwnEngineAndWritesMidiAndProjects)
+{
+    auto folder = uniqueTemporaryFolder ("sorvelin-export");
+    MainComponent main (false);
+    main.song.bars = 1;
+    main.song.notes[(size_t) main.currentLayer].push_back ({ 57, 0.0, 2.0, 0.8f, false });
+    main.publishSong();
+
+    // Without a window the export renders before it returns.
+    juce::String error;
+    ASSERT_TRUE (startExport (main, folder.getChildFile ("Song.wav"), false, error)) << error;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (folder.getChildFile ("Song.wav")));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    juce::AudioBuffer<float> sound (2, 48000);
+    reader->read (&sound, 0, 48000, 0, true, true);
+    EXPECT_NEAR (sound::fftPeakFrequency (sound.getReadPointer (0), 32768, 48000.0), 220.0, 6.0);
+    ASSERT_TRUE (main.engineLock().tryEnter()) << "the export let the engine go";
+    main.engineLock().exit();
+
+    EXPECT_TRUE (main.writeSongFile (folder.getChildFile ("Song.mid")));
+    EXPECT_TRUE (juce::MidiFile().readFrom (*folder.getChildFile ("Song.mid").createInputStream()));
+    EXPECT_TRUE (main.writeSongFile (folder.getChildFile ("Song.sorvelin")));
+    EXPECT_EQ (main.songFile(), folder.getChildFile ("Song.sorvelin"));
+    EXPECT_FALSE (main.writeSongFile (folder.getChildFile ("no folder").getChildFile ("Song.sorvelin")));
     folder.deleteRecursively();
 }
