@@ -39,9 +39,12 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
     // With no window manager the window has the keys once the user clicks into it:
     // a click on a key plays it and gives the strip the keys.
     const auto strip = main.keyboard.getBounds().getCentre();
-    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", id, juce::String (strip.x), juce::String (strip.y) }));
-    ASSERT_TRUE (runTool ({ "xdotool", "click", "1" }));
-    pumpMessages (200);
+    for (int attempt = 0; attempt < 5 && ! main.keyboard.hasKeyboardFocus (false); ++attempt)
+    {
+        ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", id, juce::String (strip.x), juce::String (strip.y) }));
+        ASSERT_TRUE (runTool ({ "xdotool", "click", "1" }));
+        pumpMessages (200);
+    }
     EXPECT_TRUE (main.keyboard.hasKeyboardFocus (false));
     for (int note = 0; note < 128; ++note)
         EXPECT_FALSE (main.keyboardState.isNoteOnForChannels (0xffff, note)) << "the click's note ended";
@@ -77,8 +80,13 @@ TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
         pumpMessages (200);
 
         // What a window manager's activation amounts to: the window gets the focus.
-        window.grabKeyboardFocus();
-        pumpMessages (200);
+        // (Other test programs' windows may take the display's focus meanwhile: then
+        // the window is activated again.)
+        for (int attempt = 0; attempt < 5 && ! main.keyboard.hasKeyboardFocus (false); ++attempt)
+        {
+            window.grabKeyboardFocus();
+            pumpMessages (200);
+        }
         EXPECT_TRUE (main.keyboard.hasKeyboardFocus (false));
 
         // Held notes stop when the keys go to a text box.
@@ -87,8 +95,11 @@ TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
         box.setBounds (10, 10, 100, 24);
         main.keyboard.pollComputerKeys ([] (juce::juce_wchar c) { return c == 'z'; }, false);
         EXPECT_TRUE (main.keyboardState.isNoteOn (1, 48));
-        box.grabKeyboardFocus();
-        pumpMessages (50);
+        for (int attempt = 0; attempt < 5 && ! box.hasKeyboardFocus (false); ++attempt)
+        {
+            box.grabKeyboardFocus();
+            pumpMessages (50);
+        }
         EXPECT_FALSE (main.keyboardState.isNoteOn (1, 48));
         EXPECT_FALSE (main.keyStateChanged (true)) << "keys typed into a text box play nothing";
         main.removeChildComponent (&box);
