@@ -3,6 +3,9 @@
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include "model/MidiExport.h"
+#include "model/MidiImport.h"
+#include "model/ScalaImport.h"
+#include "model/ScaleText.h"
 #include "model/ProjectFile.h"
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
@@ -139,10 +142,45 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         return true;
     }
 
-    // Other kinds of file (MIDI, scales, sounds) arrive with the pages that use them.
+    if (extension == ".mid" || extension == ".midi")
+    {
+        {
+            // The player stops before its song and layers are replaced.
+            const juce::SpinLock::ScopedLockType lock (engineLockValue);
+            playbackState.playing = false;
+            playbackState.recording = false;
+        }
+
+        juce::String error;
+        MidiImportResult result;
+        const bool imported = applyImportedMidi (file, engine, song, error, result);
+        if (imported)
+        {
+            tuning = Tuning();
+            rebuildFrequencyTable (tuning, keyFrequencies);
+            playbackState.startBeat = 0.0;
+            selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
+            publishSong();
+            keyboard.layoutKeys();
+            keyboard.repaint();
+        }
+        if (error.isNotEmpty() && interactive)
+            showAlert (imported ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon,
+                       "MIDI import", error);
+        return imported;
+    }
+
+    if (extension == ".scl")
+    {
+        juce::String description;
+        applyScaleText (importScalaFile (file.loadFileAsString(), description));
+        return true;
+    }
+
+    // Sound files arrive with the pages that use them.
     if (interactive)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open failed",
-                                                "This version opens project and instrument files only: "
+                                                "This version opens project, instrument, MIDI and scale files only: "
                                                     + file.getFullPathName());
     return false;
 }
@@ -192,6 +230,21 @@ void MainComponent::launchFileChooser (bool save, const juce::String& title, con
             // openSongOrMedia has said why.
         }
     });
+}
+
+void MainComponent::applyScaleText (const juce::String& text)
+{
+    Tuning parsed = tuning;
+    parsed.scale = text;
+    if (parseScaleText (parsed))
+        tuning = parsed;
+    else
+        tuning.error = parsed.error;
+
+    if (tuning.error.isEmpty())
+        rebuildFrequencyTable (tuning, keyFrequencies);
+    keyboard.layoutKeys();
+    keyboard.repaint();
 }
 
 //==============================================================================

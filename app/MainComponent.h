@@ -74,9 +74,14 @@ public:
     std::unique_ptr<juce::ThreadWithProgressWindow>& exportJob() override { return exportJobValue; }
     juce::File songFile() const override { return songFileValue; }
 
-    // Opens a project or instrument file into the engine, the tuning and the song; true
-    // when it was taken. A failure is shown in an alert.
+    // Opens a file by its extension: a project or instrument file into the engine, the
+    // tuning and the song; a MIDI file as a new song with a layer per track; a Scala
+    // scale as the tuning. True when it was taken; a failure is shown in an alert.
     bool openSongOrMedia (const juce::File& file);
+
+    // Parses the scale text into a copy of the tuning; a good parse replaces the tuning
+    // and refills the key frequencies, a bad one only keeps its message in the tuning.
+    void applyScaleText (const juce::String& text);
 
     // The layer the editors and keys work on: the first layer in play order at start.
     void selectLayer (int slot);

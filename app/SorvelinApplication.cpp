@@ -102,8 +102,10 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
 
 //==============================================================================
 SorvelinApplication::MainWindow::MainWindow (const juce::String& title, std::unique_ptr<MainComponent> content)
-    : juce::DocumentWindow (title, juce::Colour (0xff1c1f25), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow (title, juce::Colour (0xff1c1f25), juce::DocumentWindow::allButtons, false)
 {
+    // The native title bar is chosen before the window goes on the desktop, so the system
+    // window is made once (switching later would make a second one).
     setUsingNativeTitleBar (true);
     auto* component = content.get();
     setContentOwned (content.release(), true);
@@ -117,6 +119,7 @@ SorvelinApplication::MainWindow::MainWindow (const juce::String& title, std::uni
     const auto size = mainWindowSizeFor (userArea);
     centreWithSize (size.x, size.y);
 
+    addToDesktop();
     setVisible (true);
     component->keyboard.grabKeyboardFocus();
 }

@@ -261,3 +261,37 @@ TEST (MainComponent, ExportsTheSongThroughItsOwnEngineAndWritesMidiAndProjects)
     EXPECT_FALSE (main.writeSongFile (folder.getChildFile ("no folder").getChildFile ("Song.sorvelin")));
     folder.deleteRecursively();
 }
+
+TEST (MainComponent, OpensMidiFilesAsANewSongAndScalaFilesAsTheTuning)
+{
+    auto folder = uniqueTemporaryFolder ("sorvelin-open-kinds");
+    const auto midi = folder.getChildFile ("tune.mid");
+    {
+        MainComponent writer (false);
+        writer.song.notes[(size_t) writer.currentLayer].push_back ({ 64, 1.0, 1.0, 0.8f, false });
+        ASSERT_TRUE (writer.writeSongFile (midi));
+    }
+
+    MainComponent main (false);
+    main.playbackState.playing = true;
+    ASSERT_TRUE (main.openSongOrMedia (midi));
+    EXPECT_FALSE (main.playbackState.playing.load()) << "the player stops for the new song";
+    const auto& notes = main.song.notes[(size_t) main.currentLayer];
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].pitch, 64);
+    EXPECT_NEAR (notes[0].start, 1.0, 1e-3);
+    ASSERT_NE (main.playbackState.song.load(), nullptr);
+    EXPECT_EQ (main.playbackState.song.load()->notes[(size_t) main.currentLayer].size(), 1u);
+
+    const auto scale = folder.getChildFile ("two.scl");
+    scale.replaceWithText ("! two.scl\nTwo steps\n2\n150.0\n2/1\n");
+    ASSERT_TRUE (main.openSongOrMedia (scale));
+    EXPECT_EQ (main.tuning.degrees.size(), 2u);
+    EXPECT_NEAR (main.keyFrequencies.getFrequency (70), 440.0 * std::pow (2.0, 150.0 / 1200.0), 1e-6);
+
+    // A scale that does not parse keeps the tuning and its frequencies, with the reason.
+    main.applyScaleText ("not a pitch");
+    EXPECT_FALSE (main.tuning.error.isEmpty());
+    EXPECT_NEAR (main.keyFrequencies.getFrequency (70), 440.0 * std::pow (2.0, 150.0 / 1200.0), 1e-6);
+    folder.deleteRecursively();
+}

@@ -22,7 +22,7 @@ bool haveDisplay()
 juce::StringArray sorvelinWindows (pid_t pid)
 {
     juce::ChildProcess search;
-    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--pid", juce::String ((int) pid), "--name", "^Sorvelin$" },
+    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", "^Sorvelin$" },
                        juce::ChildProcess::wantStdOut))
         return {};
     // Only the ids: xdotool also reports X errors when another program's window goes
