@@ -184,6 +184,12 @@ void KeyboardView::mouseUp (const juce::MouseEvent&)
     repaint();
 }
 
+juce::String KeyboardView::offsetBadgeText (double cents)
+{
+    juce::String text = cents > 0.0 ? "+" : "";
+    return text + (std::abs (cents) < 10.0 ? juce::String (cents, 1) : generalForm (cents));
+}
+
 int KeyboardView::computerKeyBase() const
 {
     return tuning->customLayout ? tuning->baseKey : 48;
@@ -308,8 +314,7 @@ void KeyboardView::paint (juce::Graphics& g)
             g.setColour (offset > 0.0 ? raisedBadgeColour : loweredBadgeColour);
             g.fillRect (badge);
 
-            juce::String text = offset > 0.0 ? "+" : "";
-            text << (std::abs (offset) < 10.0 ? juce::String (offset, 1) : generalForm (offset));
+            const auto text = offsetBadgeText (offset);
             g.setColour (juce::Colours::white);
             g.setFont (juce::Font (juce::jmin (9.5f, s), juce::Font::bold));
             g.drawFittedText (text, badge.toNearestInt(), juce::Justification::centred, 1, 0.4f);

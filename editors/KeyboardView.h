@@ -55,6 +55,10 @@ public:
     // notes. True when a note changed.
     bool pollComputerKeys (const std::function<bool (juce::juce_wchar)>& keyIsDown, bool newPressesBlocked);
 
+    // The text of a retuned key's badge: "+" for a raised key, the offset in cents with
+    // one decimal below 10 cents, else in the general form (up to six digits).
+    static juce::String offsetBadgeText (double cents);
+
     // The note of the first computer key: the tuning's base key with its own layout, else 48.
     int computerKeyBase() const;
 

@@ -188,6 +188,14 @@ TEST (KeyboardView, LayoutOfPianoAndOwnScale)
     }
 }
 
+TEST (KeyboardView, OffsetBadgeTexts)
+{
+    struct Case { double cents; const char* text; };
+    const Case cases[] = { { 3.24, "+3.2" }, { -12.5, "-12.5" }, { -3.26, "-3.3" }, { 10.0, "+10" }, { 123.456789, "+123.457" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (KeyboardView::offsetBadgeText (c.cents), c.text) << c.cents;
+}
+
 TEST (KeyboardView, PaintsEveryKindOfKeyWithoutAWindow)
 {
     KeyboardRig rig;
