@@ -157,8 +157,8 @@ TEST (SorvelinProgram, ShowsItsWindowAndEndsWithZeroWhenItsCloseButtonIsPressed)
     const auto run = program.waitForExit (10000);
     EXPECT_EQ (run.exitCode, 0) << run.standardError;
 
-    // The settings file lives in the XDG config folder (it is written only after a change).
-    EXPECT_FALSE (home.folder.getChildFile ("Sorvelin.settings").exists());
+    // The settings file is made only when a setting changes, and nothing changed one.
+    EXPECT_FALSE (home.folder.getChildFile ("config/Sorvelin/Sorvelin.settings").exists());
 }
 
 TEST (SorvelinProgram, WithoutADisplaySaysSoAndEndsWithAnError)
