@@ -1,0 +1,3 @@
+#include "app/SorvelinApplication.h"
+
+START_JUCE_APPLICATION (SorvelinApplication)

@@ -1,0 +1,482 @@
+#include "app/MainComponent.h"
+#include "model/Automation.h"
+#include "model/EffectParamKeys.h"
+#include "model/LayerParamKeys.h"
+#include "model/MidiExport.h"
+#include "model/MidiImport.h"
+#include "model/ScalaImport.h"
+#include "model/ScaleText.h"
+#include "model/ProjectFile.h"
+#include "model/SongEditing.h"
+#include "platform/SystemFolders.h"
+#include "engine/SongClock.h"
+
+namespace
+{
+constexpr int keyboardStripHeight = 96;
+constexpr int timerIntervalMs = 33;
+constexpr int trackMidiBuffersBytes = 8192;
+} // namespace
+
+juce::PropertiesFile::Options MainComponent::settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Sorvelin";
+    options.filenameSuffix = ".settings";
+    options.folderName = "Sorvelin";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+juce::File MainComponent::settingsFile()
+{
+    return settingsFolder().getChildFile ("Sorvelin.settings");
+}
+
+MainComponent::MainComponent (bool isInteractive)
+    : interactive (isInteractive)
+{
+    addAndMakeVisible (keyboard);
+
+    // Every buffer the audio thread writes MIDI into gets its storage now, so that the
+    // first blocks do not allocate even before a device prepares the component.
+    for (auto& buffer : trackMidiBuffers)
+        buffer.ensureSize (trackMidiBuffersBytes);
+    blockMidi.ensureSize (trackMidiBuffersBytes);
+
+    const auto order = engine.layerOrder();
+    selectLayer (order.empty() ? 0 : order.front());
+    publishSong();
+    setSize (1400, 900);
+
+    if (! interactive)
+        return;
+
+    settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
+    followPlayhead = settings->getBoolValue ("followPlayhead", false);
+
+    // The default device with two inputs and two outputs; with no sound card there is
+    // simply no device and the program runs silent.
+    setAudioChannels (2, 2);
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    auto& devices = deviceManager;
+    for (const auto& input : juce::MidiInput::getAvailableDevices())
+        if (! devices.isMidiInputDeviceEnabled (input.identifier))
+            devices.setMidiInputDeviceEnabled (input.identifier, true);
+    devices.addMidiInputDeviceCallback ({}, &midiCollector);
+
+    startTimer (timerIntervalMs);
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer();
+
+    // A take being written is finished before anything it reads goes away.
+    if (soundIn.takeRecording.load())
+    {
+        soundIn.takeRecording = false;
+        const juce::SpinLock::ScopedLockType lock (soundIn.takeLock);
+        soundIn.writer.reset();
+    }
+    soundIn.recordingThread.stopThread (2000);
+
+    if (interactive)
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+        deviceManager.removeMidiInputDeviceCallback ({}, &midiCollector);
+    }
+
+    shutdownAudio();
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1c1f25));
+}
+
+void MainComponent::resized()
+{
+    keyboard.setBounds (getLocalBounds().removeFromBottom (keyboardStripHeight));
+}
+
+void MainComponent::selectLayer (int slot)
+{
+    currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
+    soundInTrack = currentLayer;
+}
+
+void MainComponent::publishSong()
+{
+    playbackState.song.publish (std::make_shared<Song> (buildPlaybackSong (song)));
+}
+
+bool MainComponent::openSongOrMedia (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".sorvelin" || extension == ".instrument")
+    {
+        juce::String error;
+        if (! loadSongFile (file, engine, tuning, song, error))
+        {
+            if (interactive)
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open failed",
+                                                        "Could not read " + file.getFullPathName() + ": " + error);
+            return false;
+        }
+
+        rebuildFrequencyTable (tuning, keyFrequencies);
+        songFileValue = file;
+        const auto order = engine.layerOrder();
+        selectLayer (order.empty() ? 0 : order.front());
+        publishSong();
+        keyboard.layoutKeys();
+        keyboard.repaint();
+        return true;
+    }
+
+    if (extension == ".mid" || extension == ".midi")
+    {
+        {
+            // The player stops before its song and layers are replaced.
+            const juce::SpinLock::ScopedLockType lock (engineLockValue);
+            playbackState.playing = false;
+            playbackState.recording = false;
+        }
+
+        juce::String error;
+        MidiImportResult result;
+        const bool imported = applyImportedMidi (file, engine, song, error, result);
+        if (imported)
+        {
+            tuning = Tuning();
+            rebuildFrequencyTable (tuning, keyFrequencies);
+            playbackState.startBeat = 0.0;
+            selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
+            publishSong();
+            keyboard.layoutKeys();
+            keyboard.repaint();
+        }
+        if (error.isNotEmpty() && interactive)
+            showAlert (imported ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon,
+                       "MIDI import", error);
+        return imported;
+    }
+
+    if (extension == ".scl")
+    {
+        juce::String description;
+        applyScaleText (importScalaFile (file.loadFileAsString(), description));
+        return true;
+    }
+
+    // Sound files arrive with the pages that use them.
+    if (interactive)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open failed",
+                                                "This version opens project, instrument, MIDI and scale files only: "
+                                                    + file.getFullPathName());
+    return false;
+}
+
+bool MainComponent::writeSongFile (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".mid" || extension == ".midi")
+        return exportMidiFile (buildPlaybackSong (song), file, midiExportLayersOf (engine), engine.layerOrder());
+
+    if (! saveProjectText (file, engine, tuning, song))
+        return false;
+    songFileValue = file;
+    if (settings != nullptr)
+        settings->setValue ("lastFile", file.getFullPathName());
+    return true;
+}
+
+void MainComponent::launchFileChooser (bool save, const juce::String& title, const juce::String& patterns)
+{
+    const auto start = patterns.contains ("*.sorvelin") ? userDocumentsFolder() : documentsFolder();
+    fileChooserValue = std::make_unique<juce::FileChooser> (title, start, patterns);
+
+    const int flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                           : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    const auto firstExtension = patterns.upToFirstOccurrenceOf (";", false, false).fromLastOccurrenceOf ("*", false, false);
+
+    juce::Component::SafePointer<MainComponent> safe (this);
+    fileChooserValue->launchAsync (flags, [safe, save, firstExtension] (const juce::FileChooser& chooser)
+    {
+        if (safe == nullptr)
+            return;
+        auto file = chooser.getResult();
+        if (file == juce::File())
+            return;
+
+        if (save)
+        {
+            if (firstExtension.isNotEmpty() && ! file.hasFileExtension (firstExtension))
+                file = file.withFileExtension (firstExtension);
+            if (! safe->writeSongFile (file))
+                safe->showAlert (juce::MessageBoxIconType::WarningIcon, "Save failed",
+                                 "Could not write " + file.getFullPathName());
+        }
+        else if (! safe->openSongOrMedia (file))
+        {
+            // openSongOrMedia has said why.
+        }
+    });
+}
+
+void MainComponent::applyScaleText (const juce::String& text)
+{
+    Tuning parsed = tuning;
+    parsed.scale = text;
+    if (parseScaleText (parsed))
+        tuning = parsed;
+    else
+        tuning.error = parsed.error;
+
+    if (tuning.error.isEmpty())
+        rebuildFrequencyTable (tuning, keyFrequencies);
+    keyboard.layoutKeys();
+    keyboard.repaint();
+}
+
+//==============================================================================
+void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
+{
+    sampleRate = rate;
+
+    if (interactive)
+    {
+        captureBuffer.assign ((size_t) juce::jmax (0.0, rate * 60.0), 0.0f);
+        captureWritePosition = juce::jmin (captureWritePosition.load(), (int) captureBuffer.size());
+        if (auto* device = deviceManager.getCurrentAudioDevice())
+            inputChannelCount = device->getActiveInputChannels().countNumberOfSetBits();
+    }
+
+    midiCollector.reset (rate);
+    engine.prepareEngine (rate, juce::jmax (samplesPerBlockExpected, 4096));
+
+    const int copyLength = juce::jmax (samplesPerBlockExpected, 8192);
+    if (inputCopy.getNumChannels() != 2 || inputCopy.getNumSamples() != copyLength)
+        inputCopy.setSize (2, copyLength);
+
+    for (auto& buffer : trackMidiBuffers)
+        buffer.ensureSize (trackMidiBuffersBytes);
+    blockMidi.ensureSize (trackMidiBuffersBytes);
+}
+
+void MainComponent::releaseResources() {}
+
+void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info) noexcept
+{
+    // audio thread
+    const auto startTicks = juce::Time::getHighResolutionTicks();
+
+    if (! engineLockValue.tryEnter())
+    {
+        // An export holds the engine: this block is silence and nothing advances.
+        info.clearActiveBufferRegion();
+        return;
+    }
+
+    auto& buffer = *info.buffer;
+    const int start = info.startSample;
+    const int numSamples = info.numSamples;
+    const int inputs = juce::jmin (buffer.getNumChannels(), inputChannelCount);
+
+    // The Capture page's recording of the input.
+    if (captureArmed.load() && inputChannelCount > 0 && inputs > 0)
+    {
+        const int capacity = (int) captureBuffer.size();
+        const int position = captureWritePosition.load();
+        const int count = juce::jlimit (0, numSamples, capacity - position);
+        const float scale = 1.0f / (float) inputs;
+        for (int i = 0; i < count; ++i)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < inputs; ++c)
+                sum += buffer.getSample (c, start + i);
+            captureBuffer[(size_t) (position + i)] = sum * scale;
+        }
+        captureWritePosition = position + count;
+        if (count < numSamples)
+            captureArmed = false;
+    }
+
+    const float* inputPair[2] = { nullptr, nullptr };
+    if (inputs > 0)
+    {
+        inputPair[0] = buffer.getReadPointer (0, start);
+        inputPair[1] = buffer.getReadPointer (inputs > 1 ? 1 : 0, start);
+    }
+
+    // The Sound-in take gets the raw input and the playhead of the block's start.
+    if (soundIn.takeRecording.load() && inputs > 0)
+        soundIn.writeSoundInBlock (inputPair, inputs, numSamples, playbackState.playhead.load());
+
+    // Live input into the Sound-in layer.
+    engine.soundInLayer = -1;
+    if (hearInput.load() && soundIn.soundInOn.load() && inputs > 0 && numSamples <= inputCopy.getNumSamples())
+    {
+        if (buffer.hasBeenCleared())
+        {
+            inputCopy.clear (0, numSamples);
+        }
+        else
+        {
+            inputCopy.copyFrom (0, 0, inputPair[0], numSamples);
+            inputCopy.copyFrom (1, 0, inputPair[1], numSamples);
+        }
+        engine.soundInLeft = inputCopy.getReadPointer (0);
+        engine.soundInRight = inputCopy.getReadPointer (1);
+        engine.soundInLayer = soundInTrack.load();
+    }
+
+    // From here on the buffer is the output.
+    info.clearActiveBufferRegion();
+
+    blockMidi.clear();
+    midiCollector.removeNextBlockOfMessages (blockMidi, numSamples);
+
+    renderSongAndMix (buffer, start, numSamples);
+
+    const auto endTicks = juce::Time::getHighResolutionTicks();
+    const double seconds = juce::Time::highResolutionTicksToSeconds (endTicks - startTicks);
+    const auto load = (float) (seconds / ((double) numSamples / juce::jmax (sampleRate, 1.0)));
+    loadPeak = juce::jmax (load, 0.995f * loadPeak.load());
+
+    engineLockValue.exit();
+}
+
+void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    // audio thread (or the one offline renderer)
+    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+
+    const double beat0 = playbackState.playhead.load();
+    const bool playing0 = playbackState.playing.load();
+
+    renderSongBlock (playbackState, blockMidi, trackMidiBuffers, numSamples, sampleRate);
+
+    if (playing0)
+        applyAutomation (beat0);
+
+    songClock.store (playbackState.tempoNow.load(), beat0, playing0);
+
+    engine.renderMix (buffer, start, numSamples, blockMidi, keysTarget.load(), trackMidiBuffers, &playbackState);
+    renderMetronome (playbackState, buffer, start, numSamples, sampleRate);
+}
+
+void MainComponent::renderBlockOffline (juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    engine.ensureSpoolTapes();
+
+    engine.soundInLayer = -1;
+    if (soundIn.takeRecording.load() && scriptInput != nullptr && playbackState.playing.load())
+    {
+        const int available = juce::jmin (numSamples, scriptInput->getNumSamples() - scriptInputPosition);
+        if (available > 0)
+        {
+            const int right = scriptInput->getNumChannels() > 1 ? 1 : 0;
+            const float* pair[2] = { scriptInput->getReadPointer (0, scriptInputPosition),
+                                     scriptInput->getReadPointer (right, scriptInputPosition) };
+            soundIn.writeSoundInBlock (pair, 2, available, playbackState.playhead.load());
+            if (hearInput.load() && available == numSamples)
+            {
+                engine.soundInLeft = pair[0];
+                engine.soundInRight = pair[1];
+                engine.soundInLayer = soundInTrack.load();
+            }
+            scriptInputPosition += available;
+        }
+    }
+
+    buffer.clear (start, numSamples);
+    blockMidi.clear();
+    renderSongAndMix (buffer, start, numSamples);
+}
+
+void MainComponent::applyAutomation (double beat) noexcept
+{
+    // audio thread
+    const auto playing = playbackState.song.load();
+    if (playing == nullptr)
+        return;
+
+    const int skip = playbackState.recording.load() ? playbackState.recordTrack.load() : -1;
+
+    for (int t = 0; t < Song::numTracks; ++t)
+    {
+        if (t == skip)
+            continue;
+
+        auto& layer = engine.layer (t);
+        for (const auto& lane : playing->lanes[(size_t) t])
+        {
+            const auto* row = findAutomatableParameter (lane.param);
+            if (row == nullptr || lane.points.empty())
+                continue;
+
+            const double value = laneValueAt (lane, beat, row->stepped);
+            if (row->effect)
+                setEffectParam (layer.effects, lane.param, value);
+            else
+                setLayerParam (layer, lane.param, value);
+        }
+    }
+    // The player's snapshot still holds the song, so dropping this copy frees nothing.
+}
+
+//==============================================================================
+void MainComponent::timerCallback()
+{
+    engine.ensureSpoolTapes();
+    // Notes that arrive from MIDI input light up on the keyboard.
+    keyboard.repaint();
+}
+
+namespace
+{
+// Whether keys typed into this component are text for it rather than notes.
+bool takesTyping (juce::Component* component)
+{
+    for (auto* c = component; c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<juce::TextEditor*> (c) != nullptr)
+            return true;
+    return false;
+}
+} // namespace
+
+bool MainComponent::keyStateChanged (bool isKeyDown)
+{
+    if (takesTyping (juce::Component::getCurrentlyFocusedComponent()))
+        return false;
+    return keyboard.keyStateChanged (isKeyDown);
+}
+
+void MainComponent::globalFocusChanged (juce::Component* focused)
+{
+    // Notes held on the computer keyboard must not hang on when the keys go to a text
+    // box, another window or nowhere.
+    if (focused == nullptr || takesTyping (focused) || ! isParentOf (focused))
+        keyboard.releaseHeldNotes();
+
+    // When the window itself is given the focus (its window manager activated it), the
+    // keys go to the keyboard strip, so the computer keyboard plays at once.
+    if (focused != nullptr && focused == getTopLevelComponent() && focused != this)
+    {
+        juce::Component::SafePointer<MainComponent> safe (this);
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr && safe->isShowing() && ! safe->hasKeyboardFocus (true))
+                safe->keyboard.grabKeyboardFocus();
+        });
+    }
+}

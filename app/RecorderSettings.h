@@ -1,0 +1,12 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+// What the script mode hands to the demo recorder.
+struct RecorderSettings
+{
+    juce::File scriptFile;
+    juce::File videoFile;
+    int framesPerSecond = 30;
+    double sampleRate = 48000.0;
+    juce::String encoderProgram { "ffmpeg" };
+};

@@ -1,0 +1,133 @@
+#include "app/SorvelinApplication.h"
+#include <iostream>
+#include "app/CommandLine.h"
+#include "app/MainComponent.h"
+#include "app/MainWindowSize.h"
+#include "app/ProbeReport.h"
+#include "app/Version.h"
+#include "platform/DisplayCheck.h"
+#include "platform/RunningMarker.h"
+
+namespace
+{
+// The return value of a mode this build does not have yet (the script mode keeps 1 and
+// 2 for a failed recording and an unreadable script).
+constexpr int modeNotAvailable = 3;
+constexpr int noDisplay = 4;
+} // namespace
+
+SorvelinApplication::~SorvelinApplication()
+{
+    mainWindow = nullptr;
+}
+
+const juce::String SorvelinApplication::getApplicationName() { return "Sorvelin"; }
+const juce::String SorvelinApplication::getApplicationVersion() { return sorvelinVersionText; }
+bool SorvelinApplication::moreThanOneInstanceAllowed() { return true; }
+
+void SorvelinApplication::initialise (const juce::String&)
+{
+    markProgramRunning ("SorvelinRunning");
+
+    const auto args = juce::JUCEApplicationBase::getCommandLineParameterArray();
+
+    if (optionValueAfter (args, "--probe").isNotEmpty())
+        return runProbe (args);
+    if (optionValueAfter (args, "--startshot").isNotEmpty())
+        return runStartShot();
+    if (optionValueAfter (args, "--script").isNotEmpty())
+        return runScript (args);
+    startNormally (args);
+}
+
+void SorvelinApplication::shutdown()
+{
+    mainWindow = nullptr;
+}
+
+void SorvelinApplication::systemRequestedQuit()
+{
+    // Nothing can be left unsaved yet (no editing page exists), so the program quits at once.
+    quit();
+}
+
+void SorvelinApplication::refuseMode (const juce::String& why)
+{
+    std::cerr << why << std::endl;
+    setApplicationReturnValue (modeNotAvailable);
+    quit();
+}
+
+void SorvelinApplication::runProbe (const juce::StringArray& args)
+{
+    const auto audioFile = resolveAgainstWorkingDirectory (optionValueAfter (args, "--probe"));
+    writeProbeReport (audioFile, probeTimeFromArguments (args));
+    quit();
+}
+
+void SorvelinApplication::runStartShot()
+{
+    refuseMode ("Sorvelin: --startshot cannot run yet: this version has no start panel to photograph.");
+}
+
+void SorvelinApplication::runScript (const juce::StringArray& args)
+{
+    const auto settings = recorderSettingsFromArguments (args);
+    refuseMode ("Sorvelin: --script cannot run yet: this version has no demo recorder, so "
+                + settings.scriptFile.getFullPathName() + " was not played and no video was made.");
+}
+
+void SorvelinApplication::startNormally (const juce::StringArray& args)
+{
+    if (! windowDisplayAvailable())
+    {
+        std::cerr << noDisplayMessage() << std::endl;
+        setApplicationReturnValue (noDisplay);
+        quit();
+        return;
+    }
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::make_unique<MainComponent> (true));
+    auto* content = dynamic_cast<MainComponent*> (mainWindow->getContentComponent());
+
+    if (const auto file = firstExistingFileArgument (args))
+    {
+        content->openSongOrMedia (*file);
+        return;
+    }
+
+    if (args.contains ("--update"))
+        std::cerr << "Sorvelin: --update: this version has no update check yet." << std::endl;
+}
+
+//==============================================================================
+SorvelinApplication::MainWindow::MainWindow (const juce::String& title, std::unique_ptr<MainComponent> content)
+    : juce::DocumentWindow (title, juce::Colour (0xff1c1f25), juce::DocumentWindow::allButtons, false)
+{
+    // The native title bar is chosen before the window goes on the desktop, so the system
+    // window is made once (switching later would make a second one).
+    setUsingNativeTitleBar (true);
+    auto* component = content.get();
+    setContentOwned (content.release(), true);
+
+    setResizable (true, true);
+    setResizeLimits (940, 680, 16384, 16384);
+
+    std::optional<juce::Rectangle<int>> userArea;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        userArea = display->userArea;
+    const auto size = mainWindowSizeFor (userArea);
+    centreWithSize (size.x, size.y);
+
+    addToDesktop();
+    setVisible (true);
+    component->keyboard.grabKeyboardFocus();
+}
+
+SorvelinApplication::MainWindow::~MainWindow() = default;
+
+void SorvelinApplication::MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}

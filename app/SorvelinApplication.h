@@ -1,0 +1,45 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+class MainComponent;
+
+// The application object: reads the command line and runs one of its modes: the probe
+// report ("--probe"), the start-panel screenshot ("--startshot"), the scripted demo
+// ("--script"), or the program with its main window.
+class SorvelinApplication : public juce::JUCEApplication
+{
+public:
+    SorvelinApplication() = default;
+    ~SorvelinApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+    // The only top-level window; it owns its MainComponent.
+    class MainWindow : public juce::DocumentWindow
+    {
+    public:
+        MainWindow (const juce::String& title, std::unique_ptr<MainComponent> content);
+        ~MainWindow() override;
+        void closeButtonPressed() override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    };
+
+    std::unique_ptr<MainWindow> mainWindow;
+
+private:
+    void runProbe (const juce::StringArray& args);
+    void runStartShot();
+    void runScript (const juce::StringArray& args);
+    void startNormally (const juce::StringArray& args);
+    // Ends a mode that this build cannot run yet: says why on standard error and leaves
+    // with a non-zero return value.
+    void refuseMode (const juce::String& why);
+};

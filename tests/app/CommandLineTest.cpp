@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include "app/CommandLine.h"
+#include "app/ProgramRunner.h"
+#include "app/MainWindowSize.h"
+#include "app/ProbeReport.h"
+
+TEST (CommandLine, FramesPerSecondOfTheScriptMode)
+{
+    struct Case { juce::StringArray args; int fps; };
+    const Case cases[] = {
+        { { "--script", "s.txt", "--fps", "0" }, 1 },
+        { { "--script", "s.txt", "--fps", "abc" }, 1 },
+        { { "--script", "s.txt", "--fps", "500" }, 120 },
+        { { "--script", "s.txt", "--fps", "24fps" }, 24 },
+        { { "--script", "s.txt", "--fps", "\"60\"" }, 60 },
+        { { "--script", "s.txt", "--fps" }, 30 },   // the option given last has no value
+        { { "--script", "s.txt" }, 30 },
+        { { "--script", "s.txt", "--FPS", "12" }, 30 },   // options are case-sensitive
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (recorderSettingsFromArguments (c.args).framesPerSecond, c.fps) << c.args.joinIntoString (" ");
+}
+
+TEST (CommandLine, OptionValuesAndTheirDefaults)
+{
+    const juce::StringArray args { "--script", "\"my demo.txt\"", "--record", "/tmp/out.mp4", "--ffmpeg", "enc", "--probe" };
+    EXPECT_EQ (optionValueAfter (args, "--script"), "my demo.txt");
+    EXPECT_EQ (optionValueAfter (args, "--probe"), "");
+    EXPECT_EQ (optionValueAfter (args, "--last"), "");
+
+    const auto settings = recorderSettingsFromArguments (args);
+    EXPECT_EQ (settings.scriptFile, juce::File::getCurrentWorkingDirectory().getChildFile ("my demo.txt"));
+    EXPECT_EQ (settings.videoFile, juce::File ("/tmp/out.mp4"));
+    EXPECT_EQ (settings.encoderProgram, "enc");
+    EXPECT_EQ (settings.sampleRate, 48000.0);
+
+    const auto defaults = recorderSettingsFromArguments ({ "--script", "s.txt" });
+    EXPECT_EQ (defaults.videoFile, juce::File::getCurrentWorkingDirectory().getChildFile ("recording.mp4"));
+    EXPECT_EQ (defaults.encoderProgram, "ffmpeg");
+}
+
+TEST (CommandLine, SizeOption)
+{
+    struct Case { juce::StringArray args; std::optional<juce::Point<int>> size; };
+    const Case cases[] = {
+        { { "--size", "1280x720" }, juce::Point<int> (1280, 720) },
+        { { "--size", "1280X720" }, std::nullopt },   // only a lower-case x
+        { { "--size", "1280" }, std::nullopt },
+        { { "--size" }, std::nullopt },
+        { { "--script", "s", "--size", "640x480x2" }, juce::Point<int> (640, 480) },
+        { { "--size", "0x480" }, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (sizeFromArguments (c.args), c.size) << c.args.joinIntoString (" ");
+}
+
+TEST (CommandLine, ProbeTimeIsTheSecondArgumentAfterTheOption)
+{
+    EXPECT_EQ (probeTimeFromArguments ({ "--probe", "a.wav", "1.5" }), 1.5);
+    EXPECT_EQ (probeTimeFromArguments ({ "--probe", "a.wav" }), 0.0);
+    EXPECT_EQ (probeTimeFromArguments ({ "--probe", "a.wav", "soon" }), 0.0);
+}
+
+TEST (CommandLine, NormalStartOpensTheFirstExistingFile)
+{
+    auto folder = uniqueTemporaryFolder ("sorvelin-args");
+    const auto first = folder.getChildFile ("a.sorvelin");
+    const auto second = folder.getChildFile ("b.sorvelin");
+    first.replaceWithText ("x");
+    second.replaceWithText ("x");
+
+    // Options, missing files and folders are passed over.
+    const juce::StringArray args { "--update", folder.getChildFile ("missing.sorvelin").getFullPathName(),
+                                   folder.getFullPathName(), "\"" + first.getFullPathName() + "\"",
+                                   second.getFullPathName() };
+    EXPECT_EQ (firstExistingFileArgument (args), first);
+    EXPECT_EQ (firstExistingFileArgument ({ "--update" }), std::nullopt);
+    folder.deleteRecursively();
+}
+
+TEST (MainWindowSize, FollowsTheScreenWithinItsLimits)
+{
+    struct Case { std::optional<juce::Rectangle<int>> area; juce::Point<int> size; };
+    const Case cases[] = {
+        { juce::Rectangle<int> (0, 0, 1920, 1080), { 1400, 900 } },
+        { juce::Rectangle<int> (0, 0, 1280, 720), { 1240, 700 } },
+        { juce::Rectangle<int> (0, 0, 1024, 600), { 1000, 700 } },
+        { std::nullopt, { 1400, 900 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mainWindowSizeFor (c.area), c.size);
+}
+
+TEST (ProbeReport, NumbersInTheGeneralForm)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        { 1.0, "1" }, { 0.5, "0.5" }, { 0.999986123, "0.999986" }, { 0.0, "0" },
+        { 0.00001, "1e-05" }, { 0.0001234567, "0.000123457" }, { 123456.0, "123456" }, { 1234567.0, "1.23457e+06" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (generalNumberText (c.value), c.text) << c.value;
+}
+
+TEST (ProbeReport, ReportFileReplacesTheExtension)
+{
+    EXPECT_EQ (probeReportFile (juce::File ("/a/take.wav")), juce::File ("/a/take.probe.txt"));
+    EXPECT_EQ (probeReportFile (juce::File ("/a/take")), juce::File ("/a/take.probe.txt"));
+}

@@ -1,0 +1,114 @@
+// The computer keyboard reaching the keyboard strip in a real window under the X server.
+#include <gtest/gtest.h>
+#include "app/MainComponent.h"
+#include "app/ScreenInputLock.h"
+
+namespace
+{
+bool runTool (const juce::StringArray& args)
+{
+    juce::ChildProcess tool;
+    if (! tool.start (args, 0))
+        return false;
+    tool.waitForProcessToFinish (5000);
+    return tool.getExitCode() == 0;
+}
+
+void pumpMessages (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+} // namespace
+
+TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty() || ! runTool ({ "xdotool", "version" }))
+        GTEST_SKIP() << "needs an X display and xdotool (run under xvfb-run)";
+
+    ScreenInputLock screen;
+    MainComponent main (false);
+    juce::DocumentWindow window ("Sorvelin keys test", juce::Colours::black, juce::DocumentWindow::allButtons, true);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (&main, true);
+    window.setVisible (true);
+    pumpMessages (200);
+
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto id = juce::String ((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
+    // With no window manager the window has the keys once the user clicks into it:
+    // a click on a key plays it and gives the strip the keys.
+    const auto strip = main.keyboard.getBounds().getCentre();
+    for (int attempt = 0; attempt < 5 && ! main.keyboard.hasKeyboardFocus (false); ++attempt)
+    {
+        ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", id, juce::String (strip.x), juce::String (strip.y) }));
+        ASSERT_TRUE (runTool ({ "xdotool", "click", "1" }));
+        pumpMessages (200);
+    }
+    EXPECT_TRUE (main.keyboard.hasKeyboardFocus (false));
+    for (int note = 0; note < 128; ++note)
+        EXPECT_FALSE (main.keyboardState.isNoteOnForChannels (0xffff, note)) << "the click's note ended";
+
+    ASSERT_TRUE (runTool ({ "xdotool", "keydown", "z" }));
+    pumpMessages (200);
+    EXPECT_TRUE (main.keyboardState.isNoteOn (1, 48));
+
+    ASSERT_TRUE (runTool ({ "xdotool", "keyup", "z" }));
+    pumpMessages (200);
+    EXPECT_FALSE (main.keyboardState.isNoteOn (1, 48));
+
+    window.clearContentComponent();
+}
+
+TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+    ScreenInputLock screen;
+    // The program's own component, with its settings in a folder of this test.
+    const auto config = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("sorvelin-keys-config-" + juce::String (juce::Random().nextInt64()));
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    {
+        MainComponent main (true);
+        juce::DocumentWindow window ("Sorvelin focus test", juce::Colours::black, juce::DocumentWindow::allButtons, true);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (&main, true);
+        window.setVisible (true);
+        pumpMessages (200);
+
+        // What a window manager's activation amounts to: the window gets the focus.
+        // (Other test programs' windows may take the display's focus meanwhile: then
+        // the window is activated again.)
+        for (int attempt = 0; attempt < 5 && ! main.keyboard.hasKeyboardFocus (false); ++attempt)
+        {
+            window.grabKeyboardFocus();
+            pumpMessages (200);
+        }
+        EXPECT_TRUE (main.keyboard.hasKeyboardFocus (false));
+
+        // Held notes stop when the keys go to a text box.
+        juce::TextEditor box;
+        main.addAndMakeVisible (box);
+        box.setBounds (10, 10, 100, 24);
+        main.keyboard.pollComputerKeys ([] (juce::juce_wchar c) { return c == 'z'; }, false);
+        EXPECT_TRUE (main.keyboardState.isNoteOn (1, 48));
+        for (int attempt = 0; attempt < 5 && ! box.hasKeyboardFocus (false); ++attempt)
+        {
+            box.grabKeyboardFocus();
+            pumpMessages (50);
+        }
+        EXPECT_FALSE (main.keyboardState.isNoteOn (1, 48));
+        EXPECT_FALSE (main.keyStateChanged (true)) << "keys typed into a text box play nothing";
+        main.removeChildComponent (&box);
+
+        window.clearContentComponent();
+    }
+    if (previous.isNotEmpty())
+        setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+    else
+        unsetenv ("XDG_CONFIG_HOME");
+    config.deleteRecursively();
+}
