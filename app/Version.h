@@ -2,4 +2,4 @@
 
 // The program's version, one constant for the application object, the start panel and
 // the update check.
-inline constexpr const char* sorvelinVersionText = "0.1.17";
+inline constexpr const char* sorvelinVersionText = SORVELIN_VERSION;
