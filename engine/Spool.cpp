@@ -146,11 +146,14 @@ void Spool::reseedDamage() noexcept
 
     damageRegionSpots.fill (0u);
     damageRegionLength = std::max (1.0, (double) capacity / damageRegions);
+    damageRegionScale = 1.0 / damageRegionLength;
     for (int i = 0; i < damageCount; ++i)
     {
+        // One region more on either side, so that the lookup, which multiplies where
+        // this divides, finds every spot reaching its position even at a region's edge.
         const auto& s = damageSpots[(size_t) i];
-        const int first = std::clamp ((int) ((s.position - s.halfWidth) / damageRegionLength), 0, damageRegions - 1);
-        const int last = std::clamp ((int) ((s.position + s.halfWidth) / damageRegionLength), 0, damageRegions - 1);
+        const int first = std::clamp ((int) ((s.position - s.halfWidth) / damageRegionLength) - 1, 0, damageRegions - 1);
+        const int last = std::clamp ((int) ((s.position + s.halfWidth) / damageRegionLength) + 1, 0, damageRegions - 1);
         for (int r = first; r <= last; ++r)
             damageRegionSpots[(size_t) r] |= 1u << i;
     }
@@ -161,9 +164,10 @@ void Spool::reseedDamage() noexcept
 float Spool::damageAt (double position) const noexcept
 {
     float worst = 0.0f;
-    const int region = (int) (position / damageRegionLength);
-    if (region < 0 || region >= damageRegions)
+    const double scaled = position * damageRegionScale;
+    if (! (scaled > -1.0 && scaled < (double) damageRegions))
         return 0.0f;
+    const int region = (int) scaled;
 
     for (uint32_t spots = damageRegionSpots[(size_t) region]; spots != 0; spots &= spots - 1)
     {

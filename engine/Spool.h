@@ -171,7 +171,7 @@ private:
     // the damage at a position looks only at the spots nearby.
     static constexpr int damageRegions = 1024;
     std::array<uint32_t, damageRegions> damageRegionSpots {};
-    double damageRegionLength = 1.0;
+    double damageRegionLength = 1.0, damageRegionScale = 1.0;
 
     int seenClear = 0, seenReseed = 0;
     bool countsSeen = false;

@@ -23,7 +23,10 @@ float Spool::playbackGain (double position, int channel, float damageAmount, flo
         const int i = std::clamp ((int) position, 0, L - 1);
         float v = damageAt ((double) i);
         if (channel == 1)
-            v += widthAmount * 0.5f * (damageAt ((double) ((i + L / 3) % L)) - v);
+        {
+            const int third = i + L / 3; // below 2 L, so one subtraction wraps it
+            v += widthAmount * 0.5f * (damageAt ((double) (third >= L ? third - L : third)) - v);
+        }
         g = 1.0f - v * damageAmount;
     }
 

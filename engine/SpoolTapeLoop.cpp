@@ -12,8 +12,10 @@ using namespace spoolmath;
 void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept // audio thread
 {
     const int L = loopLength;
-    const int64_t first = (int64_t) std::floor (oldPos) + 1;
-    const int64_t last = (int64_t) std::floor (newPos);
+    // The record head never runs backwards, so both positions are at least 0 and a
+    // truncation is their floor.
+    const int64_t first = (oldPos >= 0.0 ? (int64_t) oldPos : (int64_t) std::floor (oldPos)) + 1;
+    const int64_t last = newPos >= 0.0 ? (int64_t) newPos : (int64_t) std::floor (newPos);
     const double span = newPos - oldPos;
     const float in[2] = { inL, inR };
     std::vector<float>* tape[2] = { &t.left, &t.right };
@@ -23,9 +25,17 @@ void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float inL, fl
         float n[2];
         hissNoise (n[0], n[1]);
 
-        int64_t p = i % L;
-        if (p < 0)
-            p += L;
+        // The written positions lie within one turn past the loop start (the head moves
+        // at most 4 samples per output sample), so a subtraction wraps them.
+        int64_t p = i;
+        if (p >= L)
+            p -= L;
+        if (p < 0 || p >= L)
+        {
+            p = i % L;
+            if (p < 0)
+                p += L;
+        }
 
         const float frac = (float) ((double) (i - oldPos) / span);
         float written[2];
