@@ -81,6 +81,7 @@ public:
     float tensionDrag (float tension) noexcept;
     void hissNoise (float& nL, float& nR) noexcept;
     float readTape (const std::vector<float>& tape, double position) const noexcept;
+    float readTape (const float* tape, double position) const noexcept;
     float playbackGain (double position, int channel, float damage, float splice, float width) const noexcept;
 
     // For the tape view and tests (read without a lock on the message thread).
@@ -119,7 +120,7 @@ private:
     int processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
     void writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept;
     void chooseSlice (double sliceLength, double window) noexcept;
-    float warpSpeed() noexcept;
+    float warpSpeed (bool wanted = true) noexcept;
     Transport moveTransport() noexcept;
     float outputStage (float x, int channel) noexcept;
     float dropoutGain (float damage) noexcept;

@@ -11,7 +11,9 @@
 
 using namespace spoolmath;
 
-float Spool::warpSpeed() noexcept // audio thread
+// One step of the swoop; its value is only worked out when it is wanted (with the warp
+// at 0 the swoop still runs, so that its random draws stay where they are).
+inline float Spool::warpSpeed (bool wanted) noexcept // audio thread
 {
     if (swoopPhase >= 1.0f)
     {
@@ -21,12 +23,18 @@ float Spool::warpSpeed() noexcept // audio thread
         swoopPhase = 0.0f;
     }
 
+    if (! wanted)
+    {
+        swoopPhase += swoopStep;
+        return 0.0f;
+    }
+
     const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - fastmath::cosCycles (0.5 * swoopPhase)) * 0.5f;
     swoopPhase += swoopStep;
     return v;
 }
 
-float Spool::outputStage (float x, int c) noexcept // audio thread
+inline float Spool::outputStage (float x, int c) noexcept // audio thread
 {
     if (driveAmount > 0.0f)
         x = (fastmath::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
@@ -41,7 +49,7 @@ float Spool::outputStage (float x, int c) noexcept // audio thread
     return x;
 }
 
-float Spool::dropoutGain (float d) noexcept // audio thread
+inline float Spool::dropoutGain (float d) noexcept // audio thread
 {
     if (! dropoutActive && d > 0.0f)
     {
@@ -157,19 +165,31 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
 
     const double beatIncrement = bpm / 60.0 / rate;
     const double maxLagLimit = 0.8 * W;
+    const double rampLimit = 0.003 * rate;
+    // The tapes and the block never overlap the Spool's own state, so the compiler may
+    // keep that state in registers across the writes.
+    float* const __restrict tapeLeft = t.left.data();
+    float* const __restrict tapeRight = t.right.data();
+    float* const __restrict outLeft = left;
+    float* const __restrict outRight = right;
 
     int n = 0;
     while (n < numSamples)
     {
         const int L = loopLength;
-        const float inL = left[n], inR = right[n];
+        const float inL = outLeft[n], inR = outRight[n];
 
         // 1-2: slice boundary and the decision taken there.
         bool boundary = false;
         if (p.sync)
         {
             // Every division is a power of two of a beat, so its reciprocal is exact.
-            const int slice = (int) std::floor (beatClock * beatsReciprocal);
+            const double q = beatClock * beatsReciprocal;
+            int slice = (int) q;
+            if (! (q > -2.0e9 && q < 2.0e9))
+                slice = (int) std::floor (q);
+            else if ((double) slice > q)
+                --slice; // the floor of a negative value
             beatClock += beatIncrement;
             boundary = slice != sliceNumber;
             sliceNumber = slice;
@@ -202,8 +222,8 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         const float g = inputGain.next (tInputGain);
         if (! frozen)
         {
-            t.left[(size_t) writeIndex] = g * inL;
-            t.right[(size_t) writeIndex] = g * inR;
+            tapeLeft[writeIndex] = g * inL;
+            tapeRight[writeIndex] = g * inR;
             markOverview (writeIndex, g * inL, g * inR);
             if (++writeIndex >= L)
                 writeIndex = 0;
@@ -212,7 +232,7 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         // 4-6: transport and read rate.
         const Transport tr = moveTransport();
         const float wp = warp.next (tWarp);
-        const float v = warpSpeed();
+        const float v = warpSpeed (wp != 0.0f);
         const double r = (wp == 0.0f ? 1.0 : (double) std::exp2 (v * wp)) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
 
         // 7
@@ -251,13 +271,13 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         if (event.on)
         {
             eventFade = 1.0f + (eventFade - 1.0f) * k3;
-            const double piece = S / event.divisions;
+            const double piece = S * (event.divisions == 1 ? 1.0 : (event.divisions == 2 ? 0.5 : 0.25)); // exact: powers of two
             if (event.position >= piece)
             {
                 event.position -= piece;
                 event.readOffset = 0.0;
             }
-            const double ramp = std::min (piece / 4.0, 0.003 * rate);
+            const double ramp = std::min (piece * 0.25, rampLimit);
             envelope = (float) std::max (0.0, std::min ({ 1.0, event.position / ramp, (piece - event.position) / ramp }));
             const double o = std::min (event.sourceLength - 1.0, event.readOffset);
             eventPos = wrap (event.reverse ? event.sourceStart + event.sourceLength - 1.0 - o : event.sourceStart + o, L);
@@ -283,14 +303,14 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         float xL = 0.0f, xR = 0.0f;
         if (readNormal)
         {
-            xL = readTape (t.left, read) * (1.0f - eventFade);
-            xR = readTape (t.right, rightOffset != 0.0 ? wrap (read + rightOffset, L) : read) * (1.0f - eventFade);
+            xL = readTape (tapeLeft, read) * (1.0f - eventFade);
+            xR = readTape (tapeRight, rightOffset != 0.0 ? wrap (read + rightOffset, L) : read) * (1.0f - eventFade);
         }
         if (event.on)
         {
             const float w = eventFade * envelope;
-            xL += readTape (t.left, eventPos) * w;
-            xR += readTape (t.right, rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos) * w;
+            xL += readTape (tapeLeft, eventPos) * w;
+            xR += readTape (tapeRight, rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos) * w;
         }
 
         xL = outputStage (xL, 0);
@@ -302,8 +322,8 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         const float m = mix.value;
         const float outL = ((frozen ? inL : (1.0f - m) * inL) + wetL * m) * outputGain.value;
         const float outR = ((frozen ? inR : (1.0f - m) * inR) + wetR * m) * outputGain.value;
-        left[n] = outL;
-        right[n] = outR;
+        outLeft[n] = outL;
+        outRight[n] = outR;
 
         if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
             blownUp = true;

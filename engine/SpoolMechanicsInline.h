@@ -72,7 +72,7 @@ inline void Spool::hissNoise (float& nL, float& nR) noexcept // audio thread
     nR = nL + (0.5f * hissState[1] + 0.5f * rawR - nL) * widthNow;
 }
 
-inline float Spool::readTape (const std::vector<float>& tape, double x) const noexcept // audio thread
+inline float Spool::readTape (const float* tape, double x) const noexcept // audio thread
 {
     const int L = loopLength;
     int i = (int) x;
@@ -88,6 +88,11 @@ inline float Spool::readTape (const std::vector<float>& tape, double x) const no
     const float f = (float) (x - (double) (int64_t) x);
 
     return y1 + f * (0.5f * (y2 - y0) + f * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + f * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
+}
+
+inline float Spool::readTape (const std::vector<float>& tape, double x) const noexcept // audio thread
+{
+    return readTape (tape.data(), x);
 }
 
 inline Spool::Transport Spool::moveTransport() noexcept // audio thread
