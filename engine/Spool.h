@@ -2,6 +2,7 @@
 #include "engine/SpoolParams.h"
 #include <juce_core/juce_core.h>
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,14 @@ public:
     {
         float value = 0.0f, coefficient = 0.0f;
         float next (float target) noexcept { value = target + (value - target) * coefficient; return value; }
+
+        // Whether a step toward the target leaves the value as it is, bit for bit; then
+        // every later step does too, and the per-sample steps can be skipped.
+        bool restsAt (float target) const noexcept
+        {
+            const float moved = target + (value - target) * coefficient;
+            return std::memcmp (&moved, &value, sizeof (float)) == 0;
+        }
     };
 
     struct FlutterGenerator
@@ -121,12 +130,16 @@ private:
     void writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept;
     void chooseSlice (double sliceLength, double window) noexcept;
     float warpSpeed (bool wanted = true) noexcept;
+    // With `resting` every smoothed value is known to sit at its target for the whole
+    // block (see smoothingAtRest), so the steps toward the targets are left out.
+    template <bool resting>
     Transport moveTransport() noexcept;
     float outputStage (float x, int channel) noexcept;
     float dropoutGain (float damage) noexcept;
     void resetChopState (bool full) noexcept;
     void rebuildLevelOverview() noexcept;
     void storeLevelOverviewAll (float value) noexcept;
+    float damageNear (double position) const noexcept; // damageAt, inlined into the modes
 
     // Overview for the tape view.
     std::array<std::atomic<float>, overviewBins> levelOverview;
@@ -187,6 +200,7 @@ private:
     int pendingMode = 0;
     int targetLength = 0;
     bool blownUp = false;
+    bool smoothingAtRest = false; // this block, every smoothed value rests at its target
     float crossfadeMix = -1.0f, crossfadeDry = 1.0f, crossfadeWet = 0.0f;
 
     // Targets of the block: speed, input gain, feedback, wow depth, flutter depth, gap,

@@ -1,8 +1,8 @@
 #pragma once
 // The Spool's per-sample mechanics, defined here so that both modes can have them
 // inlined: the random source, the transport's wow, flutter and tension drag, tape hiss,
-// cubic reading of the tape and the level overview. Included only by the Spool's own
-// source files.
+// cubic reading of the tape, the level overview, and the damage and splice gain at the
+// play head. Included only by the Spool's own source files.
 #include "engine/Spool.h"
 #include "engine/SpoolMath.h"
 #include "engine/effects/FastMath.h"
@@ -95,12 +95,16 @@ inline float Spool::readTape (const std::vector<float>& tape, double x) const no
     return readTape (tape.data(), x);
 }
 
+template <bool resting>
 inline Spool::Transport Spool::moveTransport() noexcept // audio thread
 {
     Transport t;
-    speed.next (tSpeed);
-    wowDepth.next (tWowDepth);
-    flutterDepth.next (tFlutterDepth);
+    if constexpr (! resting)
+    {
+        speed.next (tSpeed);
+        wowDepth.next (tWowDepth);
+        flutterDepth.next (tFlutterDepth);
+    }
 
     // sin(4 pi phase + 1.3) and sin(2 pi phase), with the phases in cycles.
     t.wow = (0.25f * fastmath::sinCycles (2.0 * wowPhase + 1.3 / spoolmath::twoPi) + fastmath::sinCycles (wowPhase)) * wowDepth.value;
@@ -131,3 +135,49 @@ inline void Spool::markOverview (int64_t position, float left, float right) noex
     overviewPeak = std::max (overviewPeak, std::max (std::abs (left), std::abs (right)));
 }
 
+inline float Spool::damageNear (double position) const noexcept // audio thread
+{
+    float worst = 0.0f;
+    const double scaled = position * damageRegionScale;
+    if (! (scaled > -1.0 && scaled < (double) damageRegions))
+        return 0.0f;
+    const int region = (int) scaled;
+
+    for (uint32_t spots = damageRegionSpots[(size_t) region]; spots != 0; spots &= spots - 1)
+    {
+        const auto& s = damageSpots[(size_t) __builtin_ctz (spots)];
+        const double d = std::abs (position - s.position);
+        if (d < s.halfWidth)
+            worst = std::max (worst, (float) ((std::cos (spoolmath::pi * d / s.halfWidth) + 1.0) * s.depth * 0.5));
+    }
+
+    return worst;
+}
+
+inline float Spool::playbackGain (double position, int channel, float damageAmount, float spliceAmount, float widthAmount) const noexcept // audio thread
+{
+    const int L = loopLength;
+    float g = 1.0f;
+
+    if (damageAmount > 0.0f)
+    {
+        const int i = std::clamp ((int) position, 0, L - 1);
+        float v = damageNear ((double) i);
+        if (channel == 1)
+        {
+            const int third = i + L / 3; // below 2 L, so one subtraction wraps it
+            v += widthAmount * 0.5f * (damageNear ((double) (third >= L ? third - L : third)) - v);
+        }
+        g = 1.0f - v * damageAmount;
+    }
+
+    if (spliceAmount > 0.0f)
+    {
+        const double seamWindow = 0.002 * sampleRate;
+        const double d = std::min (position, (double) L - position);
+        if (d < seamWindow)
+            g *= 1.0f - (float) (1.0 - d / seamWindow) * 0.7f * spliceAmount;
+    }
+
+    return g;
+}

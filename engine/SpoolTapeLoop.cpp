@@ -9,7 +9,7 @@
 
 using namespace spoolmath;
 
-void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept // audio thread
+inline void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept // audio thread
 {
     const int L = loopLength;
     // The record head never runs backwards, so both positions are at least 0 and a
@@ -87,87 +87,111 @@ int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamp
     const float halfPi = (float) (pi * 0.5);
 
     int n = 0;
-    while (n < numSamples)
+    const auto samples = [&] (auto restingTag) noexcept // audio thread
     {
-        const int L = loopLength; // a tape action may resize the loop between samples
-        const Transport tr = moveTransport();
-        inputGainNow = inputGain.next (tInputGain);
-        feedbackNow = feedback.next (tFeedback);
-        hissNow = hiss.next (tHiss);
-        widthNow = width.next (tWidth);
-
-        const float dryL = left[n], dryR = right[n];
-        float inL = dryL, inR = dryR;
-        if (recordFilterOn)
+        constexpr bool resting = decltype (restingTag)::value;
+        if constexpr (resting)
         {
-            float y = rfB0 * inL + rfZ1[0];
-            rfZ1[0] = rfB1 * inL - rfA1 * y + rfZ2[0];
-            rfZ2[0] = rfB2 * inL - rfA2 * y;
-            inL = y;
-            y = rfB0 * inR + rfZ1[1];
-            rfZ1[1] = rfB1 * inR - rfA1 * y + rfZ2[1];
-            rfZ2[1] = rfB2 * inR - rfA2 * y;
-            inR = y;
+            inputGainNow = inputGain.value;
+            feedbackNow = feedback.value;
+            hissNow = hiss.value;
+            widthNow = width.value;
         }
 
-        const float rateFactor = clampf ((1.0f - 0.6f * tr.bump) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value, 0.05f, 4.0f);
-        const double oldPos = recordPos;
-        recordPos += rateFactor;
-        if (! hold)
-            writeTape (t, oldPos, oldPos + rateFactor, inL, inR);
-        lastInput[0] = inL;
-        lastInput[1] = inR;
-        if (recordPos >= L)
-            recordPos -= L;
-
-        gap.next (tGap);
-        const double distance = clampd ((double) gap.value * L, 0.05 * L, (double) L - 8.0);
-        const double play = wrap (recordPos - distance, L);
-
-        const float click = (playPos - L / 2.0 > play) ? 0.02f * tSplice : 0.0f;
-        playPos = play;
-
-        damage.next (tDamage);
-        splice.next (tSplice);
-        mix.next (tMix);
-        outputGain.next (tOutputGain);
-        const float m = mix.value;
-        if (m != crossfadeMix) // the equal-power pair only changes while the mix moves
+        while (n < numSamples)
         {
-            crossfadeMix = m;
-            crossfadeDry = m >= 0.9999f ? 0.0f : std::cos (m * halfPi);
-            crossfadeWet = m <= 0.0001f ? 0.0f : std::sin (m * halfPi);
+            const int L = loopLength; // a tape action may resize the loop between samples
+            const Transport tr = moveTransport<resting>();
+            if constexpr (! resting)
+            {
+                inputGainNow = inputGain.next (tInputGain);
+                feedbackNow = feedback.next (tFeedback);
+                hissNow = hiss.next (tHiss);
+                widthNow = width.next (tWidth);
+            }
+
+            const float dryL = left[n], dryR = right[n];
+            float inL = dryL, inR = dryR;
+            if (recordFilterOn)
+            {
+                float y = rfB0 * inL + rfZ1[0];
+                rfZ1[0] = rfB1 * inL - rfA1 * y + rfZ2[0];
+                rfZ2[0] = rfB2 * inL - rfA2 * y;
+                inL = y;
+                y = rfB0 * inR + rfZ1[1];
+                rfZ1[1] = rfB1 * inR - rfA1 * y + rfZ2[1];
+                rfZ2[1] = rfB2 * inR - rfA2 * y;
+                inR = y;
+            }
+
+            const float rateFactor = clampf ((1.0f - 0.6f * tr.bump) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value, 0.05f, 4.0f);
+            const double oldPos = recordPos;
+            recordPos += rateFactor;
+            if (! hold)
+                writeTape (t, oldPos, oldPos + rateFactor, inL, inR);
+            lastInput[0] = inL;
+            lastInput[1] = inR;
+            if (recordPos >= L)
+                recordPos -= L;
+
+            if constexpr (! resting)
+                gap.next (tGap);
+            const double distance = clampd ((double) gap.value * L, 0.05 * L, (double) L - 8.0);
+            const double play = wrap (recordPos - distance, L);
+
+            const float click = (playPos - L / 2.0 > play) ? 0.02f * tSplice : 0.0f;
+            playPos = play;
+
+            if constexpr (! resting)
+            {
+                damage.next (tDamage);
+                splice.next (tSplice);
+                mix.next (tMix);
+                outputGain.next (tOutputGain);
+            }
+            const float m = mix.value;
+            if (m != crossfadeMix) // the equal-power pair only changes while the mix moves
+            {
+                crossfadeMix = m;
+                crossfadeDry = m >= 0.9999f ? 0.0f : std::cos (m * halfPi);
+                crossfadeWet = m <= 0.0001f ? 0.0f : std::sin (m * halfPi);
+            }
+            const float dry = crossfadeDry, wet = crossfadeWet;
+
+            float nL, nR;
+            hissNoise (nL, nR);
+
+            const double playR = wrap (play + widthNow * 3.0f * (flutterDepth.value / 0.006f) * tr.fB, L);
+
+            float gL = 1.0f, gR = 1.0f;
+            if (damage.value > 0.0f || splice.value > 0.0f)
+            {
+                gL = playbackGain (play, 0, damage.value, splice.value, widthNow);
+                gR = playbackGain (playR, 1, damage.value, splice.value, widthNow);
+            }
+
+            const float r = readTape (t.left, play);
+            const float rR = readTape (t.right, playR);
+            const float outL = ((hissNow * 0.0015f * nL + click + r * gL) * fadeGain * wet + dry * dryL) * outputGain.value;
+            const float outR = ((hissNow * 0.0015f * nR + click + rR * gR) * fadeGain * wet + dry * dryR) * outputGain.value;
+            left[n] = outL;
+            right[n] = outR;
+
+            if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
+                blownUp = true;
+
+            if (fadeStep != 0.0f)
+                stepTransition();
+            ++n;
+            if (mode != 1)
+                break;
         }
-        const float dry = crossfadeDry, wet = crossfadeWet;
+    };
 
-        float nL, nR;
-        hissNoise (nL, nR);
-
-        const double playR = wrap (play + widthNow * 3.0f * (flutterDepth.value / 0.006f) * tr.fB, L);
-
-        float gL = 1.0f, gR = 1.0f;
-        if (damage.value > 0.0f || splice.value > 0.0f)
-        {
-            gL = playbackGain (play, 0, damage.value, splice.value, widthNow);
-            gR = playbackGain (playR, 1, damage.value, splice.value, widthNow);
-        }
-
-        const float r = readTape (t.left, play);
-        const float rR = readTape (t.right, playR);
-        const float outL = ((hissNow * 0.0015f * nL + click + r * gL) * fadeGain * wet + dry * dryL) * outputGain.value;
-        const float outR = ((hissNow * 0.0015f * nR + click + rR * gR) * fadeGain * wet + dry * dryR) * outputGain.value;
-        left[n] = outL;
-        right[n] = outR;
-
-        if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
-            blownUp = true;
-
-        if (fadeStep != 0.0f)
-            stepTransition();
-        ++n;
-        if (mode != 1)
-            break;
-    }
+    if (smoothingAtRest)
+        samples (std::true_type {});
+    else
+        samples (std::false_type {});
 
     const int L = loopLength;
     viewRecordHead.store ((float) (recordPos / L), std::memory_order_relaxed);
