@@ -1,6 +1,7 @@
 // The compressor: feed-forward, stereo-linked peak detection with a hard knee, in
 // decibels per sample, optionally listening to another layer (the sidechain).
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -35,15 +36,17 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
     // reduction left the gain is the make-up alone: both skip the per-sample log and power.
     const float thresholdLevel = factor > 0.0f ? std::pow (10.0f, threshold / 20.0f) : 3.0e38f;
     const float makeupGain = std::pow (10.0f, makeup / 20.0f);
+    // Levels in decibels through base-2 logarithms and powers: 20 log10 (x) = 6.02 log2 (x).
+    constexpr float decibelsPerOctave = 6.0205999f, octavesPerDecibel = 0.16609640f;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float level = std::max (std::abs (detectLeft[i]), std::abs (detectRight[i]));
         float target = 0.0f;
         if (level + 1e-9f > thresholdLevel)
-            target = factor * std::max (0.0f, 20.0f * std::log10 (level + 1e-9f) - threshold);
+            target = factor * std::max (0.0f, decibelsPerOctave * fastmath::log2 (level + 1e-9f) - threshold);
         envelope = target + (envelope - target) * (target > envelope ? attack : release);
-        const float gain = envelope == 0.0f ? makeupGain : std::pow (10.0f, (makeup - envelope) / 20.0f);
+        const float gain = envelope == 0.0f ? makeupGain : fastmath::exp2 ((makeup - envelope) * octavesPerDecibel);
         left[i] *= gain;
         right[i] *= gain;
     }

@@ -1,5 +1,7 @@
 #pragma once
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // Per-sample shapes that the effects need many times per sample, computed without the
 // library's slower general routines. Both agree with the library functions to within a
@@ -57,4 +59,62 @@ inline float sinCycles (double cycles) noexcept
 
 // cos(2 pi x) for x in cycles.
 inline float cosCycles (double cycles) noexcept { return sinCycles (cycles + 0.25); }
+
+// 2^x, from a polynomial over half an octave either side of the nearest whole power;
+// within about two parts in ten million of the library function.
+inline float exp2 (float x) noexcept
+{
+    if (! (x > -125.0f && x < 125.0f))
+        return std::exp2 (x); // far out, and not a number
+    const float shifted = x + 0.5f;
+    int whole = (int) shifted;
+    if ((float) whole > shifted)
+        --whole; // the nearest whole number below half a step up
+    const float f = x - (float) whole; // -0.5 ... 0.5
+    float p = 1.5252733804e-05f;
+    p = p * f + 1.5403530393e-04f;
+    p = p * f + 1.3333558146e-03f;
+    p = p * f + 9.6181291076e-03f;
+    p = p * f + 5.5504108665e-02f;
+    p = p * f + 2.4022650696e-01f;
+    p = p * f + 6.9314718056e-01f;
+    p = p * f + 1.0000000000e+00f;
+    const float scale = std::bit_cast<float> ((uint32_t) (whole + 127) << 23);
+    return p * scale;
+}
+
+// tan(x) for 0 <= x < 1.45 (up to 83 degrees, what the swept filters need), as a ratio
+// of two polynomials; within a few parts in ten million of the library function.
+// Other arguments go to the library.
+inline float tan (float x) noexcept
+{
+    if (! (x >= 0.0f && x < 1.45f))
+        return std::tan (x);
+    const float x2 = x * x;
+    const float p = x * (135135.0f + x2 * (-17325.0f + x2 * (378.0f - x2)));
+    const float q = 135135.0f + x2 * (-62370.0f + x2 * (3150.0f - 28.0f * x2));
+    return p / q;
+}
+
+// log2(x) for x > 0, from the exponent and a series in the mantissa; within about one
+// part in ten million of the library function. Zero, negative values and values that are
+// not normal numbers go to the library.
+inline float log2 (float x) noexcept
+{
+    if (! (x >= 1.17549435e-38f && x < 3.0e38f))
+        return std::log2 (x);
+    const uint32_t bits = std::bit_cast<uint32_t> (x);
+    int exponent = (int) (bits >> 23) - 127;
+    float m = std::bit_cast<float> ((bits & 0x007fffffu) | 0x3f800000u); // 1 ... 2
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        ++exponent;
+    }
+    // ln m = 2 atanh (s), s = (m - 1) / (m + 1), |s| < 0.172
+    const float s = (m - 1.0f) / (m + 1.0f);
+    const float s2 = s * s;
+    const float series = s * (2.0f + s2 * (0.666666667f + s2 * (0.4f + s2 * (0.285714286f + s2 * 0.222222222f))));
+    return (float) exponent + series * 1.44269504f;
+}
 } // namespace fastmath

@@ -37,8 +37,8 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
             {
                 const float s = fastmath::sinCycles (c.modPhase + 0.25 * ch);
                 // 200 * 15^(0.5 + 0.5 depth s), through exp2 with log2(15).
-                const float fp = std::min (200.0f * std::exp2 ((0.5f + 0.5f * depth * s) * 3.9068906f), topFrequency);
-                const float t = std::tan (piOverRate * fp);
+                const float fp = std::min (200.0f * fastmath::exp2 ((0.5f + 0.5f * depth * s) * 3.9068906f), topFrequency);
+                const float t = fastmath::tan (piOverRate * fp);
                 const float a = (t - 1.0f) / (t + 1.0f);
 
                 const float x = channels[ch][i];

@@ -35,8 +35,8 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
 
         const float h = 0.5f + s * 0.5f * depth;
         // 350 * (48/7)^h, through exp2 with log2(48/7).
-        const float fc = std::min (350.0f * std::exp2 (h * 2.7776076f), topFrequency);
-        const float g = std::tan (piOverRate * fc);
+        const float fc = std::min (350.0f * fastmath::exp2 (h * 2.7776076f), topFrequency);
+        const float g = fastmath::tan (piOverRate * fc);
         const float a1 = 1.0f / (1.0f + g * (g + k));
         const float a2 = g * a1;
         const float a3 = g * a2;
