@@ -129,25 +129,31 @@ inline float tan (float x) noexcept
     return tanInRange (x);
 }
 
-// log2(x) for x > 0, from the exponent and a series in the mantissa; within about one
-// part in ten million of the library function. Zero, negative values and values that are
-// not normal numbers go to the library.
+// log2(x) for normal numbers x > 0, from the exponent and a series in the mantissa;
+// within about one part in ten million of the library function. Free of branches and
+// calls, so loops over a block can run it four at a time.
+inline float log2InRange (float x) noexcept
+{
+    const uint32_t bits = std::bit_cast<uint32_t> (x);
+    const uint32_t mantissa = (bits & 0x007fffffu) | 0x3f800000u; // 1 ... 2
+    // Mantissas above the square root of 2 count as half of themselves, one octave up
+    // (halved exactly by lowering their exponent).
+    const bool high = std::bit_cast<float> (mantissa) > 1.41421356f;
+    const int exponent = (int) (bits >> 23) - 127 + (high ? 1 : 0);
+    const float centred = std::bit_cast<float> (mantissa - (high ? 0x00800000u : 0u));
+    // ln m = 2 atanh (s), s = (m - 1) / (m + 1), |s| < 0.172
+    const float s = (centred - 1.0f) / (centred + 1.0f);
+    const float s2 = s * s;
+    const float series = s * (2.0f + s2 * (0.666666667f + s2 * (0.4f + s2 * (0.285714286f + s2 * 0.222222222f))));
+    return (float) exponent + series * 1.44269504f;
+}
+
+// log2(x) for any x: zero, negative values and values that are not normal numbers go
+// to the library.
 inline float log2 (float x) noexcept
 {
     if (! (x >= 1.17549435e-38f && x < 3.0e38f))
         return std::log2 (x);
-    const uint32_t bits = std::bit_cast<uint32_t> (x);
-    int exponent = (int) (bits >> 23) - 127;
-    float m = std::bit_cast<float> ((bits & 0x007fffffu) | 0x3f800000u); // 1 ... 2
-    if (m > 1.41421356f)
-    {
-        m *= 0.5f;
-        ++exponent;
-    }
-    // ln m = 2 atanh (s), s = (m - 1) / (m + 1), |s| < 0.172
-    const float s = (m - 1.0f) / (m + 1.0f);
-    const float s2 = s * s;
-    const float series = s * (2.0f + s2 * (0.666666667f + s2 * (0.4f + s2 * (0.285714286f + s2 * 0.222222222f))));
-    return (float) exponent + series * 1.44269504f;
+    return log2InRange (x);
 }
 } // namespace fastmath
