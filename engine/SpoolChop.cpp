@@ -177,6 +177,9 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
     const auto samples = [&] (auto restingTag) noexcept // audio thread
     {
         constexpr bool resting = decltype (restingTag)::value;
+        // How far the right play head may stray from the left per unit of flutter; a
+        // block constant while the width and the flutter depth rest.
+        const float restingSpread = width.value * 3.0f * (flutterDepth.value / 0.006f);
         if constexpr (resting)
         {
             hissNow = hiss.value;
@@ -308,7 +311,7 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             const float drop = dropoutGain (damage.value);
             float nL, nR;
             hissNoise (nL, nR);
-            const double rightOffset = widthNow * 3.0f * (flutterDepth.value / 0.006f) * tr.fB;
+            const double rightOffset = (resting ? restingSpread : widthNow * 3.0f * (flutterDepth.value / 0.006f)) * tr.fB;
 
             // 13-14
             const bool readNormal = eventFade < 0.9999f;

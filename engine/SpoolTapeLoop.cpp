@@ -90,6 +90,9 @@ int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamp
     const auto samples = [&] (auto restingTag) noexcept // audio thread
     {
         constexpr bool resting = decltype (restingTag)::value;
+        // How far the right play head may stray from the left per unit of flutter; a
+        // block constant while the width and the flutter depth rest.
+        const float restingSpread = width.value * 3.0f * (flutterDepth.value / 0.006f);
         if constexpr (resting)
         {
             inputGainNow = inputGain.value;
@@ -161,7 +164,7 @@ int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamp
             float nL, nR;
             hissNoise (nL, nR);
 
-            const double playR = wrap (play + widthNow * 3.0f * (flutterDepth.value / 0.006f) * tr.fB, L);
+            const double playR = wrap (play + (resting ? restingSpread : widthNow * 3.0f * (flutterDepth.value / 0.006f)) * tr.fB, L);
 
             float gL = 1.0f, gR = 1.0f;
             if (damage.value > 0.0f || splice.value > 0.0f)
