@@ -134,7 +134,6 @@ private:
     // block (see smoothingAtRest), so the steps toward the targets are left out.
     template <bool resting>
     Transport moveTransport() noexcept;
-    float outputStage (float x, int channel) noexcept;
     float dropoutGain (float damage) noexcept;
     void resetChopState (bool full) noexcept;
     void rebuildLevelOverview() noexcept;

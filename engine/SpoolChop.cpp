@@ -34,21 +34,6 @@ inline float Spool::warpSpeed (bool wanted) noexcept // audio thread
     return v;
 }
 
-inline float Spool::outputStage (float x, int c) noexcept // audio thread
-{
-    if (driveAmount > 0.0f)
-        x = (fastmath::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
-
-    if (wearLowCoef > 0.0f)
-    {
-        readLp[c] = x + (readLp[c] - x) * wearLowCoef;
-        readHp[c] = (readLp[c] + readHp[c] - readPrevLp[c]) * wearHighCoef;
-        readPrevLp[c] = readLp[c];
-        x = readHp[c];
-    }
-    return x;
-}
-
 inline float Spool::dropoutGain (float d) noexcept // audio thread
 {
     if (! dropoutActive && d > 0.0f)
@@ -177,6 +162,24 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
     const auto samples = [&] (auto restingTag) noexcept // audio thread
     {
         constexpr bool resting = decltype (restingTag)::value;
+
+        // The read-side drive and wear (Spool::outputStage), both channels side by side,
+        // with the wear states held in registers for the block.
+        StereoFloat wearLow = stereo (readLp[0], readLp[1]), wearHigh = stereo (readHp[0], readHp[1]);
+        StereoFloat wearPrevious = stereo (readPrevLp[0], readPrevLp[1]);
+        const auto outputStages = [&] (StereoFloat v) noexcept
+        {
+            if (driveAmount > 0.0f)
+                v = (tanhStereo (v * driveGain + driveBias) - driveBiasTanh) * driveNorm;
+            if (wearLowCoef > 0.0f)
+            {
+                wearLow = v + (wearLow - v) * wearLowCoef;
+                wearHigh = (wearLow + wearHigh - wearPrevious) * wearHighCoef;
+                wearPrevious = wearLow;
+                v = wearHigh;
+            }
+            return v;
+        };
         // How far the right play head may stray from the left per unit of flutter; a
         // block constant while the width and the flutter depth rest.
         const float restingSpread = width.value * 3.0f * (flutterDepth.value / 0.006f);
@@ -313,30 +316,22 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             hissNoise (nL, nR);
             const double rightOffset = (resting ? restingSpread : widthNow * 3.0f * (flutterDepth.value / 0.006f)) * tr.fB;
 
-            // 13-14
+            // 13-14, left and right side by side.
             const bool readNormal = eventFade < 0.9999f;
-            float xL = 0.0f, xR = 0.0f;
+            StereoFloat x = stereo (0.0f, 0.0f);
             if (readNormal)
-            {
-                xL = readTape (tapeLeft, read) * (1.0f - eventFade);
-                xR = readTape (tapeRight, rightOffset != 0.0 ? wrap (read + rightOffset, L) : read) * (1.0f - eventFade);
-            }
+                x = readTapePair (tapeLeft, read, tapeRight, rightOffset != 0.0 ? wrap (read + rightOffset, L) : read, L) * (1.0f - eventFade);
             if (event.on)
-            {
-                const float w = eventFade * envelope;
-                xL += readTape (tapeLeft, eventPos) * w;
-                xR += readTape (tapeRight, rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos) * w;
-            }
+                x += readTapePair (tapeLeft, eventPos, tapeRight, rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos, L) * (eventFade * envelope);
 
-            xL = outputStage (xL, 0);
-            xR = outputStage (xR, 1);
-            const float wetL = (hissNow * 0.0015f * nL + xL) * drop * fadeGain;
-            const float wetR = (hissNow * 0.0015f * nR + xR) * drop * fadeGain;
+            x = outputStages (x);
+            const StereoFloat wet = (hissNow * 0.0015f * stereo (nL, nR) + x) * drop * fadeGain;
 
             // 15
             const float m = mix.value;
-            const float outL = ((frozen ? inL : (1.0f - m) * inL) + wetL * m) * outputGain.value;
-            const float outR = ((frozen ? inR : (1.0f - m) * inR) + wetR * m) * outputGain.value;
+            const StereoFloat in = stereo (inL, inR);
+            const StereoFloat out = ((frozen ? in : (1.0f - m) * in) + wet * m) * outputGain.value;
+            const float outL = out[0], outR = out[1];
             outLeft[n] = outL;
             outRight[n] = outR;
 
@@ -348,6 +343,13 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             ++n;
             if (mode == 1)
                 break;
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            readLp[c] = wearLow[c];
+            readHp[c] = wearHigh[c];
+            readPrevLp[c] = wearPrevious[c];
         }
     };
 

@@ -6,6 +6,7 @@
 #include "engine/Spool.h"
 #include "engine/SpoolMath.h"
 #include "engine/effects/FastMath.h"
+#include "engine/effects/StereoMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -93,6 +94,31 @@ inline float Spool::readTape (const float* tape, double x) const noexcept // aud
 inline float Spool::readTape (const std::vector<float>& tape, double x) const noexcept // audio thread
 {
     return readTape (tape.data(), x);
+}
+
+// Spool::readTape of the left tape at one position and of the right tape at another, the
+// two cubic interpolations side by side (audio thread).
+inline StereoFloat readTapePair (const float* left, double xL, const float* right, double xR, int L) noexcept
+{
+    const auto index = [L] (double x) noexcept
+    {
+        int i = (int) x;
+        if (i >= L)
+            i -= L;
+        return (i < 0 || i >= L) ? 0 : i;
+    };
+    const int iL = index (xL), iR = index (xR);
+    const int bL = iL == 0 ? L - 1 : iL - 1, bR = iR == 0 ? L - 1 : iR - 1;
+    const int aL = iL + 1 >= L ? iL + 1 - L : iL + 1, aR = iR + 1 >= L ? iR + 1 - L : iR + 1;
+    const int cL = iL + 2 >= L ? iL + 2 - L : iL + 2, cR = iR + 2 >= L ? iR + 2 - L : iR + 2;
+
+    const StereoFloat y0 = stereo (left[bL], right[bR]);
+    const StereoFloat y1 = stereo (left[iL], right[iR]);
+    const StereoFloat y2 = stereo (left[aL], right[aR]);
+    const StereoFloat y3 = stereo (left[cL], right[cR]);
+    const StereoFloat f = stereo ((float) (xL - (double) (int64_t) xL), (float) (xR - (double) (int64_t) xR));
+
+    return y1 + f * (0.5f * (y2 - y0) + f * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + f * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
 }
 
 template <bool resting>
