@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Per-sample shapes that the effects need many times per sample, computed without the
-// library's slower general routines. Both agree with the library functions to within a
-// few parts in ten million over the whole range.
+// library's slower general routines. Each agrees with the library function to within a
+// few parts in a million or better over the range it states.
 namespace fastmath
 {
 // tanh(x) as a ratio of two polynomials, exact to float precision; beyond +/-7.9 it is +/-1.

@@ -1,6 +1,10 @@
 #include "engine/effects/FastMath.h"
+#include "engine/effects/StereoMath.h"
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 TEST (FastMath, AgreesWithTheLibraryFunctions)
 {
@@ -44,4 +48,20 @@ TEST (FastMath, PowersTangentsAndLogarithmsAgreeWithTheLibrary)
     EXPECT_EQ (fastmath::exp2 (200.0f), std::exp2 (200.0f));
     EXPECT_TRUE (std::isnan (fastmath::log2 (-1.0f)));
     EXPECT_EQ (fastmath::tan (2.0f), std::tan (2.0f));
+}
+
+TEST (FastMath, StereoTanhIsTheScalarTanhInBothLanes)
+{
+    // Bit for bit, so that effects running both channels at once sound as before.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = -100000; i <= 100000; ++i)
+    {
+        const float l = (float) i * 0.00011f, r = -(float) i * 0.0000037f; // -11 ... 11, and small values
+        const StereoFloat t = tanhStereo (stereo (l, r));
+        ASSERT_EQ (std::bit_cast<uint32_t> (t[0]), std::bit_cast<uint32_t> (fastmath::tanh (l))) << l;
+        ASSERT_EQ (std::bit_cast<uint32_t> (t[1]), std::bit_cast<uint32_t> (fastmath::tanh (r))) << r;
+    }
+    const StereoFloat edges = tanhStereo (stereo (nan, -1.0e30f));
+    EXPECT_TRUE (std::isnan (edges[0]));
+    EXPECT_EQ (edges[1], -1.0f);
 }
