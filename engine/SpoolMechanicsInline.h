@@ -35,7 +35,7 @@ inline float Spool::flutterNoise (FlutterGenerator& g) noexcept // audio thread
     g.jitter = b3 + (g.jitter - b3) * jitterCoef;
     const float j = spoolmath::clampf (g.jitter * jitterNorm, -3.0f, 3.0f);
 
-    return 0.45f * fastmath::sinCycles (g.phase1) + 0.25f * fastmath::sinCycles (g.phase2) + 0.3f * j;
+    return 0.45f * fastmath::sinPhaseCycles (g.phase1) + 0.25f * fastmath::sinPhaseCycles (g.phase2) + 0.3f * j; // phases in 0 ... 1
 }
 
 inline float Spool::tensionDrag (float x) noexcept // audio thread
@@ -133,7 +133,7 @@ inline Spool::Transport Spool::moveTransport() noexcept // audio thread
     }
 
     // sin(4 pi phase + 1.3) and sin(2 pi phase), with the phases in cycles.
-    t.wow = (0.25f * fastmath::sinCycles (2.0 * wowPhase + 1.3 / spoolmath::twoPi) + fastmath::sinCycles (wowPhase)) * wowDepth.value;
+    t.wow = (0.25f * fastmath::sinCycles (2.0 * wowPhase + 1.3 / spoolmath::twoPi) + fastmath::sinPhaseCycles (wowPhase)) * wowDepth.value;
     wowPhase += tWowInc;
     if (wowPhase >= 1.0)
         wowPhase -= 1.0;

@@ -79,6 +79,18 @@ inline float sinCycles (double cycles) noexcept
     return sinQuarterCycles (p);
 }
 
+// sin(2 pi x) for x in 0 ... 1.5 cycles (a phase that is kept wrapped), as sinCycles
+// gives it but without its general reduction.
+inline float sinPhaseCycles (double cycles) noexcept
+{
+    float p = reducePhase (cycles);
+    if (p > 0.25f)
+        p = 0.5f - p;
+    else if (p < -0.25f)
+        p = -0.5f - p;
+    return sinQuarterCycles (p);
+}
+
 // cos(2 pi x) for x in cycles.
 inline float cosCycles (double cycles) noexcept { return sinCycles (cycles + 0.25); }
 
