@@ -43,7 +43,7 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
     // the detector alone, so the processor works out four at once), then the envelope
     // from sample to sample, then the gains, four at once again.
     constexpr int stretch = 64;
-    float reduction[stretch], exponent[stretch], reducedGain[stretch];
+    float detected[stretch], octaves[stretch], reduction[stretch], exponent[stretch], reducedGain[stretch];
 
     for (int start = 0; start < numSamples; start += stretch)
     {
@@ -57,15 +57,15 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
             // Levels that are not normal numbers (a blown-up signal) are kept out of the
             // logarithm; that signal is silenced after the chain anyway.
             reduction[j] = level > thresholdLevel ? 1.0f : 0.0f;
-            exponent[j] = level < 3.0e38f ? level : 1.0f;
+            detected[j] = level < 3.0e38f ? level : 1.0f;
         }
 
         for (int j = 0; j < count; ++j)
-            exponent[j] = fastmath::log2InRange (exponent[j]);
+            octaves[j] = fastmath::log2InRange (detected[j]);
 
         for (int j = 0; j < count; ++j)
         {
-            const float over = decibelsPerOctave * exponent[j] - threshold;
+            const float over = decibelsPerOctave * octaves[j] - threshold;
             reduction[j] = reduction[j] * factor * (over > 0.0f ? over : 0.0f);
         }
 
