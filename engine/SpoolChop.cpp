@@ -151,6 +151,7 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
     const double beatIncrement = bpm / 60.0 / rate;
     const double maxLagLimit = 0.8 * W;
     const double rampLimit = 0.003 * rate;
+    const double lagPull = 1.0 / (2.0 * rate); // the read head's pull toward its lag: a 2 s time constant
     // The tapes and the block never overlap the Spool's own state, so the compiler may
     // keep that state in registers across the writes.
     float* const __restrict tapeLeft = t.left.data();
@@ -278,7 +279,7 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             }
             else
             {
-                readLag = clampd (readLag + 1.0 - r - (readLag - maxLag) / (2.0 * rate), 0.0, W);
+                readLag = clampd (readLag + 1.0 - r - (readLag - maxLag) * lagPull, 0.0, W);
                 read = writeIndex - 1.0 - readLag;
             }
             read = wrap (read, L);
@@ -296,7 +297,8 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
                     event.readOffset = 0.0;
                 }
                 const double ramp = std::min (piece * 0.25, rampLimit);
-                envelope = (float) std::max (0.0, std::min ({ 1.0, event.position / ramp, (piece - event.position) / ramp }));
+                const double perRamp = 1.0 / ramp;
+                envelope = (float) std::max (0.0, std::min ({ 1.0, event.position * perRamp, (piece - event.position) * perRamp }));
                 const double o = std::min (event.sourceLength - 1.0, event.readOffset);
                 eventPos = wrap (event.reverse ? event.sourceStart + event.sourceLength - 1.0 - o : event.sourceStart + o, L);
                 event.readOffset += r * event.octaveRate;
