@@ -146,11 +146,14 @@ void Spool::reseedDamage() noexcept
 
     damageRegionSpots.fill (0u);
     damageRegionLength = std::max (1.0, (double) capacity / damageRegions);
+    damageRegionScale = 1.0 / damageRegionLength;
     for (int i = 0; i < damageCount; ++i)
     {
+        // One region more on either side, so that the lookup, which multiplies where
+        // this divides, finds every spot reaching its position even at a region's edge.
         const auto& s = damageSpots[(size_t) i];
-        const int first = std::clamp ((int) ((s.position - s.halfWidth) / damageRegionLength), 0, damageRegions - 1);
-        const int last = std::clamp ((int) ((s.position + s.halfWidth) / damageRegionLength), 0, damageRegions - 1);
+        const int first = std::clamp ((int) ((s.position - s.halfWidth) / damageRegionLength) - 1, 0, damageRegions - 1);
+        const int last = std::clamp ((int) ((s.position + s.halfWidth) / damageRegionLength) + 1, 0, damageRegions - 1);
         for (int r = first; r <= last; ++r)
             damageRegionSpots[(size_t) r] |= 1u << i;
     }
@@ -160,20 +163,7 @@ void Spool::reseedDamage() noexcept
 
 float Spool::damageAt (double position) const noexcept
 {
-    float worst = 0.0f;
-    const int region = (int) (position / damageRegionLength);
-    if (region < 0 || region >= damageRegions)
-        return 0.0f;
-
-    for (uint32_t spots = damageRegionSpots[(size_t) region]; spots != 0; spots &= spots - 1)
-    {
-        const auto& s = damageSpots[(size_t) __builtin_ctz (spots)];
-        const double d = std::abs (position - s.position);
-        if (d < s.halfWidth)
-            worst = std::max (worst, (float) ((std::cos (pi * d / s.halfWidth) + 1.0) * s.depth * 0.5));
-    }
-
-    return worst;
+    return damageNear (position);
 }
 
 void Spool::rebuildDamageOverview() noexcept
@@ -344,6 +334,13 @@ void Spool::process (float* left, float* right, int numSamples, const SpoolParam
     speed.coefficient = warp.coefficient = coef150ms;
     for (auto* s : { &inputGain, &feedback, &wowDepth, &flutterDepth, &gap, &width, &mix, &outputGain, &damage, &splice, &hiss })
         s->coefficient = coef20ms;
+
+    // Most of the time the settings rest, and so do the smoothed values: then the modes
+    // skip their per-sample steps, which would change nothing.
+    smoothingAtRest = speed.restsAt (tSpeed) && inputGain.restsAt (tInputGain) && feedback.restsAt (tFeedback)
+                      && wowDepth.restsAt (tWowDepth) && flutterDepth.restsAt (tFlutterDepth) && gap.restsAt (tGap)
+                      && width.restsAt (tWidth) && mix.restsAt (tMix) && outputGain.restsAt (tOutputGain)
+                      && damage.restsAt (tDamage) && splice.restsAt (tSplice) && hiss.restsAt (tHiss) && warp.restsAt (tWarp);
 
     if (! countsSeen)
     {

@@ -2,6 +2,7 @@
 #include "engine/SpoolParams.h"
 #include <juce_core/juce_core.h>
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,14 @@ public:
     {
         float value = 0.0f, coefficient = 0.0f;
         float next (float target) noexcept { value = target + (value - target) * coefficient; return value; }
+
+        // Whether a step toward the target leaves the value as it is, bit for bit; then
+        // every later step does too, and the per-sample steps can be skipped.
+        bool restsAt (float target) const noexcept
+        {
+            const float moved = target + (value - target) * coefficient;
+            return std::memcmp (&moved, &value, sizeof (float)) == 0;
+        }
     };
 
     struct FlutterGenerator
@@ -81,6 +90,7 @@ public:
     float tensionDrag (float tension) noexcept;
     void hissNoise (float& nL, float& nR) noexcept;
     float readTape (const std::vector<float>& tape, double position) const noexcept;
+    float readTape (const float* tape, double position) const noexcept;
     float playbackGain (double position, int channel, float damage, float splice, float width) const noexcept;
 
     // For the tape view and tests (read without a lock on the message thread).
@@ -119,13 +129,16 @@ private:
     int processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
     void writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept;
     void chooseSlice (double sliceLength, double window) noexcept;
-    float warpSpeed() noexcept;
+    float warpSpeed (bool wanted = true) noexcept;
+    // With `resting` every smoothed value is known to sit at its target for the whole
+    // block (see smoothingAtRest), so the steps toward the targets are left out.
+    template <bool resting>
     Transport moveTransport() noexcept;
-    float outputStage (float x, int channel) noexcept;
     float dropoutGain (float damage) noexcept;
     void resetChopState (bool full) noexcept;
     void rebuildLevelOverview() noexcept;
     void storeLevelOverviewAll (float value) noexcept;
+    float damageNear (double position) const noexcept; // damageAt, inlined into the modes
 
     // Overview for the tape view.
     std::array<std::atomic<float>, overviewBins> levelOverview;
@@ -171,7 +184,7 @@ private:
     // the damage at a position looks only at the spots nearby.
     static constexpr int damageRegions = 1024;
     std::array<uint32_t, damageRegions> damageRegionSpots {};
-    double damageRegionLength = 1.0;
+    double damageRegionLength = 1.0, damageRegionScale = 1.0;
 
     int seenClear = 0, seenReseed = 0;
     bool countsSeen = false;
@@ -186,6 +199,7 @@ private:
     int pendingMode = 0;
     int targetLength = 0;
     bool blownUp = false;
+    bool smoothingAtRest = false; // this block, every smoothed value rests at its target
     float crossfadeMix = -1.0f, crossfadeDry = 1.0f, crossfadeWet = 0.0f;
 
     // Targets of the block: speed, input gain, feedback, wow depth, flutter depth, gap,

@@ -11,7 +11,9 @@
 
 using namespace spoolmath;
 
-float Spool::warpSpeed() noexcept // audio thread
+// One step of the swoop; its value is only worked out when it is wanted (with the warp
+// at 0 the swoop still runs, so that its random draws stay where they are).
+inline float Spool::warpSpeed (bool wanted) noexcept // audio thread
 {
     if (swoopPhase >= 1.0f)
     {
@@ -21,27 +23,18 @@ float Spool::warpSpeed() noexcept // audio thread
         swoopPhase = 0.0f;
     }
 
+    if (! wanted)
+    {
+        swoopPhase += swoopStep;
+        return 0.0f;
+    }
+
     const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - fastmath::cosCycles (0.5 * swoopPhase)) * 0.5f;
     swoopPhase += swoopStep;
     return v;
 }
 
-float Spool::outputStage (float x, int c) noexcept // audio thread
-{
-    if (driveAmount > 0.0f)
-        x = (fastmath::tanh (x * driveGain + driveBias) - driveBiasTanh) * driveNorm;
-
-    if (wearLowCoef > 0.0f)
-    {
-        readLp[c] = x + (readLp[c] - x) * wearLowCoef;
-        readHp[c] = (readLp[c] + readHp[c] - readPrevLp[c]) * wearHighCoef;
-        readPrevLp[c] = readLp[c];
-        x = readHp[c];
-    }
-    return x;
-}
-
-float Spool::dropoutGain (float d) noexcept // audio thread
+inline float Spool::dropoutGain (float d) noexcept // audio thread
 {
     if (! dropoutActive && d > 0.0f)
     {
@@ -157,163 +150,215 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
 
     const double beatIncrement = bpm / 60.0 / rate;
     const double maxLagLimit = 0.8 * W;
+    const double rampLimit = 0.003 * rate;
+    const double lagPull = 1.0 / (2.0 * rate); // the read head's pull toward its lag: a 2 s time constant
+    // The tapes and the block never overlap the Spool's own state, so the compiler may
+    // keep that state in registers across the writes.
+    float* const __restrict tapeLeft = t.left.data();
+    float* const __restrict tapeRight = t.right.data();
+    float* const __restrict outLeft = left;
+    float* const __restrict outRight = right;
 
     int n = 0;
-    while (n < numSamples)
+    const auto samples = [&] (auto restingTag) noexcept // audio thread
     {
-        const int L = loopLength;
-        const float inL = left[n], inR = right[n];
+        constexpr bool resting = decltype (restingTag)::value;
 
-        // 1-2: slice boundary and the decision taken there.
-        bool boundary = false;
-        if (p.sync)
+        // The read-side drive and wear (Spool::outputStage), both channels side by side,
+        // with the wear states held in registers for the block.
+        StereoFloat wearLow = stereo (readLp[0], readLp[1]), wearHigh = stereo (readHp[0], readHp[1]);
+        StereoFloat wearPrevious = stereo (readPrevLp[0], readPrevLp[1]);
+        const auto outputStages = [&] (StereoFloat v) noexcept
         {
-            // Every division is a power of two of a beat, so its reciprocal is exact.
-            const int slice = (int) std::floor (beatClock * beatsReciprocal);
-            beatClock += beatIncrement;
-            boundary = slice != sliceNumber;
-            sliceNumber = slice;
-        }
-        else
-        {
-            if (sliceCountdown <= 0.0 || sliceNumber < 0)
+            if (driveAmount > 0.0f)
+                v = (tanhStereo (v * driveGain + driveBias) - driveBiasTanh) * driveNorm;
+            if (wearLowCoef > 0.0f)
             {
-                boundary = true;
-                sliceNumber = 0;
-                sliceCountdown = S;
+                wearLow = v + (wearLow - v) * wearLowCoef;
+                wearHigh = (wearLow + wearHigh - wearPrevious) * wearHighCoef;
+                wearPrevious = wearLow;
+                v = wearHigh;
             }
-            sliceCountdown -= 1.0;
+            return v;
+        };
+        // How far the right play head may stray from the left per unit of flutter; a
+        // block constant while the width and the flutter depth rest.
+        const float restingSpread = width.value * 3.0f * (flutterDepth.value / 0.006f);
+        if constexpr (resting)
+        {
+            hissNow = hiss.value;
+            widthNow = width.value;
         }
 
-        if (boundary)
+        while (n < numSamples)
         {
-            if (event.on && --event.slicesLeft > 0)
+            const int L = loopLength;
+            const float inL = outLeft[n], inR = outRight[n];
+
+            // 1-2: slice boundary and the decision taken there.
+            bool boundary = false;
+            if (p.sync)
             {
-                event.position = 0.0;
-                event.readOffset = 0.0;
+                // Every division is a power of two of a beat, so its reciprocal is exact.
+                const double q = beatClock * beatsReciprocal;
+                int slice = (int) q;
+                if (! (q > -2.0e9 && q < 2.0e9))
+                    slice = (int) std::floor (q);
+                else if ((double) slice > q)
+                    --slice; // the floor of a negative value
+                beatClock += beatIncrement;
+                boundary = slice != sliceNumber;
+                sliceNumber = slice;
             }
             else
             {
-                chooseSlice (S, W);
+                if (sliceCountdown <= 0.0 || sliceNumber < 0)
+                {
+                    boundary = true;
+                    sliceNumber = 0;
+                    sliceCountdown = S;
+                }
+                sliceCountdown -= 1.0;
             }
-        }
 
-        // 3: write.
-        const float g = inputGain.next (tInputGain);
-        if (! frozen)
-        {
-            t.left[(size_t) writeIndex] = g * inL;
-            t.right[(size_t) writeIndex] = g * inR;
-            markOverview (writeIndex, g * inL, g * inR);
-            if (++writeIndex >= L)
-                writeIndex = 0;
-        }
-
-        // 4-6: transport and read rate.
-        const Transport tr = moveTransport();
-        const float wp = warp.next (tWarp);
-        const float v = warpSpeed();
-        const double r = (wp == 0.0f ? 1.0 : (double) std::exp2 (v * wp)) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
-
-        // 7
-        hissNow = hiss.next (tHiss);
-        widthNow = width.next (tWidth);
-        mix.next (tMix);
-        outputGain.next (tOutputGain);
-        damage.next (tDamage);
-
-        // 8: read head.
-        const double maxLag = std::min (maxLagLimit, (double) wp * 0.6 * rate);
-        if (! lagStarted)
-        {
-            readLag = maxLag;
-            lagStarted = true;
-        }
-
-        double read;
-        if (frozen)
-        {
-            readLag -= r;
-            if (readLag < 0.0)
-                readLag = wrap (readLag, W);
-            read = frozenIndex - 1.0 - readLag;
-        }
-        else
-        {
-            readLag = clampd (readLag + 1.0 - r - (readLag - maxLag) / (2.0 * rate), 0.0, W);
-            read = writeIndex - 1.0 - readLag;
-        }
-        read = wrap (read, L);
-
-        // 9: the chop event.
-        float envelope = 0.0f;
-        double eventPos = 0.0;
-        if (event.on)
-        {
-            eventFade = 1.0f + (eventFade - 1.0f) * k3;
-            const double piece = S / event.divisions;
-            if (event.position >= piece)
+            if (boundary)
             {
-                event.position -= piece;
-                event.readOffset = 0.0;
+                if (event.on && --event.slicesLeft > 0)
+                {
+                    event.position = 0.0;
+                    event.readOffset = 0.0;
+                }
+                else
+                {
+                    chooseSlice (S, W);
+                }
             }
-            const double ramp = std::min (piece / 4.0, 0.003 * rate);
-            envelope = (float) std::max (0.0, std::min ({ 1.0, event.position / ramp, (piece - event.position) / ramp }));
-            const double o = std::min (event.sourceLength - 1.0, event.readOffset);
-            eventPos = wrap (event.reverse ? event.sourceStart + event.sourceLength - 1.0 - o : event.sourceStart + o, L);
-            event.readOffset += r * event.octaveRate;
-            event.position += 1.0;
+
+            // 3: write.
+            const float g = resting ? inputGain.value : inputGain.next (tInputGain);
+            if (! frozen)
+            {
+                tapeLeft[writeIndex] = g * inL;
+                tapeRight[writeIndex] = g * inR;
+                markOverview (writeIndex, g * inL, g * inR);
+                if (++writeIndex >= L)
+                    writeIndex = 0;
+            }
+
+            // 4-6: transport and read rate.
+            const Transport tr = moveTransport<resting>();
+            const float wp = resting ? warp.value : warp.next (tWarp);
+            const float v = warpSpeed (wp != 0.0f);
+            const double r = (wp == 0.0f ? 1.0 : (double) std::exp2 (v * wp)) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
+
+            // 7
+            if constexpr (! resting)
+            {
+                hissNow = hiss.next (tHiss);
+                widthNow = width.next (tWidth);
+                mix.next (tMix);
+                outputGain.next (tOutputGain);
+                damage.next (tDamage);
+            }
+
+            // 8: read head.
+            const double maxLag = std::min (maxLagLimit, (double) wp * 0.6 * rate);
+            if (! lagStarted)
+            {
+                readLag = maxLag;
+                lagStarted = true;
+            }
+
+            double read;
+            if (frozen)
+            {
+                readLag -= r;
+                if (readLag < 0.0)
+                    readLag = wrap (readLag, W);
+                read = frozenIndex - 1.0 - readLag;
+            }
+            else
+            {
+                readLag = clampd (readLag + 1.0 - r - (readLag - maxLag) * lagPull, 0.0, W);
+                read = writeIndex - 1.0 - readLag;
+            }
+            read = wrap (read, L);
+
+            // 9: the chop event.
+            float envelope = 0.0f;
+            double eventPos = 0.0;
+            if (event.on)
+            {
+                eventFade = 1.0f + (eventFade - 1.0f) * k3;
+                const double piece = S * (event.divisions == 1 ? 1.0 : (event.divisions == 2 ? 0.5 : 0.25)); // exact: powers of two
+                if (event.position >= piece)
+                {
+                    event.position -= piece;
+                    event.readOffset = 0.0;
+                }
+                const double ramp = std::min (piece * 0.25, rampLimit);
+                const double perRamp = 1.0 / ramp;
+                envelope = (float) std::max (0.0, std::min ({ 1.0, event.position * perRamp, (piece - event.position) * perRamp }));
+                const double o = std::min (event.sourceLength - 1.0, event.readOffset);
+                eventPos = wrap (event.reverse ? event.sourceStart + event.sourceLength - 1.0 - o : event.sourceStart + o, L);
+                event.readOffset += r * event.octaveRate;
+                event.position += 1.0;
+            }
+            else
+            {
+                eventFade *= k3;
+            }
+
+            // 10
+            viewReadPosition = event.on ? eventPos : read;
+
+            // 11-12
+            const float drop = dropoutGain (damage.value);
+            float nL, nR;
+            hissNoise (nL, nR);
+            const double rightOffset = (resting ? restingSpread : widthNow * 3.0f * (flutterDepth.value / 0.006f)) * tr.fB;
+
+            // 13-14, left and right side by side.
+            const bool readNormal = eventFade < 0.9999f;
+            StereoFloat x = stereo (0.0f, 0.0f);
+            if (readNormal)
+                x = readTapePair (tapeLeft, read, tapeRight, rightOffset != 0.0 ? wrap (read + rightOffset, L) : read, L) * (1.0f - eventFade);
+            if (event.on)
+                x += readTapePair (tapeLeft, eventPos, tapeRight, rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos, L) * (eventFade * envelope);
+
+            x = outputStages (x);
+            const StereoFloat wet = (hissNow * 0.0015f * stereo (nL, nR) + x) * drop * fadeGain;
+
+            // 15
+            const float m = mix.value;
+            const StereoFloat in = stereo (inL, inR);
+            const StereoFloat out = ((frozen ? in : (1.0f - m) * in) + wet * m) * outputGain.value;
+            const float outL = out[0], outR = out[1];
+            outLeft[n] = outL;
+            outRight[n] = outR;
+
+            if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
+                blownUp = true;
+
+            if (fadeStep != 0.0f)
+                stepTransition();
+            ++n;
+            if (mode == 1)
+                break;
         }
-        else
+
+        for (int c = 0; c < 2; ++c)
         {
-            eventFade *= k3;
+            readLp[c] = wearLow[c];
+            readHp[c] = wearHigh[c];
+            readPrevLp[c] = wearPrevious[c];
         }
+    };
 
-        // 10
-        viewReadPosition = event.on ? eventPos : read;
-
-        // 11-12
-        const float drop = dropoutGain (damage.value);
-        float nL, nR;
-        hissNoise (nL, nR);
-        const double rightOffset = widthNow * 3.0f * (flutterDepth.value / 0.006f) * tr.fB;
-
-        // 13-14
-        const bool readNormal = eventFade < 0.9999f;
-        float xL = 0.0f, xR = 0.0f;
-        if (readNormal)
-        {
-            xL = readTape (t.left, read) * (1.0f - eventFade);
-            xR = readTape (t.right, rightOffset != 0.0 ? wrap (read + rightOffset, L) : read) * (1.0f - eventFade);
-        }
-        if (event.on)
-        {
-            const float w = eventFade * envelope;
-            xL += readTape (t.left, eventPos) * w;
-            xR += readTape (t.right, rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos) * w;
-        }
-
-        xL = outputStage (xL, 0);
-        xR = outputStage (xR, 1);
-        const float wetL = (hissNow * 0.0015f * nL + xL) * drop * fadeGain;
-        const float wetR = (hissNow * 0.0015f * nR + xR) * drop * fadeGain;
-
-        // 15
-        const float m = mix.value;
-        const float outL = ((frozen ? inL : (1.0f - m) * inL) + wetL * m) * outputGain.value;
-        const float outR = ((frozen ? inR : (1.0f - m) * inR) + wetR * m) * outputGain.value;
-        left[n] = outL;
-        right[n] = outR;
-
-        if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
-            blownUp = true;
-
-        if (fadeStep != 0.0f)
-            stepTransition();
-        ++n;
-        if (mode == 1)
-            break;
-    }
+    if (smoothingAtRest)
+        samples (std::true_type {});
+    else
+        samples (std::false_type {});
 
     const int L = loopLength;
     viewRecordHead.store ((float) ((frozen ? frozenIndex : writeIndex) / (double) L), std::memory_order_relaxed);

@@ -1,11 +1,12 @@
 #pragma once
 // The Spool's per-sample mechanics, defined here so that both modes can have them
 // inlined: the random source, the transport's wow, flutter and tension drag, tape hiss,
-// cubic reading of the tape and the level overview. Included only by the Spool's own
-// source files.
+// cubic reading of the tape, the level overview, and the damage and splice gain at the
+// play head. Included only by the Spool's own source files.
 #include "engine/Spool.h"
 #include "engine/SpoolMath.h"
 #include "engine/effects/FastMath.h"
+#include "engine/effects/StereoMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +35,7 @@ inline float Spool::flutterNoise (FlutterGenerator& g) noexcept // audio thread
     g.jitter = b3 + (g.jitter - b3) * jitterCoef;
     const float j = spoolmath::clampf (g.jitter * jitterNorm, -3.0f, 3.0f);
 
-    return 0.45f * fastmath::sinCycles (g.phase1) + 0.25f * fastmath::sinCycles (g.phase2) + 0.3f * j;
+    return 0.45f * fastmath::sinPhaseCycles (g.phase1) + 0.25f * fastmath::sinPhaseCycles (g.phase2) + 0.3f * j; // phases in 0 ... 1
 }
 
 inline float Spool::tensionDrag (float x) noexcept // audio thread
@@ -72,7 +73,7 @@ inline void Spool::hissNoise (float& nL, float& nR) noexcept // audio thread
     nR = nL + (0.5f * hissState[1] + 0.5f * rawR - nL) * widthNow;
 }
 
-inline float Spool::readTape (const std::vector<float>& tape, double x) const noexcept // audio thread
+inline float Spool::readTape (const float* tape, double x) const noexcept // audio thread
 {
     const int L = loopLength;
     int i = (int) x;
@@ -90,15 +91,49 @@ inline float Spool::readTape (const std::vector<float>& tape, double x) const no
     return y1 + f * (0.5f * (y2 - y0) + f * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + f * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
 }
 
+inline float Spool::readTape (const std::vector<float>& tape, double x) const noexcept // audio thread
+{
+    return readTape (tape.data(), x);
+}
+
+// Spool::readTape of the left tape at one position and of the right tape at another, the
+// two cubic interpolations side by side (audio thread).
+inline StereoFloat readTapePair (const float* left, double xL, const float* right, double xR, int L) noexcept
+{
+    const auto index = [L] (double x) noexcept
+    {
+        int i = (int) x;
+        if (i >= L)
+            i -= L;
+        return (i < 0 || i >= L) ? 0 : i;
+    };
+    const int iL = index (xL), iR = index (xR);
+    const int bL = iL == 0 ? L - 1 : iL - 1, bR = iR == 0 ? L - 1 : iR - 1;
+    const int aL = iL + 1 >= L ? iL + 1 - L : iL + 1, aR = iR + 1 >= L ? iR + 1 - L : iR + 1;
+    const int cL = iL + 2 >= L ? iL + 2 - L : iL + 2, cR = iR + 2 >= L ? iR + 2 - L : iR + 2;
+
+    const StereoFloat y0 = stereo (left[bL], right[bR]);
+    const StereoFloat y1 = stereo (left[iL], right[iR]);
+    const StereoFloat y2 = stereo (left[aL], right[aR]);
+    const StereoFloat y3 = stereo (left[cL], right[cR]);
+    const StereoFloat f = stereo ((float) (xL - (double) (int64_t) xL), (float) (xR - (double) (int64_t) xR));
+
+    return y1 + f * (0.5f * (y2 - y0) + f * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + f * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
+}
+
+template <bool resting>
 inline Spool::Transport Spool::moveTransport() noexcept // audio thread
 {
     Transport t;
-    speed.next (tSpeed);
-    wowDepth.next (tWowDepth);
-    flutterDepth.next (tFlutterDepth);
+    if constexpr (! resting)
+    {
+        speed.next (tSpeed);
+        wowDepth.next (tWowDepth);
+        flutterDepth.next (tFlutterDepth);
+    }
 
     // sin(4 pi phase + 1.3) and sin(2 pi phase), with the phases in cycles.
-    t.wow = (0.25f * fastmath::sinCycles (2.0 * wowPhase + 1.3 / spoolmath::twoPi) + fastmath::sinCycles (wowPhase)) * wowDepth.value;
+    t.wow = (0.25f * fastmath::sinCycles (2.0 * wowPhase + 1.3 / spoolmath::twoPi) + fastmath::sinPhaseCycles (wowPhase)) * wowDepth.value;
     wowPhase += tWowInc;
     if (wowPhase >= 1.0)
         wowPhase -= 1.0;
@@ -126,3 +161,49 @@ inline void Spool::markOverview (int64_t position, float left, float right) noex
     overviewPeak = std::max (overviewPeak, std::max (std::abs (left), std::abs (right)));
 }
 
+inline float Spool::damageNear (double position) const noexcept // audio thread
+{
+    float worst = 0.0f;
+    const double scaled = position * damageRegionScale;
+    if (! (scaled > -1.0 && scaled < (double) damageRegions))
+        return 0.0f;
+    const int region = (int) scaled;
+
+    for (uint32_t spots = damageRegionSpots[(size_t) region]; spots != 0; spots &= spots - 1)
+    {
+        const auto& s = damageSpots[(size_t) __builtin_ctz (spots)];
+        const double d = std::abs (position - s.position);
+        if (d < s.halfWidth)
+            worst = std::max (worst, (float) ((std::cos (spoolmath::pi * d / s.halfWidth) + 1.0) * s.depth * 0.5));
+    }
+
+    return worst;
+}
+
+inline float Spool::playbackGain (double position, int channel, float damageAmount, float spliceAmount, float widthAmount) const noexcept // audio thread
+{
+    const int L = loopLength;
+    float g = 1.0f;
+
+    if (damageAmount > 0.0f)
+    {
+        const int i = std::clamp ((int) position, 0, L - 1);
+        float v = damageNear ((double) i);
+        if (channel == 1)
+        {
+            const int third = i + L / 3; // below 2 L, so one subtraction wraps it
+            v += widthAmount * 0.5f * (damageNear ((double) (third >= L ? third - L : third)) - v);
+        }
+        g = 1.0f - v * damageAmount;
+    }
+
+    if (spliceAmount > 0.0f)
+    {
+        const double seamWindow = 0.002 * sampleRate;
+        const double d = std::min (position, (double) L - position);
+        if (d < seamWindow)
+            g *= 1.0f - (float) (1.0 - d / seamWindow) * 0.7f * spliceAmount;
+    }
+
+    return g;
+}

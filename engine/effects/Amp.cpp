@@ -2,7 +2,7 @@
 // speaker-cabinet band. It replaces the signal (no mix).
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
-#include "engine/effects/FastMath.h"
+#include "engine/effects/StereoBiquad.h"
 #include <cmath>
 
 void makeAmpCabinet (EffectChain& c) noexcept
@@ -36,23 +36,24 @@ void processAmp (EffectChain& c, float* left, float* right, int numSamples) noex
 {
     const float gain = c.ampGain, level = c.ampLevel;
     const float biasTanh = std::tanh (0.15f);
-    float* channels[2] = { left, right };
 
-    for (int ch = 0; ch < 2; ++ch)
+    // Both channels side by side: each step shapes and filters the left and the right
+    // sample at once.
+    StereoBiquad bass (c.ampFilters[0], c.ampFilters[1]);
+    StereoBiquad treble (c.ampFilters[2], c.ampFilters[3]);
+    StereoBiquad highPass (c.ampFilters[4], c.ampFilters[5]);
+    StereoBiquad lowPass (c.ampFilters[6], c.ampFilters[7]);
+
+    for (int i = 0; i < numSamples; ++i)
     {
-        Biquad bass = c.ampFilters[ch], treble = c.ampFilters[2 + ch];
-        Biquad highPass = c.ampFilters[4 + ch], lowPass = c.ampFilters[6 + ch];
-        float* x = channels[ch];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float v = fastmath::tanh (x[i] * gain + 0.15f) - biasTanh;
-            x[i] = lowPass.process (highPass.process (treble.process (bass.process (v)))) * level;
-        }
-
-        c.ampFilters[ch] = bass;
-        c.ampFilters[2 + ch] = treble;
-        c.ampFilters[4 + ch] = highPass;
-        c.ampFilters[6 + ch] = lowPass;
+        const StereoFloat v = tanhStereo (stereo (left[i], right[i]) * gain + 0.15f) - biasTanh;
+        const StereoFloat y = lowPass.process (highPass.process (treble.process (bass.process (v)))) * level;
+        left[i] = y[0];
+        right[i] = y[1];
     }
+
+    bass.storeStates (c.ampFilters[0], c.ampFilters[1]);
+    treble.storeStates (c.ampFilters[2], c.ampFilters[3]);
+    highPass.storeStates (c.ampFilters[4], c.ampFilters[5]);
+    lowPass.storeStates (c.ampFilters[6], c.ampFilters[7]);
 }

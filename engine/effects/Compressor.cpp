@@ -1,6 +1,7 @@
 // The compressor: feed-forward, stereo-linked peak detection with a hard knee, in
 // decibels per sample, optionally listening to another layer (the sidechain).
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -32,20 +33,61 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
     float envelope = c.compEnvelope;
 
     // Below the threshold (or at ratio 1) there is nothing to reduce, and with no
-    // reduction left the gain is the make-up alone: both skip the per-sample log and power.
+    // reduction left the gain is the make-up alone.
     const float thresholdLevel = factor > 0.0f ? std::pow (10.0f, threshold / 20.0f) : 3.0e38f;
     const float makeupGain = std::pow (10.0f, makeup / 20.0f);
+    // Levels in decibels through base-2 logarithms and powers: 20 log10 (x) = 6.02 log2 (x).
+    constexpr float decibelsPerOctave = 6.0205999f, octavesPerDecibel = 0.16609640f;
 
-    for (int i = 0; i < numSamples; ++i)
+    // In stretches of the block: the wanted reduction of every sample (which depends on
+    // the detector alone, so the processor works out four at once), then the envelope
+    // from sample to sample, then the gains, four at once again.
+    constexpr int stretch = 64;
+    float detected[stretch], octaves[stretch], reduction[stretch], exponent[stretch], reducedGain[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        const float level = std::max (std::abs (detectLeft[i]), std::abs (detectRight[i]));
-        float target = 0.0f;
-        if (level + 1e-9f > thresholdLevel)
-            target = factor * std::max (0.0f, 20.0f * std::log10 (level + 1e-9f) - threshold);
-        envelope = target + (envelope - target) * (target > envelope ? attack : release);
-        const float gain = envelope == 0.0f ? makeupGain : std::pow (10.0f, (makeup - envelope) / 20.0f);
-        left[i] *= gain;
-        right[i] *= gain;
+        const int count = std::min (stretch, numSamples - start);
+        const float* dl = detectLeft + start;
+        const float* dr = detectRight + start;
+
+        for (int j = 0; j < count; ++j)
+        {
+            const float level = std::max (std::abs (dl[j]), std::abs (dr[j])) + 1e-9f;
+            // Levels that are not normal numbers (a blown-up signal) are kept out of the
+            // logarithm; that signal is silenced after the chain anyway.
+            reduction[j] = level > thresholdLevel ? 1.0f : 0.0f;
+            detected[j] = level < 3.0e38f ? level : 1.0f;
+        }
+
+        for (int j = 0; j < count; ++j)
+            octaves[j] = fastmath::log2InRange (detected[j]);
+
+        for (int j = 0; j < count; ++j)
+        {
+            const float over = decibelsPerOctave * octaves[j] - threshold;
+            reduction[j] = reduction[j] * factor * (over > 0.0f ? over : 0.0f);
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            const float target = reduction[j];
+            envelope = target + (envelope - target) * (target > envelope ? attack : release);
+            reduction[j] = envelope;
+            exponent[j] = std::clamp ((makeup - envelope) * octavesPerDecibel, -120.0f, 120.0f);
+        }
+
+        for (int j = 0; j < count; ++j)
+            reducedGain[j] = fastmath::exp2InRange (exponent[j]);
+
+        float* l = left + start;
+        float* r = right + start;
+        for (int j = 0; j < count; ++j)
+        {
+            const float gain = reduction[j] == 0.0f ? makeupGain : reducedGain[j];
+            l[j] *= gain;
+            r[j] *= gain;
+        }
     }
 
     c.compEnvelope = envelope;

@@ -2,7 +2,7 @@
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
 #include <algorithm>
-#include "engine/effects/FastMath.h"
+#include "engine/effects/StereoMath.h"
 #include <cmath>
 
 void prepareDistortion (EffectChain& c) noexcept // audio thread
@@ -15,10 +15,46 @@ void prepareDistortion (EffectChain& c) noexcept // audio thread
     c.distMix = clampSetting (p.distMix.load(), 0.0f, 1.0f);
 }
 
-void processDistortion (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+namespace
+{
+// Soft (type 0) or hard (type 1) clipping with both channels side by side: each step
+// shapes and filters the left and the right sample at once.
+template <int type>
+void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float gain = c.distGain, norm = c.distNorm, coef = c.distToneCoef, mix = c.distMix;
-    const int type = c.distType;
+    const StereoFloat one = { 1.0f, 1.0f, 1.0f, 1.0f };
+    StereoFloat state = stereo (c.distToneState[0], c.distToneState[1]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const StereoFloat in = stereo (left[i], right[i]);
+        const StereoFloat v = in * gain;
+        StereoFloat y;
+        if constexpr (type == 0)
+        {
+            y = tanhStereo (v) * norm;
+        }
+        else
+        {
+            y = v < -one ? -one : v; // as std::clamp (v, -1, 1), NaN passed on
+            y = one < y ? one : y;
+        }
+        y *= 0.5f;
+        state = y + (state - y) * coef;
+        const StereoFloat out = in + (state - in) * mix;
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+
+    c.distToneState[0] = state[0];
+    c.distToneState[1] = state[1];
+}
+
+// The wave fold, one channel after the other.
+void foldChannels (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+{
+    const float gain = c.distGain, coef = c.distToneCoef, mix = c.distMix;
     float* channels[2] = { left, right };
 
     for (int ch = 0; ch < 2; ++ch)
@@ -29,22 +65,23 @@ void processDistortion (EffectChain& c, float* left, float* right, int numSample
         for (int i = 0; i < numSamples; ++i)
         {
             const float in = x[i];
-            const float v = in * gain;
-            float y;
-            if (type == 0)
-                y = fastmath::tanh (v) * norm;
-            else if (type == 1)
-                y = std::clamp (v, -1.0f, 1.0f);
-            else
-            {
-                const float t = (v + 1.0f) * 0.25f;
-                y = 1.0f - 4.0f * std::abs (t - std::floor (t) - 0.5f);
-            }
-            y *= 0.5f;
+            const float t = (in * gain + 1.0f) * 0.25f;
+            const float y = (1.0f - 4.0f * std::abs (t - std::floor (t) - 0.5f)) * 0.5f;
             state = y + (state - y) * coef;
             x[i] = in + (state - in) * mix;
         }
 
         c.distToneState[ch] = state;
     }
+}
+} // namespace
+
+void processDistortion (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+{
+    if (c.distType == 0)
+        clipStereo<0> (c, left, right, numSamples);
+    else if (c.distType == 1)
+        clipStereo<1> (c, left, right, numSamples);
+    else
+        foldChannels (c, left, right, numSamples);
 }

@@ -2,6 +2,7 @@
 // recomputed only in a block where one of its seven settings changed.
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
+#include "engine/effects/StereoBiquad.h"
 
 void prepareEq (EffectChain& c) noexcept // audio thread
 {
@@ -29,15 +30,19 @@ void prepareEq (EffectChain& c) noexcept // audio thread
 
 void processEq (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
-    float* channels[2] = { left, right };
-    for (int ch = 0; ch < 2; ++ch)
+    // Both channels side by side: each step filters the left and the right sample at once.
+    StereoBiquad low (c.eqFilters[0], c.eqFilters[1]);
+    StereoBiquad mid (c.eqFilters[2], c.eqFilters[3]);
+    StereoBiquad high (c.eqFilters[4], c.eqFilters[5]);
+
+    for (int i = 0; i < numSamples; ++i)
     {
-        Biquad low = c.eqFilters[ch], mid = c.eqFilters[2 + ch], high = c.eqFilters[4 + ch];
-        float* x = channels[ch];
-        for (int i = 0; i < numSamples; ++i)
-            x[i] = high.process (mid.process (low.process (x[i])));
-        c.eqFilters[ch] = low;
-        c.eqFilters[2 + ch] = mid;
-        c.eqFilters[4 + ch] = high;
+        const StereoFloat y = high.process (mid.process (low.process (stereo (left[i], right[i]))));
+        left[i] = y[0];
+        right[i] = y[1];
     }
+
+    low.storeStates (c.eqFilters[0], c.eqFilters[1]);
+    mid.storeStates (c.eqFilters[2], c.eqFilters[3]);
+    high.storeStates (c.eqFilters[4], c.eqFilters[5]);
 }

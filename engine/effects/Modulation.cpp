@@ -15,6 +15,28 @@ void prepareModulation (EffectChain& c) noexcept // audio thread
     c.modMix = clampSetting (p.modMix.load(), 0.0f, 1.0f);
 }
 
+namespace
+{
+// The modulation works in stretches of the block: first the oscillator's values for every
+// sample (which do not depend on one another, so the processor works out four at once),
+// then the lines or filters, which run from sample to sample.
+constexpr int stretch = 64;
+
+// The oscillator phase of each sample of a stretch, for the left channel and a quarter
+// period later for the right, brought into -0.5 ... 0.5 cycles; the phase runs on.
+void oscillatorPhases (double& phase, double increment, int count, float* left, float* right) noexcept // audio thread
+{
+    for (int j = 0; j < count; ++j)
+    {
+        left[j] = fastmath::reducePhase (phase); // the phase stays in 0 ... 1
+        right[j] = fastmath::reducePhase (phase + 0.25);
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= std::floor (phase);
+    }
+}
+} // namespace
+
 void processModulation (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     if (c.modLineLeft.empty())
@@ -23,38 +45,60 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
     const double rate = c.sampleRate;
     const double increment = c.modRate / rate;
     const float depth = c.modDepth, mix = c.modMix;
-    float* channels[2] = { left, right };
+    float phases[2][stretch];
 
     if (c.modType == 2)
     {
         const float feedback = c.modFeedback;
         const float topFrequency = (float) (0.45 * rate);
         const float piOverRate = (float) (3.141592653589793 / rate);
+        float coefficients[2][stretch];
+        double phase = c.modPhase;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += stretch)
         {
+            const int count = std::min (stretch, numSamples - start);
+            oscillatorPhases (phase, increment, count, phases[0], phases[1]);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < count; ++j)
+                {
+                    const float s = fastmath::sinReducedCycles (phases[ch][j]);
+                    // 200 * 15^(0.5 + 0.5 depth s), through exp2 with log2(15).
+                    const float fp = std::min (200.0f * fastmath::exp2InRange ((0.5f + 0.5f * depth * s) * 3.9068906f), topFrequency);
+                    const float t = fastmath::tanInRange (piOverRate * fp); // at most 0.45 pi
+                    coefficients[ch][j] = (t - 1.0f) / (t + 1.0f);
+                }
+
+            float* channels[2] = { left + start, right + start };
             for (int ch = 0; ch < 2; ++ch)
             {
-                const float s = fastmath::sinCycles (c.modPhase + 0.25 * ch);
-                // 200 * 15^(0.5 + 0.5 depth s), through exp2 with log2(15).
-                const float fp = std::min (200.0f * std::exp2 ((0.5f + 0.5f * depth * s) * 3.9068906f), topFrequency);
-                const float t = std::tan (piOverRate * fp);
-                const float a = (t - 1.0f) / (t + 1.0f);
+                float stages[6];
+                std::copy (std::begin (c.phaserStages[ch]), std::end (c.phaserStages[ch]), stages);
+                float last = c.phaserFeedback[ch];
+                float* x = channels[ch];
 
-                const float x = channels[ch][i];
-                float v = x + c.phaserFeedback[ch] * feedback;
-                for (auto& st : c.phaserStages[ch])
+                for (int j = 0; j < count; ++j)
                 {
-                    const float y = a * v + st;
-                    st = v - a * y;
-                    v = y;
+                    const float a = coefficients[ch][j];
+                    const float in = x[j];
+                    float v = in + last * feedback;
+                    for (auto& st : stages)
+                    {
+                        const float y = a * v + st;
+                        st = v - a * y;
+                        v = y;
+                    }
+                    last = v;
+                    x[j] = in + (v - in) * mix * 0.7f;
                 }
-                c.phaserFeedback[ch] = v;
-                channels[ch][i] = x + (v - x) * mix * 0.7f;
+
+                std::copy (stages, stages + 6, c.phaserStages[ch]);
+                c.phaserFeedback[ch] = last;
             }
-            c.modPhase += increment;
-            c.modPhase -= std::floor (c.modPhase);
         }
+
+        c.modPhase = phase;
         return;
     }
 
@@ -64,36 +108,44 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
     const float feedback = flanger ? c.modFeedback : 0.0f;
     const float wetGain = flanger ? 0.6f : 0.7f;
     const float fRate = (float) rate;
-    std::vector<float>* lines[2] = { &c.modLineLeft, &c.modLineRight };
+    float* lines[2] = { c.modLineLeft.data(), c.modLineRight.data() };
     const int L = (int) c.modLineLeft.size();
     // Local copies: the sample writes below could otherwise alias the chain's fields.
     double phase = c.modPhase;
     int w = c.modWriteIndex;
+    float delays[2][stretch];
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += stretch)
     {
+        const int count = std::min (stretch, numSamples - start);
+        oscillatorPhases (phase, increment, count, phases[0], phases[1]);
+
         for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < count; ++j)
+                delays[ch][j] = (base + (0.5f + 0.5f * fastmath::sinReducedCycles (phases[ch][j])) * sweep * depth) * fRate;
+
+        for (int j = 0; j < count; ++j)
         {
-            float* line = lines[ch]->data();
-            const float s = fastmath::sinCycles (phase + 0.25 * ch);
-            const float d = (base + (0.5f + 0.5f * s) * sweep * depth) * fRate;
-            float read = (float) w - d;
-            while (read < 0.0f)
-                read += (float) L;
-            int idx = (int) read;
-            if (idx >= L)
-                idx -= L;
-            const float f = read - (float) (int) read;
-            const float y0 = line[idx];
-            const float y = y0 + f * (line[idx + 1 < L ? idx + 1 : 0] - y0);
-            const float x = channels[ch][i];
-            line[w] = x + feedback * y;
-            channels[ch][i] = y * mix * wetGain + x * (1.0f - 0.5f * mix);
+            const int i = start + j;
+            float* channels[2] = { left, right };
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float* line = lines[ch];
+                float read = (float) w - delays[ch][j];
+                while (read < 0.0f)
+                    read += (float) L;
+                int idx = (int) read;
+                if (idx >= L)
+                    idx -= L;
+                const float f = read - (float) (int) read;
+                const float y0 = line[idx];
+                const float y = y0 + f * (line[idx + 1 < L ? idx + 1 : 0] - y0);
+                const float x = channels[ch][i];
+                line[w] = x + feedback * y;
+                channels[ch][i] = y * mix * wetGain + x * (1.0f - 0.5f * mix);
+            }
+            w = w + 1 < L ? w + 1 : 0;
         }
-        w = w + 1 < L ? w + 1 : 0;
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= std::floor (phase);
     }
 
     c.modPhase = phase;

@@ -21,37 +21,57 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
     const float k = c.wahDamping, mix = c.wahMix, depth = c.wahDepth;
     const float topFrequency = (float) (0.45 * rate);
     const float piOverRate = (float) (3.141592653589793 / rate);
-    float* channels[2] = { left, right };
 
     double phase = c.wahPhase;
     float state[2][2] = { { c.wahState[0][0], c.wahState[0][1] }, { c.wahState[1][0], c.wahState[1][1] } };
 
-    for (int i = 0; i < numSamples; ++i)
+    // In stretches of the block: first the filter coefficients of every sample, which do
+    // not depend on one another (so the processor overlaps them, four at a time), then
+    // the filter itself, which runs from sample to sample.
+    constexpr int stretch = 64;
+    float reduced[stretch], a1s[stretch], a2s[stretch], a3s[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        const float s = fastmath::sinCycles (phase);
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= std::floor (phase);
+        const int count = std::min (stretch, numSamples - start);
 
-        const float h = 0.5f + s * 0.5f * depth;
-        // 350 * (48/7)^h, through exp2 with log2(48/7).
-        const float fc = std::min (350.0f * std::exp2 (h * 2.7776076f), topFrequency);
-        const float g = std::tan (piOverRate * fc);
-        const float a1 = 1.0f / (1.0f + g * (g + k));
-        const float a2 = g * a1;
-        const float a3 = g * a2;
+        for (int j = 0; j < count; ++j)
+        {
+            reduced[j] = fastmath::reducePhase (phase); // the phase stays in 0 ... 1
+            phase += increment;
+            if (phase >= 1.0)
+                phase -= std::floor (phase);
+        }
 
+        for (int j = 0; j < count; ++j)
+        {
+            const float h = 0.5f + fastmath::sinReducedCycles (reduced[j]) * 0.5f * depth;
+            // 350 * (48/7)^h, through exp2 with log2(48/7); h lies in 0 ... 1.
+            const float fc = std::min (350.0f * fastmath::exp2InRange (h * 2.7776076f), topFrequency);
+            const float g = fastmath::tanInRange (piOverRate * fc); // at most 0.45 pi
+            const float a1 = 1.0f / (1.0f + g * (g + k));
+            a1s[j] = a1;
+            a2s[j] = g * a1;
+            a3s[j] = g * (g * a1);
+        }
+
+        float* channels[2] = { left + start, right + start };
         for (int ch = 0; ch < 2; ++ch)
         {
-            float& ic1 = state[ch][0];
-            float& ic2 = state[ch][1];
-            const float x = channels[ch][i];
-            const float d = x - ic2;
-            const float band = a1 * ic1 + a2 * d;
-            const float low = ic2 + a2 * ic1 + a3 * d;
-            ic1 = 2.0f * band - ic1;
-            ic2 = 2.0f * low - ic2;
-            channels[ch][i] = x + (2.5f * k * band - x) * mix;
+            float ic1 = state[ch][0], ic2 = state[ch][1];
+            float* x = channels[ch];
+            for (int j = 0; j < count; ++j)
+            {
+                const float in = x[j];
+                const float d = in - ic2;
+                const float band = a1s[j] * ic1 + a2s[j] * d;
+                const float low = ic2 + a2s[j] * ic1 + a3s[j] * d;
+                ic1 = 2.0f * band - ic1;
+                ic2 = 2.0f * low - ic2;
+                x[j] = in + (2.5f * k * band - in) * mix;
+            }
+            state[ch][0] = ic1;
+            state[ch][1] = ic2;
         }
     }
 
