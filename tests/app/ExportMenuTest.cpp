@@ -1,3 +1,4 @@
+#include "support/ScreenInputLock.h"
 #include "app/ExportMenu.h"
 #include "engine/ExportTestRig.h"
 #include "platform/SystemFolders.h"
@@ -102,6 +103,7 @@ TEST (ExportMenu, TheWindowRendersTheSongAndSaysWhereItIs)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
+    ScreenInputLock screen; // windows take the display's focus: one test at a time
 
     UniqueScratchFolder scratch;
     MenuRig rig;
@@ -130,6 +132,7 @@ TEST (ExportMenu, EachTrackReportsTheCountAndTheFolder)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
+    ScreenInputLock screen; // windows take the display's focus: one test at a time
 
     UniqueScratchFolder scratch;
     MenuRig rig;
@@ -147,6 +150,7 @@ TEST (ExportMenu, CancelShowsNothingAndKeepsOnlyWholeFiles)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
+    ScreenInputLock screen; // windows take the display's focus: one test at a time
 
     UniqueScratchFolder scratch;
     MenuRig rig;
@@ -197,6 +201,7 @@ TEST (ExportMenu, TheMenuAndTheSoundFileDialogLeadToTheExportOrToNothing)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
+    ScreenInputLock screen; // windows take the display's focus: one test at a time
 
     MenuRig rig;
     juce::Component window;

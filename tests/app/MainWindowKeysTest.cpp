@@ -1,7 +1,7 @@
 // The computer keyboard reaching the keyboard strip in a real window under the X server.
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
-#include "app/ScreenInputLock.h"
+#include "support/ScreenInputLock.h"
 
 namespace
 {
@@ -17,6 +17,15 @@ bool runTool (const juce::StringArray& args)
 void pumpMessages (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// Runs the message loop until the condition holds or the time is up; true when it held.
+template <typename Condition>
+bool pumpUntil (Condition condition, int ms)
+{
+    for (int waited = 0; waited < ms && ! condition(); waited += 20)
+        pumpMessages (20);
+    return condition();
 }
 } // namespace
 
@@ -49,13 +58,22 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
     for (int note = 0; note < 128; ++note)
         EXPECT_FALSE (main.keyboardState.isNoteOnForChannels (0xffff, note)) << "the click's note ended";
 
-    ASSERT_TRUE (runTool ({ "xdotool", "keydown", "z" }));
-    pumpMessages (200);
-    EXPECT_TRUE (main.keyboardState.isNoteOn (1, 48));
+    // Another test program's window may have taken the display's focus meanwhile: press
+    // again, with the strip given the keys once more, until the note sounds.
+    bool sounded = false;
+    for (int attempt = 0; attempt < 5 && ! sounded; ++attempt)
+    {
+        if (! main.keyboard.hasKeyboardFocus (false))
+            main.keyboard.grabKeyboardFocus();
+        ASSERT_TRUE (runTool ({ "xdotool", "keydown", "--window", id, "z" }));
+        sounded = pumpUntil ([&] { return main.keyboardState.isNoteOn (1, 48); }, 1000);
+        if (! sounded)
+            runTool ({ "xdotool", "keyup", "--window", id, "z" });
+    }
+    EXPECT_TRUE (sounded);
 
-    ASSERT_TRUE (runTool ({ "xdotool", "keyup", "z" }));
-    pumpMessages (200);
-    EXPECT_FALSE (main.keyboardState.isNoteOn (1, 48));
+    ASSERT_TRUE (runTool ({ "xdotool", "keyup", "--window", id, "z" }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }, 2000));
 
     window.clearContentComponent();
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include "app/ProgramRunner.h"
-#include "app/ScreenInputLock.h"
+#include "support/ScreenInputLock.h"
 #include "support/TestSoundFiles.h"
 
 namespace

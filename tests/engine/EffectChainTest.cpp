@@ -1,8 +1,8 @@
+#include "tests/support/ThreadCpuClock.h"
 #include "tests/engine/ChainTestRig.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/SoundMeasure.h"
 #include <gtest/gtest.h>
-#include <chrono>
 #include <cmath>
 
 namespace
@@ -223,9 +223,9 @@ TEST (EffectChain, TailsDecayingIntoSilenceCostNoMoreThanSilence)
         double slowestSecond = 0.0, second = 0.0;
         for (int block = 1; block <= 20 * 93; ++block)
         {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadCpuSeconds();
             renderEffectChain (rig.chain, left.data(), right.data(), 512, nullptr, nullptr);
-            second += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            second += threadCpuSeconds() - start;
             if (block % 93 == 0)
             {
                 slowestSecond = std::max (slowestSecond, second);

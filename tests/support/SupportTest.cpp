@@ -1,4 +1,5 @@
 // Checks of the test harness itself: the measurements other tests rely on.
+#include "ScreenInputLock.h"
 #include "AllocationCounter.h"
 #include "SoundMeasure.h"
 
@@ -39,6 +40,7 @@ TEST (TestHarness, WindowsShowUnderTheTestDisplay)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display";
+    ScreenInputLock screen; // windows take the display's focus: one test at a time
     juce::DocumentWindow window ("harness", juce::Colours::black, juce::DocumentWindow::allButtons);
     window.setUsingNativeTitleBar (true);
     window.setSize (200, 100);
