@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -18,6 +21,178 @@ struct SampleSource
     bool loopActive = false;
     double loopStart = 0.0, loopEnd = 0.0;
 };
+
+// The unison oscillators of a voice for one piece: phases and steps as 32-bit fractions
+// of a cycle, and pan gains.
+struct OscillatorLanes
+{
+    uint32_t phase[SynthVoice::maxUnison];
+    uint32_t increment[SynthVoice::maxUnison];
+    float leftGain[SynthVoice::maxUnison];
+    float rightGain[SynthVoice::maxUnison];
+};
+
+constexpr int fractionBits = 32 - 11; // 2048 = 2^11 table entries
+constexpr float fractionScale = 1.0f / (float) (1u << fractionBits);
+
+// Adds d samples of u oscillators reading frames a and b (blended by w) into oscL and
+// oscR: two linear interpolations and a blend per oscillator and sample. audio thread
+inline void readWavetable (const float* a, const float* b, float w, bool blend, const OscillatorLanes& lanes,
+                           int u, int d, float* oscL, float* oscR) noexcept
+{
+    for (int j = 0; j < u; ++j)
+    {
+        const uint32_t phase = lanes.phase[j], increment = lanes.increment[j];
+        const float gl = lanes.leftGain[j], gr = lanes.rightGain[j];
+
+        // A full piece has a fixed length, which lets the compiler unroll and vectorise
+        // the index arithmetic; the last piece of a stretch may be shorter.
+        auto run = [&] (auto length, bool withBlend)
+        {
+            const int count = length;
+            for (int i = 0; i < count; ++i)
+            {
+                const uint32_t ph = phase + (uint32_t) i * increment;
+                const uint32_t o = ph >> fractionBits;
+                const uint32_t o1 = (o + 1) & (waveFrameSize - 1);
+                const float f = (float) (int32_t) (ph & ((1u << fractionBits) - 1)) * fractionScale;
+                float value = a[o] + (a[o1] - a[o]) * f;
+                if (withBlend)
+                {
+                    const float vb = b[o] + (b[o1] - b[o]) * f;
+                    value += (vb - value) * w;
+                }
+                oscL[i] += value * gl;
+                oscR[i] += value * gr;
+            }
+        };
+        if (d == LayerSynth::controlInterval)
+        {
+            if (blend) run (std::integral_constant<int, LayerSynth::controlInterval>(), true);
+            else run (std::integral_constant<int, LayerSynth::controlInterval>(), false);
+        }
+        else
+        {
+            run (d, blend);
+        }
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define SORVELIN_WAVETABLE_AVX2 1
+
+// Whether the processor has AVX2 and FMA, asked once when the program loads.
+const bool cpuHasAvx2Fma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
+
+// The table entries t[o] and t[o + 1] for eight positions o (each at most 2046): low
+// gets the first of each pair, high the second. Each pair is one 8-byte load, half the
+// loads of reading the entries one by one.
+__attribute__ ((target ("avx2,fma"))) inline __m256 tablePairsAvx2 (const float* t, const uint32_t* o, __m256& high) noexcept
+{
+    // __m64 may alias any type, so these loads are well-defined on a float table.
+    auto pair = [t] (__m128 into, uint32_t at) { return _mm_loadl_pi (into, reinterpret_cast<const __m64*> (t + at)); };
+    auto pairHigh = [t] (__m128 into, uint32_t at) { return _mm_loadh_pi (into, reinterpret_cast<const __m64*> (t + at)); };
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 p0 = pairHigh (pair (zero, o[0]), o[1]);
+    const __m128 p1 = pairHigh (pair (zero, o[2]), o[3]);
+    const __m128 p2 = pairHigh (pair (zero, o[4]), o[5]);
+    const __m128 p3 = pairHigh (pair (zero, o[6]), o[7]);
+    const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (p0), p2, 1); // pairs 0, 1 | 4, 5
+    const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (p1), p3, 1); // pairs 2, 3 | 6, 7
+    high = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1));
+    return _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));
+}
+
+// Eight samples of one oscillator: the interpolated values of frame a, blended towards
+// those of frame b by w.
+__attribute__ ((target ("avx2,fma"))) inline __m256 readEightAvx2 (const float* a, const float* b, __m256 w, bool blend,
+                                                                     const uint32_t* o, __m256 f) noexcept
+{
+    __m256 a1;
+    const __m256 a0 = tablePairsAvx2 (a, o, a1);
+    const __m256 value = _mm256_fmadd_ps (_mm256_sub_ps (a1, a0), f, a0);
+    if (! blend)
+        return value;
+    __m256 b1;
+    const __m256 b0 = tablePairsAvx2 (b, o, b1);
+    const __m256 vb = _mm256_fmadd_ps (_mm256_sub_ps (b1, b0), f, b0);
+    return _mm256_fmadd_ps (_mm256_sub_ps (vb, value), w, value);
+}
+
+// The same as readWavetable for a whole piece of 16 samples (the caller uses the first d),
+// eight samples at a time, with the same arithmetic. audio thread
+__attribute__ ((target ("avx2,fma"))) void readWavetableAvx2 (const float* a, const float* b, float w, bool blend,
+                                                              const OscillatorLanes& lanes, int u, float* oscL,
+                                                              float* oscR) noexcept
+{
+    static_assert (LayerSynth::controlInterval == 16);
+    const __m256i sampleIndex = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lastEntry = _mm256_set1_epi32 (waveFrameSize - 1);
+    const __m256i fractionMask = _mm256_set1_epi32 ((1 << fractionBits) - 1);
+    const __m256 scale = _mm256_set1_ps (fractionScale);
+    const __m256 blendWeight = _mm256_set1_ps (w);
+    __m256 left0 = _mm256_setzero_ps(), left1 = left0, right0 = left0, right1 = left0;
+
+    for (int j = 0; j < u; ++j)
+    {
+        const uint32_t phase = lanes.phase[j], increment = lanes.increment[j];
+        const __m256i step = _mm256_set1_epi32 ((int) increment);
+        const __m256i ph0 = _mm256_add_epi32 (_mm256_set1_epi32 ((int) phase), _mm256_mullo_epi32 (sampleIndex, step));
+        const __m256i ph1 = _mm256_add_epi32 (ph0, _mm256_slli_epi32 (step, 3));
+        const __m256i o0 = _mm256_srli_epi32 (ph0, fractionBits), o1 = _mm256_srli_epi32 (ph1, fractionBits);
+
+        // The pair at the last entry would run past the table: read the pair before it
+        // (in bounds) and mend those rare samples below.
+        const __m256i atEnd0 = _mm256_cmpeq_epi32 (o0, lastEntry), atEnd1 = _mm256_cmpeq_epi32 (o1, lastEntry);
+        const __m256i atEnd = _mm256_or_si256 (atEnd0, atEnd1);
+        alignas (32) uint32_t o[16];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (o), _mm256_add_epi32 (o0, atEnd0));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (o + 8), _mm256_add_epi32 (o1, atEnd1));
+
+        const __m256 f0 = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (ph0, fractionMask)), scale);
+        const __m256 f1 = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (ph1, fractionMask)), scale);
+        __m256 v0 = readEightAvx2 (a, b, blendWeight, blend, o, f0);
+        __m256 v1 = readEightAvx2 (a, b, blendWeight, blend, o + 8, f1);
+
+        if (! _mm256_testz_si256 (atEnd, atEnd))
+        {
+            alignas (32) float values[16];
+            _mm256_store_ps (values, v0);
+            _mm256_store_ps (values + 8, v1);
+            for (int i = 0; i < 16; ++i)
+            {
+                const uint32_t ph = phase + (uint32_t) i * increment;
+                if ((ph >> fractionBits) != (uint32_t) waveFrameSize - 1)
+                    continue;
+                constexpr int last = waveFrameSize - 1;
+                const float f = (float) (int32_t) (ph & ((1u << fractionBits) - 1)) * fractionScale;
+                float value = a[last] + (a[0] - a[last]) * f;
+                if (blend)
+                {
+                    const float vb = b[last] + (b[0] - b[last]) * f;
+                    value += (vb - value) * w;
+                }
+                values[i] = value;
+            }
+            v0 = _mm256_load_ps (values);
+            v1 = _mm256_load_ps (values + 8);
+        }
+
+        const __m256 gl = _mm256_set1_ps (lanes.leftGain[j]), gr = _mm256_set1_ps (lanes.rightGain[j]);
+        left0 = _mm256_fmadd_ps (v0, gl, left0);
+        left1 = _mm256_fmadd_ps (v1, gl, left1);
+        right0 = _mm256_fmadd_ps (v0, gr, right0);
+        right1 = _mm256_fmadd_ps (v1, gr, right1);
+    }
+    _mm256_storeu_ps (oscL, left0);
+    _mm256_storeu_ps (oscL + 8, left1);
+    _mm256_storeu_ps (oscR, right0);
+    _mm256_storeu_ps (oscR + 8, right1);
+}
+#endif
 
 // Renders one piece of d samples of a wavetable or sample voice. audio thread
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
@@ -107,6 +282,10 @@ void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sam
         const float* b = sets[(size_t) std::min (index + 1, frames - 1)]->levels[(size_t) level].data();
         const float w = (float) (x - index);
 
+        // Each oscillator's phase for this piece as a 32-bit fraction of a cycle, which
+        // wraps by itself; the double phase, advanced by the whole piece here, stays the
+        // exact reference from piece to piece.
+        OscillatorLanes lanes;
         for (int j = 0; j < u; ++j)
         {
             // A voice that played the sample until the source changed holds positions in
@@ -115,52 +294,22 @@ void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sam
             if (! (p >= 0.0 && p < 1.0))
                 p = std::isfinite (p) ? p - std::floor (p) : 0.0;
             const double step = played * synth.unisonRatios[(size_t) j] / sr;
-            const float gl = synth.unisonLeftGains[(size_t) j], gr = synth.unisonRightGains[(size_t) j];
-
-            // Within the piece the phase runs as a 32-bit fraction of a cycle (wrapping by
-            // itself); the double phase, advanced by the whole piece below, stays the
-            // exact reference from piece to piece.
-            uint32_t phase = (uint32_t) (p * 4294967296.0);
-            const double wholeStep = step - std::floor (step);
-            const uint32_t increment = (uint32_t) (int64_t) (wholeStep * 4294967296.0);
-            constexpr int fractionBits = 32 - 11; // 2048 = 2^11 table entries
-            constexpr float fractionScale = 1.0f / (float) (1u << fractionBits);
-
-            // A full piece has a fixed length, which lets the compiler unroll and
-            // vectorise the index arithmetic; the last piece of a stretch may be shorter.
-            auto run = [&] (auto length, bool blend)
-            {
-                const int count = length;
-                for (int i = 0; i < count; ++i)
-                {
-                    const uint32_t ph = phase + (uint32_t) i * increment;
-                    const uint32_t o = ph >> fractionBits;
-                    const uint32_t o1 = (o + 1) & (waveFrameSize - 1);
-                    const float f = (float) (int32_t) (ph & ((1u << fractionBits) - 1)) * fractionScale;
-                    float value = a[o] + (a[o1] - a[o]) * f;
-                    if (blend)
-                    {
-                        const float vb = b[o] + (b[o1] - b[o]) * f;
-                        value += (vb - value) * w;
-                    }
-                    oscL[i] += value * gl;
-                    oscR[i] += value * gr;
-                }
-            };
-            const bool blend = ! (a == b || w == 0.0f);
-            if (d == LayerSynth::controlInterval)
-            {
-                if (blend) run (std::integral_constant<int, LayerSynth::controlInterval>(), true);
-                else run (std::integral_constant<int, LayerSynth::controlInterval>(), false);
-            }
-            else
-            {
-                run (d, blend);
-            }
+            lanes.phase[j] = (uint32_t) (p * 4294967296.0);
+            lanes.increment[j] = (uint32_t) (int64_t) ((step - std::floor (step)) * 4294967296.0);
+            lanes.leftGain[j] = synth.unisonLeftGains[(size_t) j];
+            lanes.rightGain[j] = synth.unisonRightGains[(size_t) j];
 
             p += step * d;
             v.phases[(size_t) j] = p - std::floor (p);
         }
+
+        const bool blend = ! (a == b || w == 0.0f);
+#if SORVELIN_WAVETABLE_AVX2
+        if (cpuHasAvx2Fma)
+            readWavetableAvx2 (a, b, w, blend, lanes, u, oscL, oscR);
+        else
+#endif
+            readWavetable (a, b, w, blend, lanes, u, d, oscL, oscR);
     }
 
     v.noteTime += d / sr;
