@@ -2,6 +2,7 @@
 #include "engine/LayerSynth.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -194,14 +195,110 @@ __attribute__ ((target ("avx2,fma"))) void readWavetableAvx2 (const float* a, co
 }
 #endif
 
-// Renders one piece of d samples of a wavetable or sample voice. audio thread
+// Fills out[0..d) with the envelope's next d values. Once two values in a row are
+// equal the envelope stands still (sustain, idle, or a ramp too slow to move a float)
+// until a note-on, note-off or parameter change, none of which happens within a piece,
+// so the rest of the piece copies that value without stepping the envelope. audio thread
+inline void nextEnvelopeSamples (juce::ADSR& envelope, float* out, int d) noexcept
+{
+    int i = 0;
+    for (; i < d; ++i)
+    {
+        out[i] = envelope.getNextSample();
+        if (i > 0 && out[i] == out[i - 1])
+            break;
+    }
+    for (int k = i + 1; k < d; ++k)
+        out[k] = out[i];
+}
+
+// Advances the envelope by d samples (d at least 1) and returns its last value, with the
+// same shortcut once it stands still. audio thread
+inline float advanceEnvelope (juce::ADSR& envelope, int d) noexcept
+{
+    float previous = envelope.getNextSample();
+    for (int i = 1; i < d; ++i)
+    {
+        const float value = envelope.getNextSample();
+        if (value == previous)
+            break;
+        previous = value;
+    }
+    return previous;
+}
+
+// One piece of every sounding synthesiser voice, laid out so that the layer filter runs
+// for all of them side by side: each voice is a slot, and sample i of all slots lies in
+// one row. The filter's chain of dependent steps then advances 16 voices at once instead
+// of one voice at a time.
+struct PieceBatch
+{
+    static constexpr int slots = LayerSynth::numVoices;
+    int count = 0;
+    SynthVoice* voice[slots];
+    alignas (32) float left[LayerSynth::controlInterval][slots];  // before the filter, then after it
+    alignas (32) float right[LayerSynth::controlInterval][slots];
+    alignas (32) float a1[slots], a2[slots], a3[slots], k[slots];
+    alignas (32) float s1Left[slots], s2Left[slots], s1Right[slots], s2Right[slots];
+    float gains[slots][LayerSynth::controlInterval]; // envelope × velocity × level, per sample
+};
+
+// Runs the layer filter of the given type over d rows of the batch, every slot with its
+// own coefficients and states (unused slots are zero and stay zero). The arithmetic per
+// slot is that of LayerSynth::Filter::process. audio thread
+template <int type>
+inline void filterRows (PieceBatch& b, int d, bool stereo) noexcept
+{
+    constexpr int n = PieceBatch::slots;
+    auto run = [&] (float (*rows)[n], float* s1In, float* s2In)
+    {
+        float s1[n], s2[n];
+        for (int v = 0; v < n; ++v) { s1[v] = s1In[v]; s2[v] = s2In[v]; }
+        for (int i = 0; i < d; ++i)
+        {
+            float* x = rows[i];
+            for (int v = 0; v < n; ++v)
+            {
+                const float dx = x[v] - s2[v];
+                const float bp = b.a1[v] * s1[v] + b.a2[v] * dx;
+                const float lp = s2[v] + b.a2[v] * s1[v] + b.a3[v] * dx;
+                s1[v] = 2.0f * bp - s1[v];
+                s2[v] = 2.0f * lp - s2[v];
+                if constexpr (type == 1) x[v] = lp;
+                else if constexpr (type == 2) x[v] = bp;
+                else x[v] = x[v] - b.k[v] * bp - lp;
+            }
+        }
+        for (int v = 0; v < n; ++v) { s1In[v] = s1[v]; s2In[v] = s2[v]; }
+    };
+    run (b.left, b.s1Left, b.s2Left);
+    if (stereo)
+        run (b.right, b.s1Right, b.s2Right);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
+void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
+{
+    // audio thread
+    switch (type)
+    {
+        case 1: filterRows<1> (b, d, stereo); break;
+        case 2: filterRows<2> (b, d, stereo); break;
+        default: filterRows<3> (b, d, stereo); break;
+    }
+}
+
+// Prepares one piece of d samples of a wavetable or sample voice into the next slot of
+// the batch: oscillators, noise, filter coefficients and gains. audio thread
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
 // Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
 // the one that runs.
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
-void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
-                       double g0, double gv, float* left, float* right, int d) noexcept
+void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
+                        double g0, double gv, PieceBatch& batch, int d) noexcept
 {
     const double sr = synth.sampleRate;
 
@@ -336,55 +433,81 @@ void renderVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sam
     const float noise = synth.noiseMix;
     const float noiseScale = noise / synth.unisonGain;
     const float gainScale = v.velocity * 0.2f * synth.unisonGain;
+    const int slot = batch.count++;
+    batch.voice[slot] = &v;
 
-    // The noise values are drawn first, so that the loop below works on local copies of
-    // the filter states and envelopes that the compiler can keep in registers.
-    float noiseValues[LayerSynth::controlInterval];
+    // Noise (the same value on both sides), into the batch rows.
     if (noise > 0.0f)
     {
+        float noiseValues[LayerSynth::controlInterval];
         synth.nextRandomFloats (noiseValues, d);
         for (int i = 0; i < d; ++i)
-            noiseValues[i] = (2.0f * noiseValues[i] - 1.0f) * noiseScale;
+        {
+            const float n = (2.0f * noiseValues[i] - 1.0f) * noiseScale;
+            batch.left[i][slot] = (1.0f - noise) * oscL[i] + n;
+            batch.right[i][slot] = (1.0f - noise) * oscR[i] + n;
+        }
     }
-
-    float s0 = v.filterState[0], s1 = v.filterState[1], s2 = v.filterState[2], s3 = v.filterState[3];
-    juce::ADSR amplitude = v.amplitudeEnvelope, filterEnvelope = v.filterEnvelope;
-    float filterEnvelopeValue = v.filterEnvelopeValue;
-    float outL[LayerSynth::controlInterval], outR[LayerSynth::controlInterval];
-
-    for (int i = 0; i < d; ++i)
+    else
     {
-        float l = oscL[i], r = oscR[i];
-        if (noise > 0.0f)
+        for (int i = 0; i < d; ++i)
         {
-            l = (1.0f - noise) * l + noiseValues[i];
-            r = (1.0f - noise) * r + noiseValues[i];
+            batch.left[i][slot] = oscL[i];
+            batch.right[i][slot] = oscR[i];
         }
-        if (filterType != 0)
-        {
-            l = filter.process (l, filterType, s0, s1);
-            if (right != nullptr)
-                r = filter.process (r, filterType, s2, s3);
-        }
-        filterEnvelopeValue = filterEnvelope.getNextSample();
-        const float gain = amplitude.getNextSample() * gainScale;
-        outL[i] = gain * l;
-        outR[i] = gain * r;
     }
 
-    v.filterState = { s0, s1, s2, s3 };
-    v.amplitudeEnvelope = amplitude;
-    v.filterEnvelope = filterEnvelope;
-    v.filterEnvelopeValue = filterEnvelopeValue;
+    batch.a1[slot] = filter.a1;
+    batch.a2[slot] = filter.a2;
+    batch.a3[slot] = filter.a3;
+    batch.k[slot] = filter.k;
+    batch.s1Left[slot] = v.filterState[0];
+    batch.s2Left[slot] = v.filterState[1];
+    batch.s1Right[slot] = v.filterState[2];
+    batch.s2Right[slot] = v.filterState[3];
 
+    // The envelopes for the whole piece: the amplitude envelope gives every sample's gain,
+    // the filter envelope's last value sets the next piece's cutoff.
+    float* gains = batch.gains[slot];
+    nextEnvelopeSamples (v.amplitudeEnvelope, gains, d);
     for (int i = 0; i < d; ++i)
-        left[i] += outL[i];
-    if (right != nullptr)
-        for (int i = 0; i < d; ++i)
-            right[i] += outR[i];
+        gains[i] *= gainScale;
+    v.filterEnvelopeValue = advanceEnvelope (v.filterEnvelope, d);
 
     if (! v.amplitudeEnvelope.isActive() || (sample != nullptr && ! anyRead))
         v.note = -1;
+}
+
+// Filters the batch's voices (unless the filter is off), adds them into the channels in
+// voice order and keeps their filter states. audio thread
+void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* right, int d) noexcept
+{
+    if (batch.count == 0)
+        return;
+
+    // Slots left over from an earlier piece with more voices pass their rows through
+    // unchanged: zero coefficients and states.
+    for (int slot = batch.count; slot < PieceBatch::slots; ++slot)
+    {
+        batch.a1[slot] = batch.a2[slot] = batch.a3[slot] = batch.k[slot] = 0.0f;
+        batch.s1Left[slot] = batch.s2Left[slot] = batch.s1Right[slot] = batch.s2Right[slot] = 0.0f;
+    }
+
+    if (synth.filterType != 0)
+        filterBatch (batch, synth.filterType, d, right != nullptr);
+
+    for (int slot = 0; slot < batch.count; ++slot)
+    {
+        const float* gains = batch.gains[slot];
+        for (int i = 0; i < d; ++i)
+            left[i] += gains[i] * batch.left[i][slot];
+        if (right != nullptr)
+            for (int i = 0; i < d; ++i)
+                right[i] += gains[i] * batch.right[i][slot];
+
+        if (synth.filterType != 0)
+            batch.voice[slot]->filterState = { batch.s1Left[slot], batch.s2Left[slot], batch.s1Right[slot], batch.s2Right[slot] };
+    }
 }
 } // namespace
 
@@ -412,6 +535,10 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
         sample = &source;
     }
 
+    // The batch's unused slots stay zero, so the filter passes over them harmlessly.
+    PieceBatch batch;
+    std::memset (static_cast<void*> (&batch), 0, sizeof (batch));
+
     for (int start = 0; start < n; start += LayerSynth::controlInterval)
     {
         const int d = std::min (LayerSynth::controlInterval, n - start);
@@ -425,6 +552,7 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
 
         float* l = left + start;
         float* r = right != nullptr ? right + start : nullptr;
+        batch.count = 0;
         for (auto& v : synth.voices)
         {
             if (v.isFree())
@@ -432,7 +560,8 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
             if (synth.playsDrums && v.note != SynthVoice::holdNote)
                 renderDrumVoice (synth, v, l, r, d);
             else
-                renderVoicePiece (synth, v, sample, g0, gv, l, r, d);
+                prepareVoicePiece (synth, v, sample, g0, gv, batch, d);
         }
+        finishBatch (synth, batch, l, r, d);
     }
 }
