@@ -23,6 +23,20 @@ struct SampleSource
     double loopStart = 0.0, loopEnd = 0.0;
 };
 
+// waveMipLevel's choice, made by comparing with the powers of two instead of taking a
+// logarithm: the lowest level n whose 1024 >> n harmonics still fit below half the rate.
+inline int mipLevelOf (double frequencyHz, double sampleRate) noexcept
+{
+    const double harmonicsThatFit = 0.5 * sampleRate / std::max (frequencyHz, 0.001);
+    if (! (harmonicsThatFit > 0.0))
+        return waveSetLevelCount - 1;
+    const double needed = 1024.0 / harmonicsThatFit; // the level is ceil (log2 (needed))
+    int level = 0;
+    for (double power = 1.0; level < waveSetLevelCount - 1 && needed > power; power *= 2.0)
+        ++level;
+    return level;
+}
+
 // The unison oscillators of a voice for one piece: phases and steps as 32-bit fractions
 // of a cycle, and pan gains.
 struct OscillatorLanes
@@ -369,7 +383,7 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     {
         const auto& sets = synth.blockFrames->sets;
         const int frames = (int) sets.size();
-        const int level = waveMipLevel (played * synth.unisonRatios[(size_t) (u - 1)], sr);
+        const int level = mipLevelOf (played * synth.unisonRatios[(size_t) (u - 1)], sr);
 
         // Morph position: from the start to the end of the table over the morph time.
         const double x = (std::min (v.noteTime / synth.morphTime, 1.0) * (synth.morphEnd - synth.morphStart) + synth.morphStart)
