@@ -102,10 +102,10 @@ const bool cpuHasAvx2Fma = [] {
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 }();
 
-// The table entries t[o] and t[o + 1] for eight positions o (each at most 2046): low
-// gets the first of each pair, high the second. Each pair is one 8-byte load, half the
-// loads of reading the entries one by one.
-__attribute__ ((target ("avx2,fma"))) inline __m256 tablePairsAvx2 (const float* t, const uint32_t* o, __m256& high) noexcept
+// The table entries t[o] and t[o + 1] for eight positions o (each at most 2046), as
+// pairs: x holds the pairs of positions 0, 1 | 4, 5 and y those of 2, 3 | 6, 7. Each
+// pair is one 8-byte load, half the loads of reading the entries one by one.
+__attribute__ ((target ("avx2,fma"))) inline void tablePairsAvx2 (const float* t, const uint32_t* o, __m256& x, __m256& y) noexcept
 {
     // __m64 may alias any type, so these loads are well-defined on a float table.
     auto pair = [t] (__m128 into, uint32_t at) { return _mm_loadl_pi (into, reinterpret_cast<const __m64*> (t + at)); };
@@ -115,30 +115,33 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 tablePairsAvx2 (const float*
     const __m128 p1 = pairHigh (pair (zero, o[2]), o[3]);
     const __m128 p2 = pairHigh (pair (zero, o[4]), o[5]);
     const __m128 p3 = pairHigh (pair (zero, o[6]), o[7]);
-    const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (p0), p2, 1); // pairs 0, 1 | 4, 5
-    const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (p1), p3, 1); // pairs 2, 3 | 6, 7
-    high = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1));
-    return _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));
+    x = _mm256_insertf128_ps (_mm256_castps128_ps256 (p0), p2, 1);
+    y = _mm256_insertf128_ps (_mm256_castps128_ps256 (p1), p3, 1);
 }
 
-// Eight samples of one oscillator: the interpolated values of frame a, blended towards
-// those of frame b by w.
+// Eight samples of one oscillator: frame a blended towards frame b by w, interpolated
+// between neighbouring entries. The blend is done on the pairs as loaded, so the two
+// frames need one interpolation and one unpacking between them.
 __attribute__ ((target ("avx2,fma"))) inline __m256 readEightAvx2 (const float* a, const float* b, __m256 w, bool blend,
                                                                      const uint32_t* o, __m256 f) noexcept
 {
-    __m256 a1;
-    const __m256 a0 = tablePairsAvx2 (a, o, a1);
-    const __m256 value = _mm256_fmadd_ps (_mm256_sub_ps (a1, a0), f, a0);
-    if (! blend)
-        return value;
-    __m256 b1;
-    const __m256 b0 = tablePairsAvx2 (b, o, b1);
-    const __m256 vb = _mm256_fmadd_ps (_mm256_sub_ps (b1, b0), f, b0);
-    return _mm256_fmadd_ps (_mm256_sub_ps (vb, value), w, value);
+    __m256 x, y;
+    tablePairsAvx2 (a, o, x, y);
+    if (blend)
+    {
+        __m256 xb, yb;
+        tablePairsAvx2 (b, o, xb, yb);
+        x = _mm256_fmadd_ps (_mm256_sub_ps (xb, x), w, x);
+        y = _mm256_fmadd_ps (_mm256_sub_ps (yb, y), w, y);
+    }
+    const __m256 first = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));  // entries o of positions 0 to 7
+    const __m256 second = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1)); // entries o + 1
+    return _mm256_fmadd_ps (_mm256_sub_ps (second, first), f, first);
 }
 
 // The same as readWavetable for a whole piece of 16 samples (the caller uses the first d),
-// eight samples at a time, with the same arithmetic. audio thread
+// eight samples at a time, blending before interpolating (the same value to within
+// rounding). audio thread
 __attribute__ ((target ("avx2,fma"))) void readWavetableAvx2 (const float* a, const float* b, float w, bool blend,
                                                               const OscillatorLanes& lanes, int u, float* oscL,
                                                               float* oscR) noexcept
@@ -209,21 +212,30 @@ __attribute__ ((target ("avx2,fma"))) void readWavetableAvx2 (const float* a, co
 }
 #endif
 
-// Fills out[0..d) with the envelope's next d values. Once two values in a row are
-// equal the envelope stands still (sustain, idle, or a ramp too slow to move a float)
-// until a note-on, note-off or parameter change, none of which happens within a piece,
-// so the rest of the piece copies that value without stepping the envelope. audio thread
-inline void nextEnvelopeSamples (juce::ADSR& envelope, float* out, int d) noexcept
+// Fills out[0..d) with the envelope's next d values times scale. Once two values in a
+// row are equal the envelope stands still (sustain, idle, or a ramp too slow to move a
+// float) until a note-on, note-off or parameter change, none of which happens within a
+// piece, so the rest of the piece repeats that gain without stepping the envelope.
+// audio thread
+inline void envelopeGains (juce::ADSR& envelope, float scale, float* out, int d) noexcept
 {
-    int i = 0;
+    float previous = envelope.getNextSample();
+    out[0] = previous * scale;
+    int i = 1;
     for (; i < d; ++i)
     {
-        out[i] = envelope.getNextSample();
-        if (i > 0 && out[i] == out[i - 1])
+        const float value = envelope.getNextSample();
+        out[i] = value * scale;
+        if (value == previous)
+        {
+            ++i;
             break;
+        }
+        previous = value;
     }
-    for (int k = i + 1; k < d; ++k)
-        out[k] = out[i];
+    const float held = out[i - 1];
+    for (; i < d; ++i)
+        out[i] = held;
 }
 
 // Advances the envelope by d samples (d at least 1) and returns its last value, with the
@@ -397,6 +409,7 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
         // wraps by itself; the double phase, advanced by the whole piece here, stays the
         // exact reference from piece to piece.
         OscillatorLanes lanes;
+        const double cyclesPerSample = played / sr;
         for (int j = 0; j < u; ++j)
         {
             // A voice that played the sample until the source changed holds positions in
@@ -404,7 +417,7 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
             double p = v.phases[(size_t) j];
             if (! (p >= 0.0 && p < 1.0))
                 p = std::isfinite (p) ? p - std::floor (p) : 0.0;
-            const double step = played * synth.unisonRatios[(size_t) j] / sr;
+            const double step = cyclesPerSample * synth.unisonRatios[(size_t) j];
             lanes.phase[j] = (uint32_t) (p * 4294967296.0);
             lanes.increment[j] = (uint32_t) (int64_t) ((step - std::floor (step)) * 4294967296.0);
             lanes.leftGain[j] = synth.unisonLeftGains[(size_t) j];
@@ -430,7 +443,14 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     LayerSynth::Filter filter;
     if (filterType != 0)
     {
-        const double fc = synth.cutoff * std::exp2 ((double) synth.filterEnvelopeAmount * v.filterEnvelopeValue);
+        // The envelope's shift of the cutoff, recomputed only when it moves.
+        const double exponent = (double) synth.filterEnvelopeAmount * v.filterEnvelopeValue;
+        if (exponent != v.filterExponentUsed)
+        {
+            v.filterExponentUsed = exponent;
+            v.filterShiftUsed = std::exp2 (exponent);
+        }
+        const double fc = synth.cutoff * v.filterShiftUsed;
         if (fc != v.filterCutoffUsed || synth.resonance != v.filterResonanceUsed)
         {
             filter.setCutoff (fc, synth.resonance, sr);
@@ -483,9 +503,7 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     // The envelopes for the whole piece: the amplitude envelope gives every sample's gain,
     // the filter envelope's last value sets the next piece's cutoff.
     float* gains = batch.gains[slot];
-    nextEnvelopeSamples (v.amplitudeEnvelope, gains, d);
-    for (int i = 0; i < d; ++i)
-        gains[i] *= gainScale;
+    envelopeGains (v.amplitudeEnvelope, gainScale, gains, d);
     v.filterEnvelopeValue = advanceEnvelope (v.filterEnvelope, d);
 
     if (! v.amplitudeEnvelope.isActive() || (sample != nullptr && ! anyRead))
