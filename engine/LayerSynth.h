@@ -120,6 +120,21 @@ public:
         random.setSeed ((juce::int64) seed);
     }
 
+    // The layer filter at the layer's cutoff and resonance without envelope, as the drum
+    // pieces play through it; its tan is taken again only when the cutoff, resonance or
+    // rate changes. audio thread
+    const Filter& drumFilter() noexcept
+    {
+        if (cutoff != drumFilterCutoff || resonance != drumFilterResonance || sampleRate != drumFilterRate)
+        {
+            drumFilterCache.setCutoff (cutoff, resonance, sampleRate);
+            drumFilterCutoff = cutoff;
+            drumFilterResonance = resonance;
+            drumFilterRate = sampleRate;
+        }
+        return drumFilterCache;
+    }
+
     // Voices that are not free. Audio thread (tests and benchmarks ask between blocks).
     int countActiveVoices() const noexcept;
 
@@ -198,6 +213,10 @@ private:
         }
         return jump;
     }();
+
+    Filter drumFilterCache;
+    float drumFilterCutoff = -1.0f, drumFilterResonance = -1.0f;
+    double drumFilterRate = 0.0;
 
     double unisonDetuneUsed = 0.0, unisonSpreadUsed = -1.0; // what the unison tables were made for
 
