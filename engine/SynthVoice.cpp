@@ -23,18 +23,23 @@ struct SampleSource
     double loopStart = 0.0, loopEnd = 0.0;
 };
 
-// waveMipLevel's choice, made by comparing with the powers of two instead of taking a
-// logarithm: the lowest level n whose 1024 >> n harmonics still fit below half the rate.
+// waveMipLevel's choice without a logarithm: the lowest level n whose 1024 >> n
+// harmonics still fit below half the rate is ceil (log2 (needed)), read exactly from the
+// binary exponent of `needed` (one more unless it is a power of two).
 inline int mipLevelOf (double frequencyHz, double sampleRate) noexcept
 {
     const double harmonicsThatFit = 0.5 * sampleRate / std::max (frequencyHz, 0.001);
     if (! (harmonicsThatFit > 0.0))
         return waveSetLevelCount - 1;
-    const double needed = 1024.0 / harmonicsThatFit; // the level is ceil (log2 (needed))
-    int level = 0;
-    for (double power = 1.0; level < waveSetLevelCount - 1 && needed > power; power *= 2.0)
-        ++level;
-    return level;
+    const double needed = 1024.0 / harmonicsThatFit;
+    if (! (needed > 1.0))
+        return 0;
+    if (! (needed <= 1024.0))
+        return waveSetLevelCount - 1;
+    uint64_t bits;
+    std::memcpy (&bits, &needed, sizeof bits);
+    const int exponent = (int) (bits >> 52) - 1023;
+    return exponent + ((bits & ((uint64_t (1) << 52) - 1)) != 0 ? 1 : 0);
 }
 
 // The unison oscillators of a voice for one piece: phases and steps as 32-bit fractions
