@@ -189,6 +189,8 @@ public:
     float midiBend = 0.0f;
     float midiModulation = 0.0f;
     double vibratoPhase = 0.0;
+    double pitchSemitonesUsed = std::numeric_limits<double>::quiet_NaN(); // transpose + bend of the cached factor
+    double pitchFactorUsed = 1.0;                                          // 2^(that / 12)
     std::atomic<double> holdFrequency { 110.0 };
     std::atomic<bool> holdOn { false };
 

@@ -222,8 +222,9 @@ __attribute__ ((target ("avx2,fma"))) void readWavetableAvx2 (const float* a, co
 // float) until a note-on, note-off or parameter change, none of which happens within a
 // piece, so the rest of the piece repeats that gain without stepping the envelope.
 // audio thread
-inline void envelopeGains (juce::ADSR& envelope, float scale, float* out, int d) noexcept
+inline void envelopeGains (juce::ADSR& state, float scale, float* out, int d) noexcept
 {
+    juce::ADSR envelope = state; // a local copy, kept in registers rather than re-read after every store to out
     float previous = envelope.getNextSample();
     out[0] = previous * scale;
     int i = 1;
@@ -241,12 +242,14 @@ inline void envelopeGains (juce::ADSR& envelope, float scale, float* out, int d)
     const float held = out[i - 1];
     for (; i < d; ++i)
         out[i] = held;
+    state = envelope;
 }
 
 // Advances the envelope by d samples (d at least 1) and returns its last value, with the
 // same shortcut once it stands still. audio thread
-inline float advanceEnvelope (juce::ADSR& envelope, int d) noexcept
+inline float advanceEnvelope (juce::ADSR& state, int d) noexcept
 {
+    juce::ADSR envelope = state;
     float previous = envelope.getNextSample();
     for (int i = 1; i < d; ++i)
     {
@@ -255,6 +258,7 @@ inline float advanceEnvelope (juce::ADSR& envelope, int d) noexcept
             break;
         previous = value;
     }
+    state = envelope;
     return previous;
 }
 
@@ -584,8 +588,18 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
         const double phi = synth.vibratoPhase;
         double next = phi + d * synth.vibratoRate / sr;
         synth.vibratoPhase = next - std::floor (next);
-        const double gv = std::pow (2.0, (std::sin (twoPi * phi) * synth.vibratoDepth * 0.01 + synth.transpose + synth.bend) / 12.0);
-        const double g0 = std::pow (2.0, (synth.transpose + synth.bend) / 12.0);
+        // The pitch factor without vibrato changes only with transpose and bend; without
+        // vibrato depth the factor with vibrato is that same value.
+        const double semitones = synth.transpose + synth.bend;
+        if (! (semitones == synth.pitchSemitonesUsed))
+        {
+            synth.pitchSemitonesUsed = semitones;
+            synth.pitchFactorUsed = std::pow (2.0, semitones / 12.0);
+        }
+        const double g0 = synth.pitchFactorUsed;
+        const double gv = synth.vibratoDepth != 0.0
+                              ? std::pow (2.0, (std::sin (twoPi * phi) * synth.vibratoDepth * 0.01 + synth.transpose + synth.bend) / 12.0)
+                              : g0;
 
         float* l = left + start;
         float* r = right != nullptr ? right + start : nullptr;
