@@ -113,6 +113,26 @@ std::vector<Phrase> phrases()
         { 3605, Rig::on (71) }, { 4811, Rig::on (56, 80) }, { 6000, Rig::on (36, 70) }, { 7207, Rig::on (84) },
         { 8401, Rig::on (46) }, { 9999, Rig::on (79) } } });
 
+    // Without the filter: unison 3 on a morphing pair of frames with noise and vibrato,
+    // with the layer's default envelopes.
+    list.push_back ({ "unfiltered", [] (Rig& r) {
+        r.setFrames ({ makeTriangleFrame(), makeSawFrame() });
+        auto& s = r.settings;
+        s.attack = 0.005f;
+        s.decay = 0.1f;
+        s.sustain = 0.8f;
+        s.release = 0.2f;
+        s.unison = 3;
+        s.detune = 9.0f;
+        s.spread = 0.5f;
+        s.morphEnd = 1.0f;
+        s.morphTime = 0.3f;
+        s.noiseMix = 0.05f;
+        s.vibAmount = 12.0f;
+      },
+      { { 7, Rig::on (50, 90) }, { 7, Rig::on (57, 80) }, { 3333, Rig::on (62, 100) }, { 6100, Rig::off (50) },
+        { 8802, Rig::off (57) }, { 9500, Rig::on (45, 70) } } });
+
     return list;
 }
 
