@@ -325,15 +325,16 @@ void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
     }
 }
 
-// Prepares one piece of d samples of a wavetable or sample voice into the next slot of
-// the batch: oscillators, noise, filter coefficients and gains. audio thread
+// Renders one piece of d samples of a wavetable or sample voice: oscillators, noise and
+// gains, added straight into left and right when the filter is off, else prepared into
+// the next slot of the batch with the filter coefficients. audio thread
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
 // Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
 // the one that runs.
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
-                        double g0, double gv, PieceBatch& batch, int d) noexcept
+                        double g0, double gv, PieceBatch& batch, float* left, float* right, int d) noexcept
 {
     const double sr = synth.sampleRate;
 
@@ -476,10 +477,8 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     const float noise = synth.noiseMix;
     const float noiseScale = noise / synth.unisonGain;
     const float gainScale = v.velocity * 0.2f * synth.unisonGain;
-    const int slot = batch.count++;
-    batch.voice[slot] = &v;
 
-    // Noise (the same value on both sides), into the batch rows.
+    // Noise (the same value on both sides).
     if (noise > 0.0f)
     {
         float noiseValues[LayerSynth::controlInterval];
@@ -487,19 +486,40 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
         for (int i = 0; i < d; ++i)
         {
             const float n = (2.0f * noiseValues[i] - 1.0f) * noiseScale;
-            batch.left[i][slot] = (1.0f - noise) * oscL[i] + n;
-            batch.right[i][slot] = (1.0f - noise) * oscR[i] + n;
-        }
-    }
-    else
-    {
-        for (int i = 0; i < d; ++i)
-        {
-            batch.left[i][slot] = oscL[i];
-            batch.right[i][slot] = oscR[i];
+            oscL[i] = (1.0f - noise) * oscL[i] + n;
+            oscR[i] = (1.0f - noise) * oscR[i] + n;
         }
     }
 
+    // The envelopes for the whole piece: the amplitude envelope gives every sample's gain,
+    // the filter envelope's last value sets the next piece's cutoff.
+    float pieceGains[LayerSynth::controlInterval];
+    float* gains = filterType != 0 ? batch.gains[batch.count] : pieceGains;
+    envelopeGains (v.amplitudeEnvelope, gainScale, gains, d);
+    v.filterEnvelopeValue = advanceEnvelope (v.filterEnvelope, d);
+
+    if (! v.amplitudeEnvelope.isActive() || (sample != nullptr && ! anyRead))
+        v.note = -1;
+
+    if (filterType == 0)
+    {
+        // Without the filter the voice goes straight into the channels.
+        for (int i = 0; i < d; ++i)
+            left[i] += gains[i] * oscL[i];
+        if (right != nullptr)
+            for (int i = 0; i < d; ++i)
+                right[i] += gains[i] * oscR[i];
+        return;
+    }
+
+    // Through the filter: into the batch, filtered and mixed once every voice is in.
+    const int slot = batch.count++;
+    batch.voice[slot] = &v;
+    for (int i = 0; i < d; ++i)
+    {
+        batch.left[i][slot] = oscL[i];
+        batch.right[i][slot] = oscR[i];
+    }
     batch.a1[slot] = filter.a1;
     batch.a2[slot] = filter.a2;
     batch.a3[slot] = filter.a3;
@@ -508,19 +528,10 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     batch.s2Left[slot] = v.filterState[1];
     batch.s1Right[slot] = v.filterState[2];
     batch.s2Right[slot] = v.filterState[3];
-
-    // The envelopes for the whole piece: the amplitude envelope gives every sample's gain,
-    // the filter envelope's last value sets the next piece's cutoff.
-    float* gains = batch.gains[slot];
-    envelopeGains (v.amplitudeEnvelope, gainScale, gains, d);
-    v.filterEnvelopeValue = advanceEnvelope (v.filterEnvelope, d);
-
-    if (! v.amplitudeEnvelope.isActive() || (sample != nullptr && ! anyRead))
-        v.note = -1;
 }
 
-// Filters the batch's voices (unless the filter is off), adds them into the channels in
-// voice order and keeps their filter states. audio thread
+// Filters the batch's voices, adds them into the channels in voice order and keeps their
+// filter states. audio thread
 void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* right, int d) noexcept
 {
     if (batch.count == 0)
@@ -534,8 +545,7 @@ void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* righ
         batch.s1Left[slot] = batch.s2Left[slot] = batch.s1Right[slot] = batch.s2Right[slot] = 0.0f;
     }
 
-    if (synth.filterType != 0)
-        filterBatch (batch, synth.filterType, d, right != nullptr);
+    filterBatch (batch, synth.filterType, d, right != nullptr);
 
     for (int slot = 0; slot < batch.count; ++slot)
     {
@@ -546,8 +556,7 @@ void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* righ
             for (int i = 0; i < d; ++i)
                 right[i] += gains[i] * batch.right[i][slot];
 
-        if (synth.filterType != 0)
-            batch.voice[slot]->filterState = { batch.s1Left[slot], batch.s2Left[slot], batch.s1Right[slot], batch.s2Right[slot] };
+        batch.voice[slot]->filterState = { batch.s1Left[slot], batch.s2Left[slot], batch.s1Right[slot], batch.s2Right[slot] };
     }
 }
 } // namespace
@@ -611,7 +620,7 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
             if (synth.playsDrums && v.note != SynthVoice::holdNote)
                 renderDrumVoice (synth, v, l, r, d);
             else
-                prepareVoicePiece (synth, v, sample, g0, gv, batch, d);
+                prepareVoicePiece (synth, v, sample, g0, gv, batch, l, r, d);
         }
         finishBatch (synth, batch, l, r, d);
     }
