@@ -160,6 +160,7 @@ public:
     const std::atomic<float>* layerMod;
 
     double sampleRate = 44100.0;
+    double mipScale = 2048.0 / 44100.0; // 2048 / sample rate: a frequency times this is the mip level's measure
     uint32_t ageCounter = 0;
     std::array<SynthVoice, numVoices> voices;
     juce::Random random;

@@ -23,17 +23,15 @@ struct SampleSource
     double loopStart = 0.0, loopEnd = 0.0;
 };
 
-// waveMipLevel's choice without a logarithm: the lowest level n whose 1024 >> n
-// harmonics still fit below half the rate is ceil (log2 (needed)), read exactly from the
-// binary exponent of `needed` (one more unless it is a power of two).
-inline int mipLevelOf (double frequencyHz, double sampleRate) noexcept
+// waveMipLevel's choice without a logarithm or division: the lowest level n whose
+// 1024 >> n harmonics still fit below half the rate is ceil (log2 (needed)) with
+// needed = frequency × 2048 / rate, read exactly from the binary exponent of `needed`
+// (one more unless it is a power of two). scale is 2048 / rate.
+inline int mipLevelOf (double frequencyHz, double scale) noexcept
 {
-    const double harmonicsThatFit = 0.5 * sampleRate / std::max (frequencyHz, 0.001);
-    if (! (harmonicsThatFit > 0.0))
-        return waveSetLevelCount - 1;
-    const double needed = 1024.0 / harmonicsThatFit;
+    const double needed = std::max (frequencyHz, 0.001) * scale;
     if (! (needed > 1.0))
-        return 0;
+        return needed >= 0.0 ? 0 : waveSetLevelCount - 1; // a broken (NaN) pitch plays the fewest harmonics
     if (! (needed <= 1024.0))
         return waveSetLevelCount - 1;
     uint64_t bits;
@@ -405,7 +403,7 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     {
         const auto& sets = synth.blockFrames->sets;
         const int frames = (int) sets.size();
-        const int level = mipLevelOf (played * synth.unisonRatios[(size_t) (u - 1)], sr);
+        const int level = mipLevelOf (played * synth.unisonRatios[(size_t) (u - 1)], synth.mipScale);
 
         // Morph position: from the start to the end of the table over the morph time.
         const double x = (std::min (v.noteTime / synth.morphTime, 1.0) * (synth.morphEnd - synth.morphStart) + synth.morphStart)
@@ -585,9 +583,12 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
         sample = &source;
     }
 
-    // The batch's unused slots stay zero, so the filter passes over them harmlessly.
+    // The batch's unused slots stay zero, so the filter passes over them harmlessly; the
+    // batch is used only while the filter is on.
     PieceBatch batch;
-    std::memset (static_cast<void*> (&batch), 0, sizeof (batch));
+    if (synth.filterType != 0)
+        std::memset (static_cast<void*> (&batch), 0, sizeof (batch));
+    batch.count = 0;
 
     for (int start = 0; start < n; start += LayerSynth::controlInterval)
     {
