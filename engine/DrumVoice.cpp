@@ -5,16 +5,17 @@
 
 namespace
 {
-// sin (2 pi x) for a phase x in cycles (0 to 1), to within about 1e-7: folded into a
-// quarter cycle and summed as a Taylor series up to the 11th power.
-inline float sinOfCycles (double x) noexcept
+// sin (2 pi x) for a phase x in cycles (0 to 1, given as a float), to within about 1e-7:
+// folded into a quarter cycle and summed as a Taylor series up to the 11th power.
+inline float sinOfCycles (float x) noexcept
 {
-    float y = (float) x - 0.5f; // sin (2 pi x) = -sin (2 pi y), y in -0.5 to 0.5
-    if (y > 0.25f)
-        y = 0.5f - y;
-    else if (y < -0.25f)
-        y = -0.5f - y;
-    const float z = juce::MathConstants<float>::twoPi * y, z2 = z * z;
+    // sin (2 pi x) = -sin (2 pi y) with y in -0.5 to 0.5; beyond a quarter cycle either
+    // side the sine mirrors, so |y| folds to 0.5 - |y|. Written without branches, so that
+    // loops of it vectorise.
+    const float y = x - 0.5f;
+    const float magnitude = std::abs (y);
+    const float folded = std::copysign (std::min (magnitude, 0.5f - magnitude), y);
+    const float z = juce::MathConstants<float>::twoPi * folded, z2 = z * z;
     const float s = z * (1.0f + z2 * (-1.0f / 6.0f + z2 * (1.0f / 120.0f + z2 * (-1.0f / 5040.0f
                          + z2 * (1.0f / 362880.0f + z2 * (-1.0f / 39916800.0f))))));
     return -s;
@@ -92,9 +93,7 @@ void renderDrumVoice (LayerSynth& synth, SynthVoice& voice, float* left, float* 
     DrumVoiceState d = voice.drum; // a local copy the compiler can keep in registers
 
     const int filterType = synth.filterType;
-    LayerSynth::Filter filter;
-    if (filterType != 0)
-        filter.setCutoff (synth.cutoff, synth.resonance, sr);
+    const LayerSynth::Filter filter = filterType != 0 ? synth.drumFilter() : LayerSynth::Filter();
     float s1 = voice.filterState[0], s2 = voice.filterState[1];
 
     const float gain = voice.velocity * 0.2f * 1.6f;
@@ -104,12 +103,20 @@ void renderDrumVoice (LayerSynth& synth, SynthVoice& voice, float* left, float* 
     double sweep = std::exp (-d.time / d.sweepTime);
     const double sweepStep = std::exp (-dt / d.sweepTime);
 
-    float noiseValues[LayerSynth::controlInterval];
-    float out[LayerSynth::controlInterval];
+    // Each piece is worked in three passes: the recursions of pitch, phase, time and
+    // level, one sample after another; then the sines (and the gate) for all samples at
+    // once, which the compiler vectorises; then the noise filters and the layer filter,
+    // whose two chains of dependent steps run side by side.
+    constexpr int piece = LayerSynth::controlInterval;
+    float noiseValues[piece], out[piece];
+    float bodyAt[piece], partialAt[piece];                           // phases (cycles)
+    float bodyLevelAt[piece], partialLevelAt[piece], noiseLevelAt[piece];
+    float gateAt[piece];                                             // gate phase (cycles)
+    float tonal[piece], gateFactor[piece];
 
-    for (int start = 0; start < n; start += LayerSynth::controlInterval)
+    for (int start = 0; start < n; start += piece)
     {
-        const int count = std::min (LayerSynth::controlInterval, n - start);
+        const int count = std::min (piece, n - start);
         synth.nextRandomFloats (noiseValues, count);
 
         for (int i = 0; i < count; ++i)
@@ -122,24 +129,13 @@ void renderDrumVoice (LayerSynth& synth, SynthVoice& voice, float* left, float* 
 
             d.bodyPhase = advancePhase (d.bodyPhase, f * dt);
             d.partialPhase = advancePhase (d.partialPhase, f * d.partialRatio * dt);
+            bodyAt[i] = (float) d.bodyPhase;
+            partialAt[i] = (float) d.partialPhase;
+            gateAt[i] = d.gateRate > 0.0f ? (float) fractionOf (d.gateRate * t) : 0.0f;
 
-            // White noise through a one-pole high-pass, then a one-pole low-pass.
-            const float x = 2.0f * noiseValues[i] - 1.0f;
-            d.highPassOutput = d.highPassFactor * (d.highPassOutput + x - d.previousNoise);
-            d.previousNoise = x;
-            d.lowPassOutput = d.highPassOutput + d.lowPassFactor * (d.lowPassOutput - d.highPassOutput);
-            float noise = d.noiseLevel * d.lowPassOutput;
-
-            // The gate is open about 63 % of each of its cycles.
-            if (d.gateRate > 0.0f && 0.5 * sinOfCycles (fractionOf (d.gateRate * t)) + 0.5 <= 0.3)
-                noise *= 0.15f;
-
-            float value = noise;
-            if (d.partialLevel != 0.0f)
-                value += d.partialLevel * sinOfCycles (d.partialPhase);
-            if (d.bodyLevel != 0.0f)
-                value += d.bodyLevel * sinOfCycles (d.bodyPhase);
-
+            bodyLevelAt[i] = d.bodyLevel;
+            partialLevelAt[i] = d.partialLevel;
+            noiseLevelAt[i] = d.noiseLevel;
             if (t >= d.hold)
             {
                 d.bodyLevel *= d.bodyDecayFactor;
@@ -147,7 +143,32 @@ void renderDrumVoice (LayerSynth& synth, SynthVoice& voice, float* left, float* 
                 d.noiseLevel *= d.noiseDecayFactor;
             }
             d.time = t + dt;
+        }
 
+        // A level of 0 adds nothing, as when its sine is not computed at all.
+        for (int i = 0; i < count; ++i)
+            tonal[i] = partialLevelAt[i] * sinOfCycles (partialAt[i]);
+        for (int i = 0; i < count; ++i)
+            bodyAt[i] = bodyLevelAt[i] * sinOfCycles (bodyAt[i]);
+
+        // The gate is open about 63 % of each of its cycles.
+        if (d.gateRate > 0.0f)
+            for (int i = 0; i < count; ++i)
+                gateFactor[i] = 0.5 * sinOfCycles (gateAt[i]) + 0.5 <= 0.3 ? 0.15f : 1.0f;
+        else
+            for (int i = 0; i < count; ++i)
+                gateFactor[i] = 1.0f;
+
+        for (int i = 0; i < count; ++i)
+        {
+            // White noise through a one-pole high-pass, then a one-pole low-pass.
+            const float x = 2.0f * noiseValues[i] - 1.0f;
+            d.highPassOutput = d.highPassFactor * (d.highPassOutput + x - d.previousNoise);
+            d.previousNoise = x;
+            d.lowPassOutput = d.highPassOutput + d.lowPassFactor * (d.lowPassOutput - d.highPassOutput);
+            const float noise = noiseLevelAt[i] * d.lowPassOutput * gateFactor[i];
+
+            float value = noise + tonal[i] + bodyAt[i];
             if (filterType != 0)
                 value = filter.process (value, filterType, s1, s2);
             out[i] = gain * value;

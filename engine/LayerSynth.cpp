@@ -114,6 +114,7 @@ void LayerSynth::refreshSynthParams() noexcept
 void LayerSynth::prepareSynth (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    mipScale = 2048.0 / sampleRate;
     refreshSynthParams();
     for (auto& v : voices)
     {

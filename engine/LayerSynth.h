@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -97,18 +98,41 @@ public:
     void setSynthHold (double frequencyHz, bool on) noexcept;
 
     // Fills out with the next n values of random.nextFloat(), the same sequence, drawn
-    // inline (the voices draw one per sample). audio thread
+    // inline (the voices draw one per sample). The generator's steps are taken up to 16 at
+    // once: each value comes straight from the starting seed by the multiplier and
+    // increment of k steps together, so the values do not wait on one another. audio thread
     void nextRandomFloats (float* out, int n) noexcept
     {
         auto seed = (juce::uint64) random.getSeed();
         constexpr float scale = 1.0f / ((float) std::numeric_limits<juce::uint32>::max() + 1.0f);
-        for (int i = 0; i < n; ++i)
+        constexpr juce::uint64 mask = 0xffffffffffffULL;
+        for (int start = 0; start < n; start += randomJumps)
         {
-            seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
-            const float r = (float) (juce::uint32) (int) (seed >> 16) * scale;
-            out[i] = r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
+            const int count = std::min (randomJumps, n - start);
+            for (int i = 0; i < count; ++i)
+            {
+                const juce::uint64 next = (seed * randomJump.multiplier[i] + randomJump.increment[i]) & mask;
+                const float r = (float) (juce::uint32) (int) (next >> 16) * scale;
+                out[start + i] = r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
+            }
+            seed = (seed * randomJump.multiplier[count - 1] + randomJump.increment[count - 1]) & mask;
         }
         random.setSeed ((juce::int64) seed);
+    }
+
+    // The layer filter at the layer's cutoff and resonance without envelope, as the drum
+    // pieces play through it; its tan is taken again only when the cutoff, resonance or
+    // rate changes. audio thread
+    const Filter& drumFilter() noexcept
+    {
+        if (cutoff != drumFilterCutoff || resonance != drumFilterResonance || sampleRate != drumFilterRate)
+        {
+            drumFilterCache.setCutoff (cutoff, resonance, sampleRate);
+            drumFilterCutoff = cutoff;
+            drumFilterResonance = resonance;
+            drumFilterRate = sampleRate;
+        }
+        return drumFilterCache;
     }
 
     // Voices that are not free. Audio thread (tests and benchmarks ask between blocks).
@@ -136,6 +160,7 @@ public:
     const std::atomic<float>* layerMod;
 
     double sampleRate = 44100.0;
+    double mipScale = 2048.0 / 44100.0; // 2048 / sample rate: a frequency times this is the mip level's measure
     uint32_t ageCounter = 0;
     std::array<SynthVoice, numVoices> voices;
     juce::Random random;
@@ -165,10 +190,37 @@ public:
     float midiBend = 0.0f;
     float midiModulation = 0.0f;
     double vibratoPhase = 0.0;
+    double pitchSemitonesUsed = std::numeric_limits<double>::quiet_NaN(); // transpose + bend of the cached factor
+    double pitchFactorUsed = 1.0;                                          // 2^(that / 12)
     std::atomic<double> holdFrequency { 110.0 };
     std::atomic<bool> holdOn { false };
 
 private:
+    // juce::Random's generator, seed = (seed * 0x5deece66d + 11) mod 2^48, taken k + 1
+    // steps at once: seed * multiplier[k] + increment[k] (mod 2^48).
+    static constexpr int randomJumps = 16;
+    struct RandomJump
+    {
+        juce::uint64 multiplier[randomJumps];
+        juce::uint64 increment[randomJumps];
+    };
+    static constexpr RandomJump randomJump = [] {
+        RandomJump jump {};
+        juce::uint64 m = 1, c = 0;
+        for (int k = 0; k < randomJumps; ++k)
+        {
+            m = (m * 0x5deece66dULL) & 0xffffffffffffULL;
+            c = (c * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+            jump.multiplier[k] = m;
+            jump.increment[k] = c;
+        }
+        return jump;
+    }();
+
+    Filter drumFilterCache;
+    float drumFilterCutoff = -1.0f, drumFilterResonance = -1.0f;
+    double drumFilterRate = 0.0;
+
     double unisonDetuneUsed = 0.0, unisonSpreadUsed = -1.0; // what the unison tables were made for
 
     void handleSynthMidiBytes (const juce::uint8* data, int size) noexcept;

@@ -2,6 +2,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include "engine/DrumVoice.h"
 
 class LayerSynth;
@@ -34,6 +35,8 @@ struct SynthVoice
     // cutoff and resonance, so a steady filter costs no tan per piece.
     std::array<float, 4> filterCoefficients {};
     double filterCutoffUsed = -1.0;
+    double filterExponentUsed = std::numeric_limits<double>::quiet_NaN(); // envelope amount × value
+    double filterShiftUsed = 1.0;                                          // 2 to that power
     float filterResonanceUsed = -1.0f;
 
     bool isFree() const noexcept { return note < 0; }
