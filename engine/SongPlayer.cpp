@@ -23,10 +23,23 @@ inline int offsetInSegment (double x, double pos, double bps, int length) noexce
     return (int) s;
 }
 
-inline void addShortMessage (juce::MidiBuffer& buffer, juce::uint8 status, int key, int value, int offset) noexcept
+// A three-byte message takes its time stamp, its size and its bytes in a MidiBuffer.
+constexpr int shortMessageBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + 3;
+// Room kept back from note-ons for a note-off of every key of a track.
+constexpr int noteOffReserve = 128 * shortMessageBytes;
+
+// Adds a message unless the track buffer's reserved storage is used up; note-ons leave
+// room for the note-offs of all keys, so every note that went out also stops. Returns
+// whether it was added.
+inline bool addShortMessage (juce::MidiBuffer& buffer, juce::uint8 status, int key, int value, int offset) noexcept
 {
+    const bool isNoteOff = (status & 0xf0) == 0x80;
+    const int limit = SongPlayer::trackMidiBytes - (isNoteOff ? 0 : noteOffReserve);
+    if (buffer.data.size() + shortMessageBytes > limit)
+        return false;
     const juce::uint8 bytes[3] = { status, (juce::uint8) (key & 127), (juce::uint8) value };
     buffer.addEvent (bytes, 3, offset);
+    return true;
 }
 
 // The glide byte of a slide: its length in seconds at the base tempo, at 2 s per 127.
@@ -226,8 +239,8 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 }
                 else
                 {
-                    addShortMessage (out, 0x90, key, noteVelocityByte (note.velocity), offsetOf (note.start));
-                    sounding[key] = true;
+                    if (addShortMessage (out, 0x90, key, noteVelocityByte (note.velocity), offsetOf (note.start)))
+                        sounding[key] = true;
                 }
             };
             auto shortNote = [&] (const Note& note) noexcept

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+#include "app/MainComponent.h"
+#include "support/AllocationCounter.h"
+
+// The device callback under loads that pour more MIDI into a block than its buffers
+// have room for: it must still allocate nothing and leave no note hanging.
+namespace
+{
+Note chordNote (int pitch, double start, double length)
+{
+    Note n;
+    n.pitch = pitch;
+    n.start = start;
+    n.length = length;
+    n.velocity = 0.8f;
+    return n;
+}
+
+float blockPeak (const juce::AudioBuffer<float>& buffer)
+{
+    return juce::jmax (buffer.getMagnitude (0, 0, buffer.getNumSamples()),
+                       buffer.getMagnitude (1, 0, buffer.getNumSamples()));
+}
+} // namespace
+
+// A loop a few samples long replays its notes on every sample or
+// two: each track's MIDI would run to hundreds of kilobytes per block.
+class AudioCallbackFlood : public ::testing::TestWithParam<double> {};
+
+TEST_P (AudioCallbackFlood, SongWithATinyLoopOnEveryTrackAllocatesNothingAndStopsItsNotes)
+{
+    const double loopLength = GetParam();
+    MainComponent main (false);
+    constexpr int block = 4096;
+    main.prepareToPlay (block, 48000.0);
+    main.song.loop = true;
+    main.song.loopStart = 1.0;
+    main.song.loopEnd = 1.0 + loopLength;
+    for (int t = 0; t < Song::numTracks; ++t)
+        for (int k = 0; k < 12; ++k)
+            main.song.notes[(size_t) t].push_back (chordNote (48 + k, 1.0, 0.5));
+    main.publishSong();
+    main.playbackState.startBeat = 1.0;
+    main.playbackState.playing = true;
+
+    juce::AudioBuffer<float> buffer (2, block);
+    buffer.clear();
+    main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    {
+        AllocationCounter counter;
+        for (int b = 0; b < 8; ++b)
+        {
+            buffer.clear();
+            main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+        }
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    EXPECT_TRUE (main.playbackState.playing.load());
+    for (int t = 0; t < Song::numTracks; ++t)
+        EXPECT_LE (main.trackMidiBuffers[t].data.size(), SongPlayer::trackMidiBytes) << "track " << t;
+
+    // Stopped, every key the player started is switched off again.
+    main.playbackState.playing = false;
+    buffer.clear();
+    main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    for (int t = 0; t < Song::numTracks; ++t)
+        for (int key = 0; key < 128; ++key)
+            EXPECT_FALSE (main.playbackState.sounding[t][key]) << "track " << t << " key " << key;
+    for (int b = 0; b < 60; ++b)
+    {
+        buffer.clear();
+        main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    }
+    EXPECT_LT (blockPeak (buffer), 0.01f);
+}
+
+// 1e-4 beat is 2.4 samples at 120 bpm and 48 kHz.
+INSTANTIATE_TEST_SUITE_P (LoopLengths, AudioCallbackFlood, ::testing::Values (1.0e-4));
