@@ -305,7 +305,9 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
         {
             allNotesOff (p, tracks, juce::jmax (done - 1, 0));
             p.windowStart = song.loopStart;
-            p.position = endBeat - song.loopEnd + song.loopStart;   // the overshoot carries over
+            // The overshoot carries over; a loop shorter than a sample is overshot by
+            // more than its length, and the position still stays inside it.
+            p.position = song.loopStart + std::fmod (endBeat - song.loopEnd, song.loopEnd - song.loopStart);
         }
         else if (endBeat >= songEnd - edge)
         {

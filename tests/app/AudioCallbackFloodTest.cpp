@@ -23,7 +23,7 @@ float blockPeak (const juce::AudioBuffer<float>& buffer)
 }
 } // namespace
 
-// A loop a few samples long replays its notes on every sample or
+// A loop a few samples long, or shorter than one, replays its notes on every sample or
 // two: each track's MIDI would run to hundreds of kilobytes per block.
 class AudioCallbackFlood : public ::testing::TestWithParam<double> {};
 
@@ -56,6 +56,8 @@ TEST_P (AudioCallbackFlood, SongWithATinyLoopOnEveryTrackAllocatesNothingAndStop
         EXPECT_EQ (counter.count(), 0u);
     }
     EXPECT_TRUE (main.playbackState.playing.load());
+    EXPECT_GE (main.playbackState.playhead.load(), main.song.loopStart);
+    EXPECT_LE (main.playbackState.playhead.load(), main.song.loopEnd) << "the loop holds the playhead";
     for (int t = 0; t < Song::numTracks; ++t)
         EXPECT_LE (main.trackMidiBuffers[t].data.size(), SongPlayer::trackMidiBytes) << "track " << t;
 
@@ -74,5 +76,5 @@ TEST_P (AudioCallbackFlood, SongWithATinyLoopOnEveryTrackAllocatesNothingAndStop
     EXPECT_LT (blockPeak (buffer), 0.01f);
 }
 
-// 1e-4 beat is 2.4 samples at 120 bpm and 48 kHz.
-INSTANTIATE_TEST_SUITE_P (LoopLengths, AudioCallbackFlood, ::testing::Values (1.0e-4));
+// 1e-4 beat is 2.4 samples at 120 bpm and 48 kHz; 2e-6 beat is a twentieth of a sample.
+INSTANTIATE_TEST_SUITE_P (LoopLengths, AudioCallbackFlood, ::testing::Values (1.0e-4, 2.0e-6));
