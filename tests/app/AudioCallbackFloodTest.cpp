@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
 #include "support/AllocationCounter.h"
+#include <atomic>
+#include <thread>
+#include <vector>
 
 // The device callback under loads that pour more MIDI into a block than its buffers
 // have room for: it must still allocate nothing and leave no note hanging.
@@ -78,3 +81,93 @@ TEST_P (AudioCallbackFlood, SongWithATinyLoopOnEveryTrackAllocatesNothingAndStop
 
 // 1e-4 beat is 2.4 samples at 120 bpm and 48 kHz; 2e-6 beat is a twentieth of a sample.
 INSTANTIATE_TEST_SUITE_P (LoopLengths, AudioCallbackFlood, ::testing::Values (1.0e-4, 2.0e-6));
+
+namespace
+{
+// Holds whoever calls it (the keyboard state's lock with it) until let go.
+struct StallingListener : juce::MidiKeyboardState::Listener
+{
+    juce::WaitableEvent entered, release;
+    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override
+    {
+        entered.signal();
+        release.wait (5000);
+    }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+};
+} // namespace
+
+// MIDI input pours in from its own thread: sysex dumps, clock ticks and far more notes
+// than a block holds. The callback takes what fits, allocates nothing, plays the notes
+// and keeps the keyboard showing them.
+TEST (AudioCallbackMidiInput, AFloodWithSysexFromTheInputThreadAllocatesNothing)
+{
+    MainComponent main (false);
+    constexpr int block = 512;
+    main.prepareToPlay (block, 48000.0);
+    juce::AudioBuffer<float> buffer (2, block);
+    buffer.clear();
+    main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+
+    std::vector<juce::uint8> dump (20000, 0x11);
+    dump.front() = 0xf0;
+    dump.back() = 0xf7;
+    const auto sysex = juce::MidiMessage (dump.data(), (int) dump.size());
+
+    std::atomic<bool> done { false };
+    std::thread input ([&]
+    {
+        for (int round = 0; round < 200; ++round)
+        {
+            main.liveMidi.handleIncomingMidiMessage (nullptr, sysex);
+            main.liveMidi.handleIncomingMidiMessage (nullptr, juce::MidiMessage::midiClock());
+            for (int k = 0; k < 40; ++k)
+            {
+                main.liveMidi.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 40 + k, (juce::uint8) 90));
+                main.liveMidi.handleIncomingMidiMessage (nullptr, juce::MidiMessage::pitchWheel (1, 8192 + k));
+            }
+        }
+        main.liveMidi.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 81, (juce::uint8) 100));
+        done = true;
+    });
+
+    float loudest = 0.0f;
+    {
+        AllocationCounter counter;
+        for (int b = 0; b < 400 || ! done.load(); ++b)
+        {
+            buffer.clear();
+            main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+            EXPECT_LE (main.blockMidi.data.size(), 8192);
+            loudest = juce::jmax (loudest, buffer.getMagnitude (0, 0, block));
+        }
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    input.join();
+    EXPECT_GT (loudest, 0.01f);
+    EXPECT_TRUE (main.keyboardState.isNoteOn (1, 81)) << "input notes light up on the keyboard";
+}
+
+// A keyboard note played while another thread is inside the keyboard state (and holds
+// its lock) does not hold up the device callback.
+TEST (AudioCallbackMidiInput, TheCallbackNeverWaitsForTheKeyboard)
+{
+    MainComponent main (false);
+    constexpr int block = 512;
+    main.prepareToPlay (block, 48000.0);
+    StallingListener stall;
+    main.keyboardState.addListener (&stall);
+    std::thread player ([&] { main.keyboardState.noteOn (1, 60, 0.8f); });
+    ASSERT_TRUE (stall.entered.wait (5000));
+
+    juce::AudioBuffer<float> buffer (2, block);
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    for (int b = 0; b < 4; ++b)
+        main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+
+    stall.release.signal();
+    player.join();
+    main.keyboardState.removeListener (&stall);
+    EXPECT_LT (took, 1000.0);
+}
