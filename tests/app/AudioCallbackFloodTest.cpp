@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
+#include "model/Automation.h"
+#include <cmath>
+#include <limits>
 #include "support/AllocationCounter.h"
 #include <atomic>
 #include <thread>
@@ -170,4 +173,51 @@ TEST (AudioCallbackMidiInput, TheCallbackNeverWaitsForTheKeyboard)
     player.join();
     main.keyboardState.removeListener (&stall);
     EXPECT_LT (took, 1000.0);
+}
+
+// Every setting that can be automated, on every track, swept beyond its range and fed
+// values no editor makes (NaN, huge), while notes play on all tracks: the callback
+// allocates nothing and its output stays finite.
+TEST (AudioCallbackAutomation, EveryLaneOnEveryTrackWithWildValuesAllocatesNothing)
+{
+    MainComponent main (false);
+    constexpr int block = 256;
+    main.prepareToPlay (block, 48000.0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int t = 0; t < Song::numTracks; ++t)
+    {
+        for (int k = 0; k < 8; ++k)
+            main.song.notes[(size_t) t].push_back (chordNote (36 + 5 * k + t, 0.25 * k, 0.4));
+        for (const auto& row : automatableParameters())
+        {
+            if (row.key.startsWithChar ('@'))
+                continue;
+            AutomationLane lane;
+            lane.param = row.key;
+            const auto span = (float) (row.max - row.min);
+            lane.points = { { 0.0, (float) row.min - span }, { 0.5, (float) row.max + span }, { 1.0, nan },
+                            { 1.5, 1.0e30f }, { 2.0, -1.0e30f }, { 2.5, (float) row.min }, { 3.0, (float) row.max } };
+            main.song.lanes[(size_t) t].push_back (lane);
+        }
+    }
+    main.publishSong();
+    main.playbackState.playing = true;
+
+    juce::AudioBuffer<float> buffer (2, block);
+    buffer.clear();
+    main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    bool finite = true;
+    {
+        AllocationCounter counter;
+        for (int b = 0; b < 800; ++b)   // a little over four beats at 120 bpm
+        {
+            buffer.clear();
+            main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block; ++i)
+                    finite = finite && std::isfinite (buffer.getSample (c, i));
+        }
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    EXPECT_TRUE (finite);
 }
