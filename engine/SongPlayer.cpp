@@ -411,10 +411,15 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
 
             const double w = (clip.start - pos) / bps + seg.offset;
             const double b = (endBeat - pos) / bps + seg.offset;
-            const int first = (int) juce::jmax ((double) lo, std::ceil (w - edge));
-            const int last = (int) juce::jmin ((double) hi, std::ceil (b - edge));
-            if (first >= last)
+            if (! std::isfinite (w) || ! std::isfinite (b))   // a broken start, length or tempo
                 continue;
+            // Compared before they become ints: a clip far from the block has no int sample.
+            const double firstSample = juce::jmax ((double) lo, std::ceil (w - edge));
+            const double lastSample = juce::jmin ((double) hi, std::ceil (b - edge));
+            if (! (firstSample < lastSample))
+                continue;
+            const int first = (int) firstSample;
+            const int last = (int) lastSample;
 
             const AudioData* source = clip.sound.get();
             double readRate = source->sampleRate;
@@ -450,7 +455,7 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
             {
                 const double at = time * readRate;
                 const double whole = std::floor (at);
-                if (whole < 0.0 || whole + 1.0 >= (double) sourceLength)
+                if (! (whole >= 0.0 && whole + 1.0 < (double) sourceLength))   // NaN reads nothing too
                     continue;
                 const int index = (int) whole;
                 const float frac = (float) (at - whole);
