@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -220,4 +221,32 @@ TEST (AudioCallbackAutomation, EveryLaneOnEveryTrackWithWildValuesAllocatesNothi
         EXPECT_EQ (counter.count(), 0u);
     }
     EXPECT_TRUE (finite);
+}
+
+// A busy block (a song on every track, keyboard notes, automation) waits on no lock.
+TEST (AudioCallbackLocks, ABusyBlockWaitsOnNoLock)
+{
+    MainComponent main (false);
+    constexpr int block = 512;
+    main.prepareToPlay (block, 48000.0);
+    for (int t = 0; t < Song::numTracks; ++t)
+        for (int k = 0; k < 16; ++k)
+            main.song.notes[(size_t) t].push_back (chordNote (40 + k + t, 0.125 * k, 0.3));
+    AutomationLane lane;
+    lane.param = "volume";
+    lane.points = { { 0.0, 0.2f }, { 2.0, 0.8f } };
+    main.song.lanes[3].push_back (lane);
+    main.publishSong();
+    main.playbackState.playing = true;
+    main.playbackState.metronome = true;
+
+    juce::AudioBuffer<float> buffer (2, block);
+    main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    main.keyboardState.noteOn (1, 64, 0.7f);
+    main.liveMidi.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (2, 67, (juce::uint8) 90));
+
+    LockCounter locks;
+    for (int b = 0; b < 200; ++b)
+        main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    EXPECT_EQ (locks.count(), 0u);
 }
