@@ -223,12 +223,16 @@ TEST (AudioCallbackAutomation, EveryLaneOnEveryTrackWithWildValuesAllocatesNothi
     EXPECT_TRUE (finite);
 }
 
-// A busy block (a song on every track, keyboard notes, automation) waits on no lock.
+// A busy block (a song on every track, keyboard notes, automation, the input heard on
+// a layer) waits on no lock and allocates nothing.
 TEST (AudioCallbackLocks, ABusyBlockWaitsOnNoLock)
 {
     MainComponent main (false);
     constexpr int block = 512;
     main.prepareToPlay (block, 48000.0);
+    main.inputChannelCount = 2;   // as a device with a stereo input has
+    main.hearInput = true;
+    main.soundIn.soundInOn = true;
     for (int t = 0; t < Song::numTracks; ++t)
         for (int k = 0; k < 16; ++k)
             main.song.notes[(size_t) t].push_back (chordNote (40 + k + t, 0.125 * k, 0.3));
@@ -246,7 +250,13 @@ TEST (AudioCallbackLocks, ABusyBlockWaitsOnNoLock)
     main.liveMidi.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (2, 67, (juce::uint8) 90));
 
     LockCounter locks;
+    AllocationCounter counter;
     for (int b = 0; b < 200; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.05f, block);   // the input
         main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    }
     EXPECT_EQ (locks.count(), 0u);
+    EXPECT_EQ (counter.count(), 0u);
 }
