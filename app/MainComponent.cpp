@@ -70,7 +70,7 @@ MainComponent::MainComponent (bool isInteractive)
     for (const auto& input : juce::MidiInput::getAvailableDevices())
         if (! devices.isMidiInputDeviceEnabled (input.identifier))
             devices.setMidiInputDeviceEnabled (input.identifier, true);
-    devices.addMidiInputDeviceCallback ({}, &midiCollector);
+    devices.addMidiInputDeviceCallback ({}, &liveMidi);
 
     startTimer (timerIntervalMs);
 }
@@ -91,7 +91,7 @@ MainComponent::~MainComponent()
     if (interactive)
     {
         juce::Desktop::getInstance().removeFocusChangeListener (this);
-        deviceManager.removeMidiInputDeviceCallback ({}, &midiCollector);
+        deviceManager.removeMidiInputDeviceCallback ({}, &liveMidi);
     }
 
     shutdownAudio();
@@ -260,7 +260,7 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
             inputChannelCount = device->getActiveInputChannels().countNumberOfSetBits();
     }
 
-    midiCollector.reset (rate);
+    liveMidi.reset (rate);
     engine.prepareEngine (rate, juce::jmax (samplesPerBlockExpected, 4096));
 
     const int copyLength = juce::jmax (samplesPerBlockExpected, 8192);
@@ -343,7 +343,6 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     info.clearActiveBufferRegion();
 
     blockMidi.clear();
-    midiCollector.removeNextBlockOfMessages (blockMidi, numSamples);
 
     renderSongAndMix (buffer, start, numSamples);
 
@@ -358,7 +357,7 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
 {
     // audio thread (or the one offline renderer)
-    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+    liveMidi.takeBlock (blockMidi, numSamples, trackMidiBuffersBytes);
 
     const double beat0 = playbackState.playhead.load();
     const bool playing0 = playbackState.playing.load();

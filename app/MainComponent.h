@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 #include "app/ExportMenu.h"
+#include "app/LiveMidiInput.h"
 #include "editors/KeyboardView.h"
 #include "engine/SongPlayer.h"
 #include "engine/SoundEngine.h"
@@ -93,8 +94,9 @@ public:
     SoundEngine engine { keyFrequencies };
     int currentLayer = 0;
     int page = 0;
-    juce::MidiMessageCollector midiCollector;
     juce::MidiKeyboardState keyboardState;
+    // The MIDI input devices' and the keyboards' notes on their way to the audio thread.
+    LiveMidiInput liveMidi { keyboardState };
     KeyboardView keyboard { keyboardState, tuning };
     const bool interactive;
 

@@ -17,16 +17,22 @@ namespace
 // Copies the events of `source` that fall into [offset, offset + n) into the layer's
 // MIDI, moved to the chunk's start, dropping the note-ons outside the layer's key or
 // velocity range. A slide (a note-on on channel 15) carries a glide time in place of
-// a velocity, so only its key is checked. audio thread
+// a velocity, so only its key is checked. Nothing is copied beyond the storage the
+// layer MIDI has reserved (it would grow on the audio thread); note-ons give way first,
+// keeping room for the note-offs of all keys. audio thread
 void copyFilteredMidi (const juce::MidiBuffer& source, juce::MidiBuffer& dest, int offset, int n, int keyLow,
                        int keyHigh, int velLow, int velHigh) noexcept
 {
+    constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+    constexpr int noteOffReserve = 128 * (header + 3);
+
     for (auto it = source.findNextSamplePosition (offset); it != source.cend(); ++it)
     {
         const auto meta = *it;
         if (meta.samplePosition >= offset + n)
             break;
-        if (meta.numBytes >= 3 && (meta.data[0] & 0xf0) == 0x90 && meta.data[2] != 0)
+        const bool isNoteOn = meta.numBytes >= 3 && (meta.data[0] & 0xf0) == 0x90 && meta.data[2] != 0;
+        if (isNoteOn)
         {
             const int key = meta.data[1];
             const int velocity = meta.data[2];
@@ -35,6 +41,9 @@ void copyFilteredMidi (const juce::MidiBuffer& source, juce::MidiBuffer& dest, i
             if (meta.data[0] != 0x9e && (velocity < velLow || velocity > velHigh))
                 continue;
         }
+        const int limit = SoundEngine::layerMidiBytes - (isNoteOn ? noteOffReserve : 0);
+        if (dest.data.size() + header + meta.numBytes > limit)
+            continue;
         dest.addEvent (meta.data, meta.numBytes, meta.samplePosition - offset);
     }
 }

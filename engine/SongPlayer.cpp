@@ -23,10 +23,23 @@ inline int offsetInSegment (double x, double pos, double bps, int length) noexce
     return (int) s;
 }
 
-inline void addShortMessage (juce::MidiBuffer& buffer, juce::uint8 status, int key, int value, int offset) noexcept
+// A three-byte message takes its time stamp, its size and its bytes in a MidiBuffer.
+constexpr int shortMessageBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + 3;
+// Room kept back from note-ons for a note-off of every key of a track.
+constexpr int noteOffReserve = 128 * shortMessageBytes;
+
+// Adds a message unless the track buffer's reserved storage is used up; note-ons leave
+// room for the note-offs of all keys, so every note that went out also stops. Returns
+// whether it was added.
+inline bool addShortMessage (juce::MidiBuffer& buffer, juce::uint8 status, int key, int value, int offset) noexcept
 {
+    const bool isNoteOff = (status & 0xf0) == 0x80;
+    const int limit = SongPlayer::trackMidiBytes - (isNoteOff ? 0 : noteOffReserve);
+    if (buffer.data.size() + shortMessageBytes > limit)
+        return false;
     const juce::uint8 bytes[3] = { status, (juce::uint8) (key & 127), (juce::uint8) value };
     buffer.addEvent (bytes, 3, offset);
+    return true;
 }
 
 // The glide byte of a slide: its length in seconds at the base tempo, at 2 s per 127.
@@ -226,8 +239,8 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 }
                 else
                 {
-                    addShortMessage (out, 0x90, key, noteVelocityByte (note.velocity), offsetOf (note.start));
-                    sounding[key] = true;
+                    if (addShortMessage (out, 0x90, key, noteVelocityByte (note.velocity), offsetOf (note.start)))
+                        sounding[key] = true;
                 }
             };
             auto shortNote = [&] (const Note& note) noexcept
@@ -292,7 +305,9 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
         {
             allNotesOff (p, tracks, juce::jmax (done - 1, 0));
             p.windowStart = song.loopStart;
-            p.position = endBeat - song.loopEnd + song.loopStart;   // the overshoot carries over
+            // The overshoot carries over; a loop shorter than a sample is overshot by
+            // more than its length, and the position still stays inside it.
+            p.position = song.loopStart + std::fmod (endBeat - song.loopEnd, song.loopEnd - song.loopStart);
         }
         else if (endBeat >= songEnd - edge)
         {
@@ -396,10 +411,15 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
 
             const double w = (clip.start - pos) / bps + seg.offset;
             const double b = (endBeat - pos) / bps + seg.offset;
-            const int first = (int) juce::jmax ((double) lo, std::ceil (w - edge));
-            const int last = (int) juce::jmin ((double) hi, std::ceil (b - edge));
-            if (first >= last)
+            if (! std::isfinite (w) || ! std::isfinite (b))   // a broken start, length or tempo
                 continue;
+            // Compared before they become ints: a clip far from the block has no int sample.
+            const double firstSample = juce::jmax ((double) lo, std::ceil (w - edge));
+            const double lastSample = juce::jmin ((double) hi, std::ceil (b - edge));
+            if (! (firstSample < lastSample))
+                continue;
+            const int first = (int) firstSample;
+            const int last = (int) lastSample;
 
             const AudioData* source = clip.sound.get();
             double readRate = source->sampleRate;
@@ -435,7 +455,7 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
             {
                 const double at = time * readRate;
                 const double whole = std::floor (at);
-                if (whole < 0.0 || whole + 1.0 >= (double) sourceLength)
+                if (! (whole >= 0.0 && whole + 1.0 < (double) sourceLength))   // NaN reads nothing too
                     continue;
                 const int index = (int) whole;
                 const float frac = (float) (at - whole);

@@ -48,6 +48,11 @@ public:
     static constexpr int maxSegments = 64;
     static constexpr int maxMarks = 32;
     static constexpr int recordQueueSize = 2048;
+    // The bytes each track buffer must have reserved: the player never writes more, so
+    // however many notes a block holds (a loop a few samples long repeats its notes on
+    // every sample) the buffers never grow. Note-ons give way first, keeping room for
+    // the note-off of every key that sounds.
+    static constexpr int trackMidiBytes = 8192;
 
     SongPlayer() = default;
 
@@ -107,7 +112,7 @@ void publishPlaybackSong (SongPlayer& player, Song song);
 
 // audio thread (or the one offline renderer): empties the 16 track buffers, fills
 // them with this block's note messages and advances the position. `tracks` points at
-// 16 buffers whose storage the caller has reserved.
+// 16 buffers each with at least SongPlayer::trackMidiBytes reserved.
 void renderSongBlock (SongPlayer& player, const juce::MidiBuffer& live, juce::MidiBuffer* tracks,
                       int numSamples, double sampleRate) noexcept;
 

@@ -228,7 +228,7 @@ void SoundEngine::prepareEngine (double rate, int block)
     sendBus.clear();
     groupBus.clear();
 
-    layerMidi.ensureSize (8192);
+    layerMidi.ensureSize (layerMidiBytes);
 }
 
 // audio thread

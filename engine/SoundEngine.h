@@ -113,6 +113,9 @@ public:
     juce::AudioBuffer<float> groupBus;   // group g in channels 2g and 2g + 1
     std::unique_ptr<Layer> layers[numSlots];
     juce::MidiBuffer layerMidi;          // one layer's MIDI during a block
+    // The storage layerMidi has reserved, room for a full track buffer and as much live
+    // MIDI; the layers never copy more into it.
+    static constexpr int layerMidiBytes = 16384;
 
     SoundEngine (const SoundEngine&) = delete;
     SoundEngine& operator= (const SoundEngine&) = delete;

@@ -5,6 +5,67 @@
 #include <algorithm>
 #include <cmath>
 
+SoundInFileWriter::SoundInFileWriter (juce::AudioFormatWriter* writer, juce::TimeSliceThread& timeSliceThread,
+                                      int bufferSamples)
+    : file (writer), thread (timeSliceThread), fifo (juce::jmax (1024, bufferSamples)), ring (2, fifo.getTotalSize())
+{
+    ring.clear();
+    thread.addTimeSliceClient (this);
+}
+
+SoundInFileWriter::~SoundInFileWriter()
+{
+    thread.removeTimeSliceClient (this);
+    while (writePending() > 0)
+    {
+    }
+    file.reset();
+}
+
+// audio thread
+bool SoundInFileWriter::write (const float* const* channels, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return true;
+    int start1, size1, start2, size2;
+    fifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+    if (size1 + size2 < numSamples)
+        return false;   // all of the block or none of it
+    for (int c = 0; c < 2; ++c)
+    {
+        if (size1 > 0)
+            ring.copyFrom (c, start1, channels[c], size1);
+        if (size2 > 0)
+            ring.copyFrom (c, start2, channels[c] + size1, size2);
+    }
+    fifo.finishedWrite (size1 + size2);
+    return true;
+}
+
+int SoundInFileWriter::writePending()
+{
+    const int ready = juce::jmin (fifo.getNumReady(), 65536);
+    if (ready <= 0)
+        return 0;
+    const auto scope = fifo.read (ready);
+    if (scope.blockSize1 > 0)
+    {
+        const float* part[2] = { ring.getReadPointer (0, scope.startIndex1), ring.getReadPointer (1, scope.startIndex1) };
+        file->writeFromFloatArrays (part, 2, scope.blockSize1);
+    }
+    if (scope.blockSize2 > 0)
+    {
+        const float* part[2] = { ring.getReadPointer (0, scope.startIndex2), ring.getReadPointer (1, scope.startIndex2) };
+        file->writeFromFloatArrays (part, 2, scope.blockSize2);
+    }
+    return ready;
+}
+
+int SoundInFileWriter::useTimeSlice()
+{
+    return writePending() > 0 ? 0 : 5;
+}
+
 SoundInTake::SoundInTake (const std::atomic<bool>& playing) : songPlaying (playing) {}
 
 SoundInTake::~SoundInTake()
@@ -121,9 +182,8 @@ void startSoundInRecording (SoundInHost& host)
             take.latency = latencySamples / (rate > 1.0 ? rate : 1.0);
     }
 
-    auto threaded = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (wavWriter.release(), take.recordingThread,
-                                                                               (int) (rate * 10.0));
-    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> previous;
+    auto threaded = std::make_unique<SoundInFileWriter> (wavWriter.release(), take.recordingThread, (int) (rate * 10.0));
+    std::unique_ptr<SoundInFileWriter> previous;
     {
         const juce::SpinLock::ScopedLockType lock (take.takeLock);
         previous = std::move (take.writer);
@@ -189,7 +249,7 @@ void stopSoundInRecording (SoundInHost& host)
     auto& take = host.soundInTake();
     take.takeRecording = false;
 
-    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> finished;
+    std::unique_ptr<SoundInFileWriter> finished;
     {
         const juce::SpinLock::ScopedLockType lock (take.takeLock);
         finished = std::move (take.writer);

@@ -7,6 +7,33 @@
 
 struct AudioData;
 
+// Writes a take's samples into its file on the recording thread. The audio thread only
+// copies a block into a ring: no lock and no wake-up call (the recording thread looks
+// every few milliseconds), so writing a block never waits. Destroying it (message
+// thread) writes what is left and closes the file.
+class SoundInFileWriter : private juce::TimeSliceClient
+{
+public:
+    // Takes ownership of `writer`; the ring holds `bufferSamples` stereo samples.
+    SoundInFileWriter (juce::AudioFormatWriter* writer, juce::TimeSliceThread& thread, int bufferSamples);
+    ~SoundInFileWriter() override;
+
+    // audio thread: queues one stereo block; false (the block is lost) when the ring is full.
+    bool write (const float* const* channels, int numSamples) noexcept;
+
+    SoundInFileWriter (const SoundInFileWriter&) = delete;
+    SoundInFileWriter& operator= (const SoundInFileWriter&) = delete;
+
+private:
+    int useTimeSlice() override;
+    int writePending();
+
+    std::unique_ptr<juce::AudioFormatWriter> file;
+    juce::TimeSliceThread& thread;
+    juce::AbstractFifo fifo;
+    juce::AudioBuffer<float> ring;
+};
+
 // A recording of the sound input onto a track: while Sound in is on and the song plays
 // in record mode, the raw input goes block by block into a 24-bit stereo WAV file,
 // written by a background thread; when the take ends, the file becomes an audio clip on
@@ -37,7 +64,7 @@ public:
     Jump jumps[maxJumps] {};
     std::atomic<int> jumpCount { 0 };
     juce::SpinLock takeLock;                     // guards the writer between the two threads
-    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> writer;
+    std::unique_ptr<SoundInFileWriter> writer;
     juce::TimeSliceThread recordingThread { "Sorvelin sound recording" };
     juce::File takeFile;                         // the file of the current or last take
     int takeTrack = 0;                           // the track that receives the clip

@@ -386,9 +386,11 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
             {
                 if (loop && p >= sample->loopEnd)
                     p -= loopLength;
-                const int q = (int) p;
-                if (p >= 0.0 && q + 1 < length)
+                // Checked as a double before it becomes an index: a position raced far
+                // past the end (a wild transposition) has no int to stand for it.
+                if (p >= 0.0 && p < (double) (length - 1))
                 {
+                    const int q = (int) p;
                     const float value = s[q] + (s[q + 1] - s[q]) * (float) (p - q);
                     p += step;
                     oscL[i] += value * gl;

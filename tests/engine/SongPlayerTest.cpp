@@ -3,6 +3,8 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/SoundMeasure.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -376,6 +378,36 @@ TEST (SongPlayer, TempoFollowingClipWithoutAMatchingCopyPlaysFaster)
     PlayerRun run2 (matched);
     const auto left2 = renderClips (run2, 0, 100, 480, 48000.0);
     EXPECT_EQ (sound::peak (left2), 0.0f);
+}
+
+// Broken numbers in a song (a clip read from a damaged file, a tempo of NaN) give
+// silence or finite sound from the clip, never a read outside its samples.
+TEST (SongPlayer, ClipsWithBrokenNumbersReadNothingOutsideTheirSound)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { const char* what; double bpm, start, offset, fadeIn; };
+    const Case cases[] = { { "clip offset NaN", 120.0, 0.0, nan, 0.0 },
+                           { "clip start NaN", 120.0, nan, 0.0, 0.0 },
+                           { "fade-in NaN", 120.0, 0.0, 0.0, nan },
+                           { "song tempo NaN", nan, 0.0, 0.0, 0.0 },
+                           { "clip start far beyond any int sample", 120.0, 1.0e300, 0.0, 0.0 },
+                           { "clip start far before it", 120.0, -1.0e300, 0.0, 0.0 } };
+    for (const auto& c : cases)
+    {
+        Song song;
+        song.bpm = c.bpm;
+        AudioClip clip;
+        clip.start = c.start;
+        clip.offset = c.offset;
+        clip.fadeIn = c.fadeIn;
+        clip.length = 1.0;
+        clip.sound = constantSound (0.5f, 48000, 48000.0);
+        song.audioClips[2].push_back (clip);
+        PlayerRun run (song);
+        const auto left = renderClips (run, 2, 40, 512, 48000.0);
+        for (const float x : left)
+            ASSERT_TRUE (std::abs (x) <= 0.5f) << c.what;
+    }
 }
 
 // The player allocates nothing over many blocks of a busy song with tempo changes,

@@ -2,6 +2,7 @@
 #include "model/AudioData.h"
 #include "model/AudioFileLoading.h"
 #include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 #include "support/SoundMeasure.h"
 #include "engine/UniqueScratchFolder.h"
 #include <gtest/gtest.h>
@@ -210,7 +211,7 @@ TEST (SoundInRecording, AFolderThatCannotBeWrittenSwitchesSoundInOff)
     EXPECT_EQ (host.warnings[0], "Not recording: Could not write a recording in " + host.scratch.file ("Recordings").getFullPathName());
 }
 
-TEST (SoundInRecording, WritingABlockAllocatesNothing)
+TEST (SoundInRecording, WritingABlockAllocatesNothingAndWaitsOnNoLock)
 {
     TakeHost host;
     host.take.soundInOn = true;
@@ -221,9 +222,11 @@ TEST (SoundInRecording, WritingABlockAllocatesNothing)
     host.take.writeSoundInBlock (channels, 2, block, 0.0);
     {
         AllocationCounter counter;
+        LockCounter locks;   // nor waits on a lock, not even to wake the recording thread
         for (int i = 1; i < 50; ++i)
             host.take.writeSoundInBlock (channels, 2, block, i * 0.02);
         EXPECT_EQ (counter.count(), 0u);
+        EXPECT_EQ (locks.count(), 0u);
     }
     stopSoundInRecording (host);
     ASSERT_EQ (host.song.audioClips[3].size(), 1u);
