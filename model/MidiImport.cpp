@@ -10,6 +10,11 @@
 
 namespace
 {
+// A data byte of a MIDI message is 0..127. The framework hands over a damaged file's bytes as
+// they stand, so a key, velocity or program beyond that is held at 127 rather than let
+// through to index the song's 128 keys or play a note louder than full velocity.
+int dataByte (int value) { return juce::jlimit (0, 127, value); }
+
 struct ChannelNotes
 {
     int program = 0;
@@ -117,15 +122,15 @@ bool importMidiFile (const juce::File& file, std::vector<ImportedTrack>& tracks,
             }
             else if (message.isProgramChange())
             {
-                channels[(size_t) (message.getChannel() - 1)].program = message.getProgramChangeNumber();
+                channels[(size_t) (message.getChannel() - 1)].program = dataByte (message.getProgramChangeNumber());
             }
             else if (message.isNoteOn() && holder->noteOffObject != nullptr)
             {
                 Note note;
-                note.pitch = message.getNoteNumber();
+                note.pitch = dataByte (message.getNoteNumber());
                 note.start = beat;
                 note.length = juce::jmax (0.01, holder->noteOffObject->message.getTimeStamp() / ticksPerBeat - beat);
-                note.velocity = (float) message.getVelocity() / 127.0f;
+                note.velocity = (float) dataByte (message.getVelocity()) / 127.0f;
                 note.slide = false;
                 channels[(size_t) (message.getChannel() - 1)].notes.push_back (note);
             }
