@@ -2,6 +2,7 @@
 #include "engine/DrumKit.h"
 #include "engine/Layer.h"
 #include "engine/WaveFrames.h"
+#include "model/AudioFileLoading.h"
 #include "model/LayerParamKeys.h"
 #include "model/PluginSongState.h"
 #include "model/ProjectFile.h"
@@ -284,11 +285,16 @@ std::shared_ptr<SampleData> loadSampleFile (const juce::String& path, double roo
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples < 4 || reader->numChannels < 1 || ! (reader->sampleRate > 0.0))
+    if (reader == nullptr || ! claimsPlausibleFormat (*reader))
         return nullptr;
 
+    // A damaged header's rate, channel count and length are not believed beyond what the file
+    // can hold: they would size the buffers below.
     const auto limit = (juce::int64) (reader->sampleRate * 30.0);
-    const int frames = (int) juce::jmin (reader->lengthInSamples, limit, (juce::int64) std::numeric_limits<int>::max());
+    const auto believable = believableLength (*reader, file.getSize(), limit);
+    if (believable < 4)
+        return nullptr;
+    const int frames = (int) believable;
     const int channels = (int) reader->numChannels;
 
     juce::AudioBuffer<float> read (channels, frames);
