@@ -167,18 +167,20 @@ void replaceValues (juce::var& v, juce::Random& random, int oneIn)
     }
 }
 
-// Renders a few blocks with notes held, so a file that opened is also one that plays.
+// Renders two blocks with notes held on every layer in turn, so a file that opened is also
+// one that plays.
 void playBriefly (SoundEngine& engine)
 {
     juce::MidiBuffer live;
     live.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 0);
     live.addEvent (juce::MidiMessage::noteOn (1, 36, 0.9f), 0);
     juce::AudioBuffer<float> out (2, 256);
-    for (int block = 0; block < 3; ++block)
-    {
-        out.clear();
-        engine.renderMix (out, 0, 256, block == 0 ? live : juce::MidiBuffer(), 0, nullptr, nullptr);
-    }
+    for (auto slot : engine.layerOrder())
+        for (int block = 0; block < 2; ++block)
+        {
+            out.clear();
+            engine.renderMix (out, 0, 256, block == 0 ? live : juce::MidiBuffer(), slot, nullptr, nullptr);
+        }
 }
 } // namespace
 
