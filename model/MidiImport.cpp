@@ -97,8 +97,13 @@ bool importMidiFile (const juce::File& file, std::vector<ImportedTrack>& tracks,
             const auto& message = holder->message;
             const double beat = message.getTimeStamp() / ticksPerBeat;
 
+            // The framework reads a tempo's three bytes and a time signature's two whatever the
+            // event's length, and shifts by the denominator byte as it stands: a damaged event
+            // would read past its end, so the lengths are checked and the numerator read here.
             if (message.isTempoMetaEvent())
             {
+                if (message.getMetaEventLength() < 3)
+                    continue;
                 const auto secondsPerQuarter = message.getTempoSecondsPerQuarterNote();
                 if (! (secondsPerQuarter > 0.0))
                     continue;
@@ -111,9 +116,8 @@ bool importMidiFile (const juce::File& file, std::vector<ImportedTrack>& tracks,
             }
             else if (message.isTimeSignatureMetaEvent())
             {
-                int numerator = 4, denominator = 4;
-                message.getTimeSignatureInfo (numerator, denominator);
-                beatsPerBar = numerator;
+                if (message.getMetaEventLength() >= 1)
+                    beatsPerBar = message.getMetaEventData()[0];
             }
             else if (message.isTrackNameEvent())
             {

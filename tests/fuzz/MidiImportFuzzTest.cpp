@@ -141,3 +141,29 @@ TEST (MidiImportFuzz, DataBytesBeyond127AreHeldAt127)
     EXPECT_EQ (tracks[0].notes[0].velocity, 1.0f);
     EXPECT_EQ (tracks[0].program, 127);
 }
+
+// Damaged meta events from the run above: a time signature whose denominator byte is 66 (the
+// framework would shift by it) and a tempo of two bytes instead of three (the framework would
+// read past it). The numerator counts; the short tempo is passed over.
+TEST (MidiImportFuzz, ShortOrOddMetaEventsAreReadWithinTheirLength)
+{
+    const unsigned char bytes[] = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                    'M', 'T', 'r', 'k', 0, 0, 0, 26,
+                                    0, 0xff, 0x58, 4, 7, 0x42, 0x18, 0x08,   // 7 over 2 to the 66th
+                                    0, 0xff, 0x51, 2, 0x07, 0xa1,            // a tempo cut short
+                                    0, 0x90, 60, 100,
+                                    0x60, 0x80, 60, 0,
+                                    0, 0xff, 0x2f, 0 };
+    FilesTestFolder folder;
+    const auto file = fuzz::writeBytes (folder.file ("meta.mid"), std::string ((const char*) bytes, sizeof (bytes)));
+
+    std::vector<ImportedTrack> tracks;
+    double bpm = -1.0;
+    int beatsPerBar = 0;
+    juce::String error;
+    std::vector<TempoPoint> tempos;
+    ASSERT_TRUE (importMidiFile (file, tracks, bpm, beatsPerBar, error, tempos)) << error;
+    EXPECT_EQ (beatsPerBar, 7);
+    EXPECT_EQ (bpm, 0.0);
+    EXPECT_TRUE (tempos.empty());
+}
