@@ -43,7 +43,8 @@ std::string goodProjectText()
     const int wave = e.addLayer();
     const int sampled = e.addLayer();
 
-    makeWaveFrames (e.layer (wave).frames, std::vector<float> (makeSawFrame().begin(), makeSawFrame().end()));
+    const auto saw = makeSawFrame();
+    makeWaveFrames (e.layer (wave).frames, std::vector<float> (saw.begin(), saw.end()));
     e.layer (wave).name = "Lead \"quoted\" \\ name";
     setLayerParam (e.layer (wave), "cutoff", 1234.5);
     setLayerParam (e.layer (wave), "comp_sidechain", 2);
