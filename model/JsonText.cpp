@@ -453,6 +453,10 @@ private:
             const auto result = std::from_chars (digitsStart, p, d);
             if (result.ec != std::errc() || result.ptr != p)
                 return fail();
+            // Below the normal range the framework's reader rounds differently (to 0 for the
+            // smallest): such a number is left to it.
+            if (std::fpclassify (d) == FP_SUBNORMAL)
+                return fail();
             return juce::var (negative ? -d : d);
         }
 

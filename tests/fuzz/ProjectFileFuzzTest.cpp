@@ -209,6 +209,16 @@ TEST (ProjectFileFuzz, JsonReaderAgreesWithTheFrameworkOnDamagedText)
     EXPECT_EQ (disagreements, 0);
 }
 
+// Cases 361, 584 and 941 of the run above: numbers below the normal range of a double, which
+// the fast reader kept as they were and the framework's reader rounds (the smallest to 0).
+TEST (ProjectFileFuzz, NumbersBelowTheNormalRangeReadAsTheFrameworkReadsThem)
+{
+    for (const char* text : { "{\"a\": 9.99988867182683e-321}", "[4.940656458412465e-324]", "{\"a\": -2.5e-310}",
+                              "[1e-320, 2.2250738585072014e-308]" })
+        EXPECT_EQ (juce::JSON::toString (parseJsonUtf8 (text, std::strlen (text)), true),
+                   juce::JSON::toString (juce::JSON::parse (text), true)) << text;
+}
+
 // Every damaged project opens or is refused with one of the three phrases; a refused one
 // changes nothing, one that opened also plays, and none takes long.
 TEST (ProjectFileFuzz, DamagedProjectsOpenOrAreRefusedWithoutChangingAnything)
