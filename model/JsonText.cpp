@@ -412,7 +412,8 @@ private:
         while (p < end && *p >= '0' && *p <= '9')
         {
             countDigit (*p);
-            value = value * 10 + (*p - '0');
+            if (digits <= 18)   // longer integers go to the framework; this keeps `value` in range
+                value = value * 10 + (*p - '0');
             ++p;
         }
         if (digits == 0)
