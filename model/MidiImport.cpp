@@ -15,6 +15,24 @@ namespace
 // through to index the song's 128 keys or play a note louder than full velocity.
 int dataByte (int value) { return juce::jlimit (0, 127, value); }
 
+// A meta event's text: UTF-8 when its bytes are, else one character per byte (as older files
+// write names). The framework's own reading runs past the event's end when a damaged
+// multi-byte character stands at it.
+juce::String metaEventText (const juce::MidiMessage& message)
+{
+    const auto* bytes = reinterpret_cast<const char*> (message.getMetaEventData());
+    const auto offset = (int) (message.getMetaEventData() - message.getRawData());
+    const int length = juce::jlimit (0, juce::jmax (0, message.getRawDataSize() - offset), message.getMetaEventLength());
+
+    if (juce::CharPointer_UTF8::isValidString (bytes, length))
+        return juce::String::fromUTF8 (bytes, length);
+
+    juce::String text;
+    for (int i = 0; i < length && bytes[i] != 0; ++i)
+        text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) bytes[i]);
+    return text;
+}
+
 struct ChannelNotes
 {
     int program = 0;
@@ -122,7 +140,7 @@ bool importMidiFile (const juce::File& file, std::vector<ImportedTrack>& tracks,
             else if (message.isTrackNameEvent())
             {
                 if (trackName.isEmpty())
-                    trackName = message.getTextFromTextMetaEvent().trim();
+                    trackName = metaEventText (message).trim();
             }
             else if (message.isProgramChange())
             {

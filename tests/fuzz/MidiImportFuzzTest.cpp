@@ -167,3 +167,27 @@ TEST (MidiImportFuzz, ShortOrOddMetaEventsAreReadWithinTheirLength)
     EXPECT_EQ (bpm, 0.0);
     EXPECT_TRUE (tempos.empty());
 }
+
+// A track name that ends in the first byte of a two-byte character, followed by bytes that
+// look like its continuation: the framework's text reading ran past the name. Such a name is
+// read a byte per character.
+TEST (MidiImportFuzz, ATrackNameThatIsNotUtf8IsReadByteByByte)
+{
+    const unsigned char bytes[] = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                    'M', 'T', 'r', 'k', 0, 0, 0, 18,
+                                    0, 0xff, 0x03, 2, 'B', 0xc3,   // "B" and half a character
+                                    0, 0x90, 0xa9, 100,            // whose data bytes go on
+                                    0x60, 0x80, 60, 0,
+                                    0, 0xff, 0x2f, 0 };
+    FilesTestFolder folder;
+    const auto file = fuzz::writeBytes (folder.file ("name.mid"), std::string ((const char*) bytes, sizeof (bytes)));
+
+    std::vector<ImportedTrack> tracks;
+    double bpm = 0.0;
+    int beatsPerBar = 4;
+    juce::String error;
+    std::vector<TempoPoint> tempos;
+    importMidiFile (file, tracks, bpm, beatsPerBar, error, tempos);
+    for (const auto& track : tracks)
+        EXPECT_TRUE (track.name.startsWith (juce::String::fromUTF8 ("B\xc3\x83"))) << track.name;
+}
