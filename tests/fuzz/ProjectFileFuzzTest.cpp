@@ -198,7 +198,9 @@ TEST (ProjectFileFuzz, JsonReaderAgreesWithTheFrameworkOnDamagedText)
         const auto text = mutator.mutate (good, true);
         const auto fast = parseJsonUtf8 (text.data(), text.size());
 
-        if (bracketDepth (text) > 400)
+        // The framework is only compared on valid UTF-8: other bytes the reader takes as Latin-1
+        // before the framework sees them.
+        if (bracketDepth (text) > 400 || ! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()))
             return;
         const auto framework = juce::JSON::parse (juce::String::fromUTF8 (text.data(), (int) text.size()));
         if (juce::JSON::toString (fast, true) != juce::JSON::toString (framework, true) && ++disagreements <= 3)
@@ -217,6 +219,26 @@ TEST (ProjectFileFuzz, NumbersBelowTheNormalRangeReadAsTheFrameworkReadsThem)
                               "[1e-320, 2.2250738585072014e-308]" })
         EXPECT_EQ (juce::JSON::toString (parseJsonUtf8 (text, std::strlen (text)), true),
                    juce::JSON::toString (juce::JSON::parse (text), true)) << text;
+}
+
+// Text that is not UTF-8: the framework's reader turned such bytes into control characters
+// ("\xc3" into U+0003), and building its strings from them is what read past a MIDI track
+// name. Such bytes are now read one character per byte, as Latin-1 names of older files are.
+TEST (ProjectFileFuzz, TextThatIsNotUtf8IsReadAsLatin1)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "{\"name\": \"Caf\xe9\", \"n\": 1}", "{\"name\": \"Caf\xc3\xa9\", \"n\": 1}" },
+        { "[\"\xc3\"]", "[\"\xc3\x83\"]" },
+        { "{\"a\": \"\xf0\x9f\"}", "{\"a\": \"\xc3\xb0\xc2\x9f\"}" },
+    };
+    FilesTestFolder folder;
+    for (auto [damaged, asLatin1] : cases)
+    {
+        const auto expected = juce::JSON::toString (juce::JSON::parse (juce::String::fromUTF8 (asLatin1)), true);
+        EXPECT_EQ (juce::JSON::toString (parseJsonUtf8 (damaged, std::strlen (damaged)), true), expected) << asLatin1;
+        const auto file = fuzz::writeBytes (folder.file ("latin1.json"), damaged);
+        EXPECT_EQ (juce::JSON::toString (readJsonFile (file), true), expected) << asLatin1;
+    }
 }
 
 // Every damaged project opens or is refused with one of the three phrases; a refused one
