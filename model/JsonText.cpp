@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -412,7 +413,8 @@ private:
         while (p < end && *p >= '0' && *p <= '9')
         {
             countDigit (*p);
-            value = value * 10 + (*p - '0');
+            if (digits <= 18)   // longer integers go to the framework; this keeps `value` in range
+                value = value * 10 + (*p - '0');
             ++p;
         }
         if (digits == 0)
@@ -452,6 +454,10 @@ private:
             double d = 0.0;
             const auto result = std::from_chars (digitsStart, p, d);
             if (result.ec != std::errc() || result.ptr != p)
+                return fail();
+            // Below the normal range the framework's reader rounds differently (to 0 for the
+            // smallest): such a number is left to it.
+            if (std::fpclassify (d) == FP_SUBNORMAL)
                 return fail();
             return juce::var (negative ? -d : d);
         }
@@ -572,6 +578,34 @@ bool nestsTooDeep (const char* text, size_t length)
     return false;
 }
 
+// The text of a file's bytes as the framework reads a file (UTF-16 after its byte-order mark,
+// else UTF-8), except that bytes that are not UTF-8 are taken one character per byte (as
+// Latin-1): the framework would turn them into control characters, and its string building
+// can read past the end of such bytes.
+juce::String textForTheFramework (const char* data, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+    const bool utf16 = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
+    if (utf16 || juce::CharPointer_UTF8::isValidString (data, (int) size))
+        return juce::String::createStringFromData (data, (int) size);
+
+    std::string utf8;
+    utf8.reserve (size + size / 4);
+    for (size_t i = 0; i < size && bytes[i] != 0; ++i)
+    {
+        if (bytes[i] < 0x80)
+        {
+            utf8 += (char) bytes[i];
+        }
+        else
+        {
+            utf8 += (char) (0xc0 | (bytes[i] >> 6));
+            utf8 += (char) (0x80 | (bytes[i] & 0x3f));
+        }
+    }
+    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+}
+
 juce::var parseWithTheFramework (const juce::String& text)
 {
     if (nestsTooDeep (text.toRawUTF8(), text.getNumBytesAsUTF8()))
@@ -588,7 +622,9 @@ juce::var parseJsonUtf8 (const char* text, size_t length)
         return value;
     if (reader.tooDeep)
         return {};
-    return parseWithTheFramework (juce::String::fromUTF8 (text, (int) length));
+    if (length > (size_t) std::numeric_limits<int>::max())
+        return {};
+    return parseWithTheFramework (textForTheFramework (text, length));
 }
 
 juce::var readJsonFile (const juce::File& file)
@@ -600,16 +636,20 @@ juce::var readJsonFile (const juce::File& file)
     const auto* data = static_cast<const unsigned char*> (bytes.getData());
     const size_t size = bytes.getSize();
 
-    // Byte-order marks and NUL bytes (other encodings) are the framework's to read.
+    // Byte-order marks and NUL bytes (other encodings) are the framework's to read. A text
+    // beyond the framework's string sizes is none of the program's.
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return {};
+    const auto* text = reinterpret_cast<const char*> (data);
     const bool plain = size > 0 && data[0] < 0x80 && std::memchr (data, 0, size) == nullptr;
-    if (! plain || size > (size_t) std::numeric_limits<int>::max())
-        return parseWithTheFramework (file.loadFileAsString());
+    if (! plain)
+        return parseWithTheFramework (textForTheFramework (text, size));
 
-    FastJsonReader reader (reinterpret_cast<const char*> (data), size);
+    FastJsonReader reader (text, size);
     auto value = reader.readTop();
     if (! reader.failed)
         return value;
     if (reader.tooDeep)
         return {};
-    return parseWithTheFramework (file.loadFileAsString());
+    return parseWithTheFramework (textForTheFramework (text, size));
 }

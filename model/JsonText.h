@@ -19,7 +19,8 @@ juce::String projectJsonText (const juce::var& value, size_t expectedSize = 0);
 // (other encodings, escapes or number forms the fast reader does not take) goes through the
 // framework's own reader, so the result is always the framework's, except that text nested
 // more than 512 levels deep is refused (void) rather than left to overflow the framework's
-// reader. Message thread.
+// reader, and bytes that are not UTF-8 are read one character per byte (Latin-1) rather than
+// as the control characters the framework makes of them. Message thread.
 juce::var readJsonFile (const juce::File& file);
 
 // The same for UTF-8 text in memory.

@@ -2,6 +2,7 @@
 #include "engine/DrumKit.h"
 #include "engine/Layer.h"
 #include "engine/WaveFrames.h"
+#include "model/AudioFileLoading.h"
 #include "model/LayerParamKeys.h"
 #include "model/PluginSongState.h"
 #include "model/ProjectFile.h"
@@ -205,10 +206,17 @@ juce::var sampleToJson (const SampleData& sample)
     return juce::var (object);
 }
 
+// The voice playing a sample steps through it by its rate divided by its root frequency, so a
+// missing, zero, negative or vanishingly small root (or rate) from a file would send it past
+// the sample's ends on the first note. Such a root is taken as middle C, the usual root, and
+// such a rate as 48000 Hz.
+double playableRootHz (double hz) { return hz >= 1.0 && hz <= 100000.0 ? hz : SampleData().rootHz; }
+double playableSampleRate (double rate) { return rate >= 1000.0 && rate <= 768000.0 ? rate : SampleData().sampleRate; }
+
 // The sample a "sample" object gives, or null when it gives none (the layer keeps its own).
 std::shared_ptr<SampleData> sampleFromJson (const juce::var& object, const juce::File& baseFolder)
 {
-    const double rootHz = finiteOr (object.getProperty ("rootHz", 0.0), 0.0);
+    const double rootHz = playableRootHz (finiteOr (object.getProperty ("rootHz", 0.0), 0.0));
 
     if (object.hasProperty ("file"))
     {
@@ -230,7 +238,7 @@ std::shared_ptr<SampleData> sampleFromJson (const juce::var& object, const juce:
     auto sample = std::make_shared<SampleData>();
     sample->buffer.setSize (1, frames);
     blockToFloats (block, sample->buffer.getWritePointer (0), (size_t) frames);
-    sample->sampleRate = finiteOr (object.getProperty ("sampleRate", 0.0), 0.0);
+    sample->sampleRate = playableSampleRate (finiteOr (object.getProperty ("sampleRate", 0.0), 0.0));
     sample->rootHz = rootHz;
     sample->name = object.getProperty ("name", {}).toString();
     sample->loopStart = intOf (object.getProperty ("loopStart", 0));
@@ -284,11 +292,16 @@ std::shared_ptr<SampleData> loadSampleFile (const juce::String& path, double roo
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples < 4 || reader->numChannels < 1 || ! (reader->sampleRate > 0.0))
+    if (reader == nullptr || ! claimsPlausibleFormat (*reader))
         return nullptr;
 
+    // A damaged header's rate, channel count and length are not believed beyond what the file
+    // can hold: they would size the buffers below.
     const auto limit = (juce::int64) (reader->sampleRate * 30.0);
-    const int frames = (int) juce::jmin (reader->lengthInSamples, limit, (juce::int64) std::numeric_limits<int>::max());
+    const auto believable = believableLength (*reader, file.getSize(), limit);
+    if (believable < 4)
+        return nullptr;
+    const int frames = (int) believable;
     const int channels = (int) reader->numChannels;
 
     juce::AudioBuffer<float> read (channels, frames);

@@ -10,6 +10,29 @@
 
 namespace
 {
+// A data byte of a MIDI message is 0..127. The framework hands over a damaged file's bytes as
+// they stand, so a key, velocity or program beyond that is held at 127 rather than let
+// through to index the song's 128 keys or play a note louder than full velocity.
+int dataByte (int value) { return juce::jlimit (0, 127, value); }
+
+// A meta event's text: UTF-8 when its bytes are, else one character per byte (as older files
+// write names). The framework's own reading runs past the event's end when a damaged
+// multi-byte character stands at it.
+juce::String metaEventText (const juce::MidiMessage& message)
+{
+    const auto* bytes = reinterpret_cast<const char*> (message.getMetaEventData());
+    const auto offset = (int) (message.getMetaEventData() - message.getRawData());
+    const int length = juce::jlimit (0, juce::jmax (0, message.getRawDataSize() - offset), message.getMetaEventLength());
+
+    if (juce::CharPointer_UTF8::isValidString (bytes, length))
+        return juce::String::fromUTF8 (bytes, length);
+
+    juce::String text;
+    for (int i = 0; i < length && bytes[i] != 0; ++i)
+        text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) bytes[i]);
+    return text;
+}
+
 struct ChannelNotes
 {
     int program = 0;
@@ -92,8 +115,13 @@ bool importMidiFile (const juce::File& file, std::vector<ImportedTrack>& tracks,
             const auto& message = holder->message;
             const double beat = message.getTimeStamp() / ticksPerBeat;
 
+            // The framework reads a tempo's three bytes and a time signature's two whatever the
+            // event's length, and shifts by the denominator byte as it stands: a damaged event
+            // would read past its end, so the lengths are checked and the numerator read here.
             if (message.isTempoMetaEvent())
             {
+                if (message.getMetaEventLength() < 3)
+                    continue;
                 const auto secondsPerQuarter = message.getTempoSecondsPerQuarterNote();
                 if (! (secondsPerQuarter > 0.0))
                     continue;
@@ -106,26 +134,25 @@ bool importMidiFile (const juce::File& file, std::vector<ImportedTrack>& tracks,
             }
             else if (message.isTimeSignatureMetaEvent())
             {
-                int numerator = 4, denominator = 4;
-                message.getTimeSignatureInfo (numerator, denominator);
-                beatsPerBar = numerator;
+                if (message.getMetaEventLength() >= 1)
+                    beatsPerBar = message.getMetaEventData()[0];
             }
             else if (message.isTrackNameEvent())
             {
                 if (trackName.isEmpty())
-                    trackName = message.getTextFromTextMetaEvent().trim();
+                    trackName = metaEventText (message).trim();
             }
             else if (message.isProgramChange())
             {
-                channels[(size_t) (message.getChannel() - 1)].program = message.getProgramChangeNumber();
+                channels[(size_t) (message.getChannel() - 1)].program = dataByte (message.getProgramChangeNumber());
             }
             else if (message.isNoteOn() && holder->noteOffObject != nullptr)
             {
                 Note note;
-                note.pitch = message.getNoteNumber();
+                note.pitch = dataByte (message.getNoteNumber());
                 note.start = beat;
                 note.length = juce::jmax (0.01, holder->noteOffObject->message.getTimeStamp() / ticksPerBeat - beat);
-                note.velocity = (float) message.getVelocity() / 127.0f;
+                note.velocity = (float) dataByte (message.getVelocity()) / 127.0f;
                 note.slide = false;
                 channels[(size_t) (message.getChannel() - 1)].notes.push_back (note);
             }
