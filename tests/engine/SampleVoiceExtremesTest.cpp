@@ -35,3 +35,28 @@ TEST (SampleVoiceExtremes, TranspositionsFarOutOfRangeReadOnlyInsideTheSample)
             ASSERT_TRUE (std::abs (x) < 10.0f) << c.semitones << (c.loop ? " loop" : "");
     }
 }
+
+TEST (SampleVoiceExtremes, HugeFineTuneAndBendRangeFromAFileStaySafeOnEverySource)
+{
+    // Values a damaged voice or project file can hold: the layer stores them as read,
+    // so every source must play them without reading outside its sound.
+    struct Case { int source; float fineTune, bendRange; };
+    const Case cases[] = { { 1, 2147483648.0f, 2.0f }, { 1, -2147483648.0f, 2.0f }, { 0, 2147483648.0f, 2.0f },
+                           { 0, -2147483648.0f, 2.0f }, { 1, 0.0f, 1.0e30f }, { 0, 0.0f, 1.0e30f } };
+    for (const auto& c : cases)
+    {
+        auto s = std::make_shared<SampleData>();
+        s->buffer.setSize (1, 4000);
+        for (int i = 0; i < 4000; ++i)
+            s->buffer.setSample (0, i, 0.5f * (float) std::sin (0.05 * i));
+
+        SynthTestRig rig;
+        rig.settings.source = c.source;
+        rig.settings.fineTune = c.fineTune;
+        rig.settings.bendRange = c.bendRange;
+        rig.sample.publish (s);
+        rig.render (rig.at (0.1), { { 0, SynthTestRig::on (60) }, { 10, SynthTestRig::on (48) } });
+        for (const float x : rig.left)
+            ASSERT_TRUE (std::abs (x) < 10.0f) << "source " << c.source << " finetune " << c.fineTune;
+    }
+}

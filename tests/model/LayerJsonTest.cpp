@@ -150,7 +150,7 @@ TEST (LayerJson, FramesWaveAndLimits)
 
     // Unusable frames fall back to "wave"; any usable frame makes "wave" ignored.
     auto o = parse ("{}");
-    o.getDynamicObject()->setProperty ("frames", juce::Array<juce::var> { "1.A", 7 });
+    o.getDynamicObject()->setProperty ("frames", juce::Array<juce::var> { juce::var ("1.A"), juce::var (7) });
     o.getDynamicObject()->setProperty ("wave", sawText);
     readLayerSound (o, r.layer, {});
     ASSERT_EQ (waveFrameCount (r.layer.frames), 1);
