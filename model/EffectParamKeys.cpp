@@ -25,8 +25,7 @@ juce::NamedValueSet effectParamsToVar (const EffectParams& params)
 
 void effectParamsFromVar (EffectParams& params, const juce::NamedValueSet& values)
 {
-    for (const auto& property : values)
-        setEffectParam (params, property.name.toString(), (double) property.value);
+    visitEffectParams (params, FromVarVisitor { values });
 }
 
 void copyEffectParams (const EffectParams& source, EffectParams& target)

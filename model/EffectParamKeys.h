@@ -25,8 +25,9 @@ double getEffectParam (const EffectParams& params, const juce::String& key) noex
 // too). The three keyless Spool fields are not in it. Message thread.
 juce::NamedValueSet effectParamsToVar (const EffectParams& params);
 
-// Applies every property of the set, in the set's order, through setEffectParam with the
-// value converted by juce::var (a boolean gives 0 or 1, text its numeric reading).
+// Stores each property of the set whose name is a key into its field, rounded as
+// setEffectParam rounds, the value converted by juce::var (a boolean gives 0 or 1, text
+// its numeric reading).
 // Properties that are not keys are skipped; keys absent from the set leave their fields
 // unchanged. Message thread.
 void effectParamsFromVar (EffectParams& params, const juce::NamedValueSet& values);
