@@ -2,7 +2,7 @@
 #include "app/ExportMenu.h"
 #include "engine/ExportTestRig.h"
 #include "platform/SystemFolders.h"
-#include "engine/UniqueScratchFolder.h"
+#include "support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -105,7 +105,7 @@ TEST (ExportMenu, TheWindowRendersTheSongAndSaysWhereItIs)
         GTEST_SKIP() << "no display";
     ScreenInputLock screen; // windows take the display's focus: one test at a time
 
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     MenuRig rig;
     rig.song.bars = 8;
     rig.addTone (0.0, 4.0, 0);
@@ -134,7 +134,7 @@ TEST (ExportMenu, EachTrackReportsTheCountAndTheFolder)
         GTEST_SKIP() << "no display";
     ScreenInputLock screen; // windows take the display's focus: one test at a time
 
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     MenuRig rig;
     rig.song.bars = 1;
     for (int k = 0; k < 3; ++k)
@@ -152,7 +152,7 @@ TEST (ExportMenu, CancelShowsNothingAndKeepsOnlyWholeFiles)
         GTEST_SKIP() << "no display";
     ScreenInputLock screen; // windows take the display's focus: one test at a time
 
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     MenuRig rig;
     rig.song.bars = 200; // long enough to be cancelled while it renders
     for (int k = 0; k < 3; ++k)
@@ -174,7 +174,7 @@ TEST (ExportMenu, CancelShowsNothingAndKeepsOnlyWholeFiles)
 
 TEST (ExportMenu, RefusalsAndMenuChoicesThatOpenNoWindow)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     MenuRig rig;
     rig.engine->layer (0).muted = true;
 
@@ -244,7 +244,7 @@ TEST (ExportMenu, TheMenuAndTheSoundFileDialogLeadToTheExportOrToNothing)
     }
 
     // A name typed into the dialog and saved runs the export in its window.
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     rig.song.bars = 1;
     chooseExportFile (rig, exportSongItem);
     const juce::String title = "Export the song as a sound file";

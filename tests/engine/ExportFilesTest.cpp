@@ -1,6 +1,6 @@
 #include "engine/ExportFiles.h"
 #include "support/SoundMeasure.h"
-#include "engine/UniqueScratchFolder.h"
+#include "support/TestSoundFiles.h"
 #include "engine/ExternalAudioTools.h"
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ void writeTone (ExportFileWriter& writer, double rate, int frames)
 
 TEST (ExportFiles, EveryFormatWritesStereoAtTheRateThatTheFrameworkReadsBack)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
@@ -108,7 +108,7 @@ TEST (ExportFiles, EveryFormatWritesStereoAtTheRateThatTheFrameworkReadsBack)
 
 TEST (ExportFiles, AnAbandonedFileLeavesTheTargetAsItWas)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     for (const char* name : { "keep.wav", "keep.mp3" })
     {
         const auto file = scratch.file (name);
@@ -126,7 +126,7 @@ TEST (ExportFiles, AnAbandonedFileLeavesTheTargetAsItWas)
 
 TEST (ExportFiles, FailuresNameTheFileOrTheRate)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     juce::String error;
 
     EXPECT_EQ (ExportFileWriter::create (scratch.file ("missing/x.wav"), 48000.0, error), nullptr);

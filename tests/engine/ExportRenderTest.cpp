@@ -2,7 +2,7 @@
 #include "engine/ExportTestRig.h"
 #include "engine/ExternalAudioTools.h"
 #include "support/SoundMeasure.h"
-#include "engine/UniqueScratchFolder.h"
+#include "support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -42,7 +42,7 @@ TEST (ExportRender, ASilentSongIsItsLengthAndOneSecondInWholeBlocksAtTheDeviceRa
     for (double rate : { 48000.0, 44100.0 })
     {
         SCOPED_TRACE (rate);
-        UniqueScratchFolder scratch;
+        testsound::ScratchFolder scratch;
         ExportRig rig (rate);
         rig.song.bars = 4;          // 16 beats at 120 bpm: 8 s
         rig.song.loop = true;       // the loop never shortens an export
@@ -72,7 +72,7 @@ TEST (ExportRender, ASilentSongIsItsLengthAndOneSecondInWholeBlocksAtTheDeviceRa
 
 TEST (ExportRender, AnEndlessEchoEndsTheFileAfterTwentySecondsOfTail)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 1; // 2 s
     const int slot = rig.addTone (0.0, 1.0, 0);
@@ -88,7 +88,7 @@ TEST (ExportRender, AnEndlessEchoEndsTheFileAfterTwentySecondsOfTail)
 
 TEST (ExportRender, EachTrackFileStartsFromSilenceWhateverTheFileBeforeLeftRinging)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 2; // 4 s
     rig.addTone (0.0, 2.0, 0);                 // Lead, into a long reverb and an echo
@@ -116,7 +116,7 @@ TEST (ExportRender, EachTrackFileStartsFromSilenceWhateverTheFileBeforeLeftRingi
 
 TEST (ExportRender, PerTrackFilesFollowMuteSoloAndNamesAndHoldTheEngineLock)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 1;
     rig.engine->layer (0).name = "Bass";
@@ -166,7 +166,7 @@ TEST (ExportRender, PerTrackFilesFollowMuteSoloAndNamesAndHoldTheEngineLock)
 
 TEST (ExportRender, CancellingTheSecondOfThreeFilesKeepsTheFirst)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 1;
     rig.addTone (0.0, 1.0, 0);
@@ -195,7 +195,7 @@ TEST (ExportRender, CancellingTheSecondOfThreeFilesKeepsTheFirst)
 
 TEST (ExportRender, EveryFormatHoldsTheSameSoundThatOtherProgramsRead)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 2; // 4 s
     rig.addTone (0.0, 6.0, 0);
@@ -259,7 +259,7 @@ TEST (ExportRender, EveryFormatHoldsTheSameSoundThatOtherProgramsRead)
 
 TEST (ExportRender, AutomationMovesSettingsAsTheSongPlaysFromItsFirstBlock)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     ExportRig rig;
     rig.song.bars = 2;
     rig.addTone (0.0, 8.0, 0);

@@ -4,7 +4,7 @@
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
 #include "support/SoundMeasure.h"
-#include "engine/UniqueScratchFolder.h"
+#include "support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -16,7 +16,7 @@ constexpr int block = 480;
 // A main component as far as a take needs one.
 struct TakeHost : SoundInHost
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     std::atomic<bool> playing { true };
     bool recording = true;
     SoundInTake take { playing };
@@ -183,7 +183,7 @@ TEST (SoundInRecording, ThePassKeptDependsOnHowMuchFollowsTheLastJump)
 
 TEST (SoundInRecording, TakesOfOneSecondAreNumberedAndSavedSongsRecordBesideTheProject)
 {
-    UniqueScratchFolder scratch;
+    testsound::ScratchFolder scratch;
     const juce::Time when (2026, 2, 3, 4, 5, 6, 0, true);
     const auto first = takeFileFor (scratch.get(), when);
     EXPECT_EQ (first.getFileName(), "Recording 2026-03-03 04-05-06.wav");

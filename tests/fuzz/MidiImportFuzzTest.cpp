@@ -2,7 +2,7 @@
 #include "model/MidiExport.h"
 #include "model/MidiImport.h"
 #include "panels/VoiceLibrary.h"
-#include "support/FilesTestFolder.h"
+#include "support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -45,7 +45,7 @@ bool isImportPhrase (const juce::String& error)
 TEST (MidiImportFuzz, DamagedFilesImportPlayableNotesOrAreRefusedWithoutChangingAnything)
 {
     const auto good = goodMidiBytes();
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const auto file = folder.file ("fuzz.mid");
     const std::vector<LibraryVoice> noLibrary;
 
@@ -126,7 +126,7 @@ TEST (MidiImportFuzz, DataBytesBeyond127AreHeldAt127)
                                     0, 0x90, 0xc8, 0xff,         // note-on, key 0xC8, velocity 0xFF
                                     0x60, 0x80, 0xc8, 0,         // its note-off a beat later
                                     0, 0xff, 0x2f, 0 };
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const auto file = fuzz::writeBytes (folder.file ("high.mid"), std::string ((const char*) bytes, sizeof (bytes)));
 
     std::vector<ImportedTrack> tracks;
@@ -154,7 +154,7 @@ TEST (MidiImportFuzz, ShortOrOddMetaEventsAreReadWithinTheirLength)
                                     0, 0x90, 60, 100,
                                     0x60, 0x80, 60, 0,
                                     0, 0xff, 0x2f, 0 };
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const auto file = fuzz::writeBytes (folder.file ("meta.mid"), std::string ((const char*) bytes, sizeof (bytes)));
 
     std::vector<ImportedTrack> tracks;
@@ -179,7 +179,7 @@ TEST (MidiImportFuzz, ATrackNameThatIsNotUtf8IsReadByteByByte)
                                     0, 0x90, 0xa9, 100,            // whose data bytes go on
                                     0x60, 0x80, 60, 0,
                                     0, 0xff, 0x2f, 0 };
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const auto file = fuzz::writeBytes (folder.file ("name.mid"), std::string ((const char*) bytes, sizeof (bytes)));
 
     std::vector<ImportedTrack> tracks;

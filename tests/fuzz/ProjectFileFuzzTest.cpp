@@ -8,7 +8,7 @@
 #include "model/ScaleText.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
-#include "support/FilesTestFolder.h"
+#include "support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -231,7 +231,7 @@ TEST (ProjectFileFuzz, TextThatIsNotUtf8IsReadAsLatin1)
         { "[\"\xc3\"]", "[\"\xc3\x83\"]" },
         { "{\"a\": \"\xf0\x9f\"}", "{\"a\": \"\xc3\xb0\xc2\x9f\"}" },
     };
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     for (auto [damaged, asLatin1] : cases)
     {
         const auto expected = juce::JSON::toString (juce::JSON::parse (juce::String::fromUTF8 (asLatin1)), true);
@@ -246,7 +246,7 @@ TEST (ProjectFileFuzz, TextThatIsNotUtf8IsReadAsLatin1)
 TEST (ProjectFileFuzz, DamagedProjectsOpenOrAreRefusedWithoutChangingAnything)
 {
     const auto good = goodProjectText();
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const auto file = folder.file ("fuzz.sorvelin");
 
     Project p;
@@ -297,7 +297,7 @@ TEST (ProjectFileFuzz, DamagedProjectsOpenOrAreRefusedWithoutChangingAnything)
 TEST (ProjectFileFuzz, HostileValuesInWellFormedFilesOpenAndPlay)
 {
     const auto good = juce::JSON::parse (juce::String (goodProjectText()));
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const auto file = folder.file ("values.sorvelin");
     Project p;
     int opened = 0;

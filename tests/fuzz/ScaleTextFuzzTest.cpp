@@ -2,7 +2,7 @@
 #include "model/ScalaImport.h"
 #include "model/ScaleText.h"
 #include "model/Tuning.h"
-#include "support/FilesTestFolder.h"
+#include "support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -42,7 +42,7 @@ bool isScaleMessage (const juce::String& error)
 
 TEST (ScaleTextFuzz, DamagedScalaFilesGiveAPlayableTuningOrTheLineAtFault)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const auto file = folder.file ("fuzz.scl");
     int parsed = 0, refused = 0;
 

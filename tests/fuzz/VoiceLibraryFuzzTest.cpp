@@ -5,7 +5,7 @@
 #include "model/LayerJson.h"
 #include "model/LayerParamKeys.h"
 #include "panels/VoiceLibrary.h"
-#include "support/FilesTestFolder.h"
+#include "support/TestSoundFiles.h"
 #include "support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ std::string goodVoiceText()
 
 TEST (VoiceLibraryFuzz, DamagedVoiceFilesAreSkippedOrApplyAndPlay)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     ASSERT_TRUE (testsound::writeSound (folder.file ("tone.wav"), testsound::sines ({ 440.0 }, 48000.0, 4800), 48000.0, 16));
     const auto good = goodVoiceText();
     const auto file = folder.file ("fuzz.voice");

@@ -6,7 +6,7 @@
 #include "model/LayerParamKeys.h"
 #include "model/PluginSongState.h"
 #include "model/ProjectFile.h"
-#include "support/FilesTestFolder.h"
+#include "support/TestSoundFiles.h"
 #include "support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
@@ -229,7 +229,7 @@ TEST (LayerJson, SampleObjects)
 // A sound file named by a sample takes at most 30 seconds, the channels averaged.
 TEST (LayerJson, SampleFromAFile)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const double rate = 8000;
     auto channels = testsound::sines ({ 100.0, 300.0 }, rate, (int) rate * 40);
     ASSERT_TRUE (testsound::writeSound (folder.file ("long.wav"), channels, rate));

@@ -7,7 +7,7 @@
 #include "model/MidiImport.h"
 #include "model/SongEditing.h"
 #include "panels/VoiceLibrary.h"
-#include "support/FilesTestFolder.h"
+#include "support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -69,7 +69,7 @@ LibraryVoice voiceFor (int gm, bool builtIn, const char* name)
 
 TEST (MidiImportApply, TracksBecomeLayersWithTheirSounds)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     Rig r;
     r.engine.layer (0).name = "Old";
     ASSERT_TRUE (r.import (writeTracks (folder.file ("a.mid"), { { { 1, 40, 0, 1 }, { 10, 36, 0, 0.5 }, { 2, 64, 2, 16.5 } } },
@@ -126,7 +126,7 @@ TEST (MidiImportApply, TheGeneralMidiVoiceChoice)
 
 TEST (MidiImportApply, MoreThanSixteenAndFailures)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     Rig r;
     std::vector<std::vector<std::array<double, 4>>> twenty;
     for (int i = 0; i < 20; ++i)
@@ -150,7 +150,7 @@ TEST (MidiImportApply, MoreThanSixteenAndFailures)
 // A song written as a MIDI file reads back with the same notes, names and channels.
 TEST (MidiImportApply, ExportedSongsReadBack)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     Rig a;
     a.engine.addLayer();
     a.engine.layer (0).name = "Keys";

@@ -9,7 +9,7 @@
 #include "model/Song.h"
 #include "model/SongEditing.h"
 #include "model/Tuning.h"
-#include "support/FilesTestFolder.h"
+#include "support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -81,7 +81,7 @@ juce::File writeText (const juce::File& f, const juce::String& text)
 // and 1 in play order with their own tracks, and the MIDI links and sidechains still name them.
 TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const auto file = folder.file ("song.sorvelin");
     Project a;
     fillTwoLayerProject (a, songAudioFolder (file));
@@ -125,7 +125,7 @@ TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
 // Refused files leave the song, the tuning, the engine and the plugin list as they were.
 TEST (ProjectFile, RefusedFilesChangeNothing)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     Project p;
     fillTwoLayerProject (p, folder.get());
     missingPlugins() = { "from before" };
@@ -163,7 +163,7 @@ TEST (ProjectFile, RefusedFilesChangeNothing)
 
 TEST (ProjectFile, OlderFilesAreRead)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     Project p;
     juce::String error;
     ASSERT_TRUE (p.load (writeText (folder.file ("old.instrument"), R"({
@@ -184,7 +184,7 @@ TEST (ProjectFile, OlderFilesAreRead)
 // is read without a crash: what cannot be used is skipped.
 TEST (ProjectFile, HostileFilesLoadWithoutHarm)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     juce::String many;
     for (int i = 0; i < 17; ++i)
         many << (i > 0 ? "," : "") << "{\"name\": \"L" << i << "\"}";
@@ -248,7 +248,7 @@ TEST (ProjectFile, HostileFilesLoadWithoutHarm)
 
 TEST (ProjectFile, BusesGroupsAndBlocks)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     Project p;
     EXPECT_FALSE (p.text().contains ("busPlugins"));
 
@@ -272,7 +272,7 @@ TEST (ProjectFile, BusesGroupsAndBlocks)
 // kept in its slot, and the next save writes it back as it was read.
 TEST (ProjectFile, PluginsAreListedAndKeptUnopened)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     juce::PluginDescription d;
     d.name = "Space Echo";
     d.pluginFormatName = "VST3";

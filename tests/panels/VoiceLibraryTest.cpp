@@ -2,7 +2,7 @@
 #include "engine/WaveFrames.h"
 #include "model/LayerParamKeys.h"
 #include "panels/VoiceLibrary.h"
-#include "support/FilesTestFolder.h"
+#include "support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -24,7 +24,7 @@ std::vector<juce::String> namesOf (const std::vector<LibraryVoice>& list)
 
 TEST (VoiceLibrary, ReadsVoiceFilesInLibraryOrder)
 {
-    FilesTestFolder folder;
+    testsound::ScratchFolder folder;
     const auto root = folder.get();
     const juce::String layer = "\"layer\": {\"values\": {\"source\": 1}}";
     writeVoice (root.getChildFile ("Keys/Pad 10.voice"), "{\"format\": \"sorvelin-voice\", " + layer + "}");
