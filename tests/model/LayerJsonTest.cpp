@@ -7,7 +7,6 @@
 #include "model/PluginSongState.h"
 #include "model/ProjectFile.h"
 #include "support/TestSoundFiles.h"
-#include "support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
 namespace
