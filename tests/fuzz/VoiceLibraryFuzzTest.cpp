@@ -6,7 +6,6 @@
 #include "model/LayerParamKeys.h"
 #include "panels/VoiceLibrary.h"
 #include "support/TestSoundFiles.h"
-#include "support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
 #include <gtest/gtest.h>
 #include <chrono>
