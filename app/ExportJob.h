@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "engine/ExportRender.h"
+#include "engine/export/ExportRender.h"
 
 class ExportMenuHost;
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "engine/ExportRender.h"
+#include "engine/export/ExportRender.h"
 
 // The user's side of export: the menu under the main window's "Export..." button, the
 // save dialogs for a sound or a MIDI file, the progress window that renders on its own

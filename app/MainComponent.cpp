@@ -2,14 +2,14 @@
 #include "model/Automation.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
-#include "model/MidiExport.h"
-#include "model/MidiImport.h"
+#include "files/MidiExportLayers.h"
+#include "files/MidiImportApply.h"
 #include "model/ScalaImport.h"
 #include "model/ScaleText.h"
-#include "model/ProjectFile.h"
+#include "files/ProjectFile.h"
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
-#include "engine/SongClock.h"
+#include "engine/playback/SongClock.h"
 
 namespace
 {

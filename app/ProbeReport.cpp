@@ -1,8 +1,8 @@
 #include "app/ProbeReport.h"
 #include <charconv>
 #include <cmath>
-#include "engine/Capture.h"
-#include "engine/PitchDetection.h"
+#include "engine/analysis/Capture.h"
+#include "engine/analysis/PitchDetection.h"
 #include "model/ProjectText.h"
 
 juce::String generalNumberText (double value)

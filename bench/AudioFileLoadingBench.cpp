@@ -1,4 +1,4 @@
-#include "RealTime.h"
+#include "bench/RealTime.h"
 #include "model/AudioFileLoading.h"
 #include "platform/MediaCodec.h"
 #include <juce_audio_formats/juce_audio_formats.h>

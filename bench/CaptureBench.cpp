@@ -1,7 +1,7 @@
 // Cost of what the probe does with a 10-second recording at 48000 Hz: the pitch at the
 // chosen time, the median estimate and a wavetable of 24 frames. Target under 200 ms.
 #include "bench/RealTime.h"
-#include "engine/Capture.h"
+#include "engine/analysis/Capture.h"
 
 #include <cmath>
 

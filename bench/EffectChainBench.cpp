@@ -1,7 +1,7 @@
 // Cost of one effect chain with all eleven effects on, the Spool in each mode, over
 // 48 kHz stereo blocks of 64, 256 and 1024 samples.
 #include "bench/RealTime.h"
-#include "engine/EffectChain.h"
+#include "engine/effects/EffectChain.h"
 #include "model/EffectParamKeys.h"
 #include <juce_core/juce_core.h>
 #include <algorithm>

@@ -1,10 +1,10 @@
 // The cost of the sound engine per block, as a share of real time at 48 kHz in blocks
 // of 256 samples: the sequencer alone, a typical mix, the worst case and dense drums.
 #include "bench/RealTime.h"
-#include "engine/OfflineRender.h"
-#include "engine/SongPlayer.h"
+#include "engine/playback/OfflineRender.h"
+#include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
-#include "engine/WaveFrames.h"
+#include "engine/synth/WaveFrames.h"
 #include "model/AudioData.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"

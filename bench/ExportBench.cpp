@@ -1,9 +1,9 @@
 // The cost of exporting a three-minute song of eight layers, to WAV and to MP3, as a
 // share of real time on the wall clock (the MP3 encoder runs on a thread of its own);
 // rt% below 2.5 is the 40-times-faster-than-real-time goal.
-#include "RealTime.h"
-#include "engine/ExportRender.h"
-#include "engine/SongPlayer.h"
+#include "bench/RealTime.h"
+#include "engine/export/ExportRender.h"
+#include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include "model/KeyFrequencyTable.h"
 #include "model/EffectParamKeys.h"

@@ -1,7 +1,7 @@
 // The shell's costs: building the main component (part of the start-up time) and one
 // device block through its audio callback as a share of real time.
 #include <benchmark/benchmark.h>
-#include "RealTime.h"
+#include "bench/RealTime.h"
 #include "app/MainComponent.h"
 
 namespace

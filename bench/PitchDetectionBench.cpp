@@ -2,7 +2,7 @@
 // 50 ms over all of it, and the median estimate the Capture page and the probe take.
 // The target for the whole recording is under 200 ms.
 #include "bench/RealTime.h"
-#include "engine/PitchDetection.h"
+#include "engine/analysis/PitchDetection.h"
 
 #include <cmath>
 

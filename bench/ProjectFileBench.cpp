@@ -3,8 +3,8 @@
 // this text on the message thread, so it must stay well below a stutter (300 ms).
 #include <benchmark/benchmark.h>
 #include "engine/SoundEngine.h"
-#include "engine/WaveFrames.h"
-#include "model/ProjectFile.h"
+#include "engine/synth/WaveFrames.h"
+#include "files/ProjectFile.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
 

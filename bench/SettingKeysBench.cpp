@@ -1,7 +1,7 @@
 // Cost of setting settings by key on the audio thread, as automation lanes and MIDI
 // controller links do every block: for each of the 16 layers, eight lanes set a setting by
 // key, taking keys from the end of the walk (the slowest to find).
-#include "RealTime.h"
+#include "bench/RealTime.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include <memory>

@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
-#include "RealTime.h"
-#include "engine/LayerSynth.h"
-#include "engine/WaveShapes.h"
+#include "bench/RealTime.h"
+#include "engine/synth/LayerSynth.h"
+#include "model/WaveShapes.h"
 
 namespace
 {

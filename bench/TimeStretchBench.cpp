@@ -1,7 +1,7 @@
 // Cost of stretching a 30-second stereo clip at 48000 Hz to a new tempo. A clip must be
 // ready soon after the tempo changes: the target is under 5 % of real time (20x faster).
 #include "bench/RealTime.h"
-#include "engine/TimeStretch.h"
+#include "engine/analysis/TimeStretch.h"
 
 #include <cmath>
 

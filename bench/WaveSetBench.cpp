@@ -1,6 +1,6 @@
-#include "RealTime.h"
-#include "engine/WaveSet.h"
-#include "engine/WaveShapes.h"
+#include "bench/RealTime.h"
+#include "model/WaveSet.h"
+#include "model/WaveShapes.h"
 
 // Band-limiting one frame into its eleven levels: opening a project of 16 layers with
 // 32 frames each does this 512 times on the message thread.

@@ -1,5 +1,6 @@
 #include "engine/SoundEngine.h"
-#include "engine/DrumKit.h"
+#include "engine/mix/LayerRender.h"
+#include "engine/synth/DrumKit.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <memory>
 #include <vector>
-#include "engine/EffectChain.h"
-#include "engine/Layer.h"
+#include "engine/effects/EffectChain.h"
+#include "engine/mix/Layer.h"
 #include "engine/SampleFifo.h"
 #include "model/EffectParams.h"
 #include "model/KeyFrequencyTable.h"

@@ -1,5 +1,4 @@
 #include "model/MidiExport.h"
-#include "engine/SoundEngine.h"
 #include "model/ProjectText.h"
 #include <cmath>
 
@@ -28,17 +27,6 @@ double tickOf (double beat)
     return std::isfinite (beat) ? juce::jmax (0.0, beat * ticksPerQuarter) : 0.0;
 }
 } // namespace
-
-std::array<MidiExportLayer, 16> midiExportLayersOf (const SoundEngine& engine)
-{
-    std::array<MidiExportLayer, 16> layers;
-    for (int slot = 0; slot < 16; ++slot)
-    {
-        const auto& layer = engine.layer (slot);
-        layers[(size_t) slot] = { layer.name, layer.midiProgram.load(), layer.midiDrums.load() != 0 };
-    }
-    return layers;
-}
 
 std::vector<int> midiExportChannels (const std::array<MidiExportLayer, 16>& layers,
                                      const std::vector<int>& order)

@@ -12,11 +12,6 @@ struct MidiExportLayer
     bool drums = false;   // the layer's "mididrums" is not 0: it plays on the drum channel
 };
 
-class SoundEngine;
-
-// The name, "midiprogram" and "mididrums" of each of the engine's 16 slots. Message thread.
-std::array<MidiExportLayer, 16> midiExportLayersOf (const SoundEngine& engine);
-
 // The MIDI channel (1..16) of each slot in `order`, in that order: drum layers on 10, the
 // others numbered in play order on 1 to 9, then 11 to 16 (the fifteenth melodic layer and all
 // after it share 16).

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/EffectChain.h"
+#include "engine/effects/EffectChain.h"
 
 // The steps of the eleven effects inside an effect chain: what each derives from the
 // settings once per block (prepare...) and what it does to a block in place (process...).

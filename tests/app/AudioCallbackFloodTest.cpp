@@ -3,8 +3,8 @@
 #include "model/Automation.h"
 #include <cmath>
 #include <limits>
-#include "support/AllocationCounter.h"
-#include "support/LockCounter.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/LockCounter.h"
 #include <atomic>
 #include <thread>
 #include <vector>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "app/CommandLine.h"
-#include "app/ProgramRunner.h"
+#include "tests/app/ProgramRunner.h"
 #include "app/MainWindowSize.h"
 #include "app/ProbeReport.h"
 

@@ -1,8 +1,8 @@
-#include "support/ScreenInputLock.h"
+#include "tests/support/ScreenInputLock.h"
 #include "app/ExportMenu.h"
-#include "engine/ExportTestRig.h"
+#include "tests/engine/export/ExportTestRig.h"
 #include "platform/SystemFolders.h"
-#include "support/TestSoundFiles.h"
+#include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
 namespace

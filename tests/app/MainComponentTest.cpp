@@ -3,12 +3,12 @@
 #include "app/MainComponent.h"
 #include "model/Automation.h"
 #include "model/LayerParamKeys.h"
-#include "model/ProjectFile.h"
+#include "files/ProjectFile.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "platform/SystemFolders.h"
-#include "app/ProgramRunner.h"
-#include "support/AllocationCounter.h"
-#include "support/SoundMeasure.h"
+#include "tests/app/ProgramRunner.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/SoundMeasure.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The computer keyboard reaching the keyboard strip in a real window under the X server.
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
-#include "support/ScreenInputLock.h"
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // its probe report, and the modes that cannot run yet.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
-#include "app/ProgramRunner.h"
-#include "support/ScreenInputLock.h"
-#include "support/TestSoundFiles.h"
+#include "tests/app/ProgramRunner.h"
+#include "tests/support/ScreenInputLock.h"
+#include "tests/support/TestSoundFiles.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "app/ProgramRunner.h"
+#include "tests/app/ProgramRunner.h"
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include "engine/SharedSnapshot.h"
-#include "support/LockCounter.h"
+#include "tests/support/LockCounter.h"
 #include <juce_core/juce_core.h>
 
 // The counter sees the locks that wait; a spin lock that is only tried is no such lock.

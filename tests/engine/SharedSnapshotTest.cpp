@@ -1,5 +1,5 @@
 #include "engine/SharedSnapshot.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <atomic>

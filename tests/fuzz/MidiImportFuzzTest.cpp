@@ -1,8 +1,8 @@
 #include "engine/SoundEngine.h"
-#include "model/MidiExport.h"
-#include "model/MidiImport.h"
-#include "panels/VoiceLibrary.h"
-#include "support/TestSoundFiles.h"
+#include "files/MidiExportLayers.h"
+#include "files/MidiImportApply.h"
+#include "files/VoiceLibrary.h"
+#include "tests/support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
 #include <gtest/gtest.h>
 #include <chrono>

@@ -2,7 +2,7 @@
 #include "model/ScalaImport.h"
 #include "model/ScaleText.h"
 #include "model/Tuning.h"
-#include "support/TestSoundFiles.h"
+#include "tests/support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
 #include <gtest/gtest.h>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "engine/PitchDetection.h"
-#include "engine/WaveFrameFile.h"
+#include "engine/analysis/PitchDetection.h"
+#include "engine/analysis/WaveFrameFile.h"
 #include "model/AudioFileLoading.h"
-#include "model/LayerJson.h"
+#include "files/LayerJson.h"
 #include "platform/MediaCodec.h"
-#include "support/TestSoundFiles.h"
+#include "tests/support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
 #include <gtest/gtest.h>
 #include <chrono>

@@ -1,11 +1,11 @@
 #include "engine/SoundEngine.h"
-#include "engine/WaveFrames.h"
-#include "engine/WaveShapes.h"
+#include "engine/synth/WaveFrames.h"
+#include "model/WaveShapes.h"
 #include "model/JsonText.h"
-#include "model/LayerJson.h"
+#include "files/LayerJson.h"
 #include "model/LayerParamKeys.h"
-#include "panels/VoiceLibrary.h"
-#include "support/TestSoundFiles.h"
+#include "files/VoiceLibrary.h"
+#include "tests/support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
 #include <gtest/gtest.h>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "model/AudioFileLoading.h"
 #include "platform/MediaCodec.h"
-#include "support/SoundMeasure.h"
-#include "support/TestSoundFiles.h"
+#include "tests/support/SoundMeasure.h"
+#include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

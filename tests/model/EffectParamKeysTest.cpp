@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "model/EffectParamKeys.h"
-#include "model/SettingKeyTables.h"
-#include "support/AllocationCounter.h"
+#include "tests/model/SettingKeyTables.h"
+#include "tests/support/AllocationCounter.h"
 #include <climits>
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "model/EffectParams.h"
 #include "model/NamedValueVisitors.h"
-#include "model/SettingKeyTables.h"
+#include "tests/model/SettingKeyTables.h"
 #include <string>
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include "model/LayerParamKeys.h"
 #include "model/EffectParamKeys.h"
-#include "model/SettingKeyTables.h"
-#include "support/AllocationCounter.h"
+#include "tests/model/SettingKeyTables.h"
+#include "tests/support/AllocationCounter.h"
 #include <memory>
 
 namespace

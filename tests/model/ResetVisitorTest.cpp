@@ -2,7 +2,7 @@
 #include "model/ResetVisitor.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
-#include "model/SettingKeyTables.h"
+#include "tests/model/SettingKeyTables.h"
 #include <memory>
 
 namespace

@@ -1,6 +1,6 @@
 #include "model/Automation.h"
 #include "model/TempoMap.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include <gtest/gtest.h>
 
 // What the song player and the automation player call per block must not allocate.

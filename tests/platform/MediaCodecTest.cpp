@@ -1,6 +1,6 @@
 #include "platform/MediaCodec.h"
-#include "support/SoundMeasure.h"
-#include "support/TestSoundFiles.h"
+#include "tests/support/SoundMeasure.h"
+#include "tests/support/TestSoundFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "LockCounter.h"
+#include "tests/support/LockCounter.h"
 #include <dlfcn.h>
 #include <pthread.h>
 

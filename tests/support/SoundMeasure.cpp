@@ -1,4 +1,4 @@
-#include "SoundMeasure.h"
+#include "tests/support/SoundMeasure.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,7 +1,7 @@
 // Checks of the test harness itself: the measurements other tests rely on.
-#include "ScreenInputLock.h"
-#include "AllocationCounter.h"
-#include "SoundMeasure.h"
+#include "tests/support/ScreenInputLock.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/SoundMeasure.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

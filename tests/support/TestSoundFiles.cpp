@@ -1,5 +1,5 @@
 #include <unistd.h>
-#include "support/TestSoundFiles.h"
+#include "tests/support/TestSoundFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
 

@@ -1,0 +1,264 @@
+#include "engine/analysis/PitchDetection.h"
+#include "model/AudioFileLoading.h"
+#include "platform/MediaCodec.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+constexpr double yinThreshold = 0.15;
+constexpr double medianMinHz = 40.0;
+constexpr double medianMaxHz = 2500.0;
+constexpr double medianKeepConfidence = 0.85;
+// Mean square below which a stretch of sound counts as silence (-100 dBFS RMS). The
+// normalised difference does not depend on level, so without it the rounding residue of
+// two opposite channels, or a faded tail far below hearing, would read as a clear pitch.
+constexpr double silentMeanSquare = 1e-10;
+constexpr double maxAnalysisSeconds = 120.0;
+constexpr int minAnalysisSamples = 64;
+
+// The first 120 seconds, and no more than the file's bytes can hold.
+juce::int64 samplesToAnalyse (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
+{
+    return believableLength (reader, fileBytes, (juce::int64) (reader.sampleRate * maxAnalysisSeconds));
+}
+
+// Sum over j < count of (x[j] - y[j])^2: the difference in single precision, squared and
+// summed in double. This is where pitch analysis spends its time, so on SSE2 machines it
+// works on four samples at a time with four running sums (same precision, other order).
+double squaredDifference (const float* x, const float* y, int count) noexcept
+{
+    int j = 0;
+    double total = 0.0;
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
+    for (; j + 8 <= count; j += 8)
+    {
+        const __m128 d0 = _mm_sub_ps (_mm_loadu_ps (x + j), _mm_loadu_ps (y + j));
+        const __m128 d1 = _mm_sub_ps (_mm_loadu_ps (x + j + 4), _mm_loadu_ps (y + j + 4));
+        const __m128d a = _mm_cvtps_pd (d0), b = _mm_cvtps_pd (_mm_movehl_ps (d0, d0));
+        const __m128d c = _mm_cvtps_pd (d1), d = _mm_cvtps_pd (_mm_movehl_ps (d1, d1));
+        s0 = _mm_add_pd (s0, _mm_mul_pd (a, a));
+        s1 = _mm_add_pd (s1, _mm_mul_pd (b, b));
+        s2 = _mm_add_pd (s2, _mm_mul_pd (c, c));
+        s3 = _mm_add_pd (s3, _mm_mul_pd (d, d));
+    }
+    double lanes[2];
+    _mm_storeu_pd (lanes, _mm_add_pd (_mm_add_pd (s0, s1), _mm_add_pd (s2, s3)));
+    total = lanes[0] + lanes[1];
+#endif
+    for (; j < count; ++j)
+    {
+        const double d = (double) (x[j] - y[j]);
+        total += d * d;
+    }
+    return total;
+}
+
+double sumOfSquares (const float* x, int count) noexcept
+{
+    double sum = 0.0;
+    for (int j = 0; j < count; ++j)
+        sum += (double) x[j] * x[j];
+    return sum;
+}
+
+// Note number of a frequency in 12-equal A440 tuning, as a real number.
+double keyOf (double hz) { return 12.0 * std::log2 (hz / 440.0) + 69.0; }
+} // namespace
+
+std::optional<MonoRecording> loadMonoForPitch (const juce::File& file, juce::String& error)
+{
+    const juce::String name = file.getFileName();
+    MonoRecording result;
+    result.name = name;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
+    {
+        if (! claimsPlausibleFormat (*reader))
+        {
+            error = "could not read " + name;
+            return std::nullopt;
+        }
+        const auto n = samplesToAnalyse (*reader, file.getSize());
+        const int channels = (int) reader->numChannels;
+        if (n < minAnalysisSamples)
+        {
+            error = name + " is too short";
+            return std::nullopt;
+        }
+        result.sampleRate = reader->sampleRate;
+        result.samples.setSize (1, (int) n);
+        result.samples.clear();
+
+        // Read in pieces so that a file of many channels needs little extra memory.
+        constexpr int piece = 65536;
+        juce::AudioBuffer<float> part (channels, piece);
+        const float gain = 1.0f / (float) channels;
+        for (juce::int64 at = 0; at < n; at += piece)
+        {
+            const int count = (int) std::min ((juce::int64) piece, n - at);
+            part.clear();
+            reader->read (part.getArrayOfWritePointers(), channels, at, count);
+            for (int ch = 0; ch < channels; ++ch)
+                result.samples.addFrom (0, (int) at, part, ch, 0, count, gain);
+        }
+        return result;
+    }
+
+    if (file.hasFileExtension ("m4a;aac;mp4"))
+    {
+        std::vector<float> decoded;
+        int channels = 0;
+        double rate = 0.0;
+        std::string message;
+        if (! decodeWithSystemCodec (file, decoded, channels, rate, maxAnalysisSeconds, message))
+        {
+            error = name + ": " + juce::String::fromUTF8 (message.c_str());
+            return std::nullopt;
+        }
+        const size_t frames = channels > 0 ? decoded.size() / (size_t) channels : 0;
+        if (frames < (size_t) minAnalysisSamples)
+        {
+            error = name + " is too short";
+            return std::nullopt;
+        }
+        result.sampleRate = rate;
+        result.samples.setSize (1, (int) frames);
+        float* out = result.samples.getWritePointer (0);
+        const float gain = 1.0f / (float) channels;
+        for (size_t f = 0; f < frames; ++f)
+        {
+            float sum = 0.0f;
+            for (int ch = 0; ch < channels; ++ch)
+                sum += decoded[f * (size_t) channels + (size_t) ch];
+            out[f] = sum * gain;
+        }
+        return result;
+    }
+
+    error = "could not read " + name;
+    return std::nullopt;
+}
+
+PitchEstimate estimatePitchYin (const MonoRecording& recording, int position, double minHz, double maxHz)
+{
+    const double sr = recording.sampleRate;
+    const int n = recording.samples.getNumSamples();
+    if (! (sr > 0.0 && sr < 1e7 && minHz > 0.0 && maxHz > 0.0) || recording.samples.getNumChannels() < 1)
+        return {};
+
+    const int maxLag = (int) std::ceil (sr / minHz);
+    const int minLag = std::max (2, (int) std::floor (sr / maxHz));
+    const int window = std::max (1024, maxLag);
+    if (minLag >= maxLag || n < maxLag + window + 1)
+        return {};
+
+    const int start = position < 0 ? 0 : std::min (position, std::max (0, n - window - maxLag - 1));
+    const float* x = recording.samples.getReadPointer (0) + start;
+
+    // Silence gives what an all-zero stretch gives: the shortest lag with no confidence.
+    const int span = window + maxLag + 1;
+    if (sumOfSquares (x, span) < silentMeanSquare * span)
+        return { sr / minLag, 0.0 };
+
+    // Difference d(tau) and its cumulative mean normalised form d'(tau), tau = 0 .. maxLag.
+    std::vector<double> diff ((size_t) maxLag + 1, 0.0);
+    std::vector<double> norm ((size_t) maxLag + 1, 1.0);
+    double runningSum = 0.0;
+    for (int tau = 1; tau <= maxLag; ++tau)
+    {
+        const double d = squaredDifference (x, x + tau, window);
+        diff[(size_t) tau] = d;
+        runningSum += d;
+        norm[(size_t) tau] = runningSum > 0.0 ? d * tau / runningSum : 1.0;
+    }
+
+    // The first dip below the threshold, followed to its bottom; else the lowest value.
+    int tau = -1;
+    for (int t = minLag; t < maxLag; ++t)
+    {
+        if (norm[(size_t) t] < yinThreshold)
+        {
+            while (t + 1 < maxLag && norm[(size_t) t] > norm[(size_t) t + 1])
+                ++t;
+            tau = t;
+            break;
+        }
+    }
+    if (tau < 0)
+    {
+        tau = minLag;
+        for (int t = minLag + 1; t < maxLag; ++t)
+            if (norm[(size_t) t] < norm[(size_t) tau])
+                tau = t;
+    }
+
+    // Parabola through the three values around the dip for a fractional period. It is
+    // fitted to the plain difference: the normalised one is lopsided around the dip (its
+    // divisor grows with the lag) and reads high notes up to 2 cents sharp.
+    double period = tau;
+    if (tau > 1 && tau < maxLag)
+    {
+        const double a = diff[(size_t) tau - 1], b = diff[(size_t) tau], c = diff[(size_t) tau + 1];
+        const double den = a - 2.0 * b + c;
+        // Only a parabola that opens upwards has a bottom; the limit is relative, as the
+        // plain difference scales with the level of the sound.
+        if (den > 1e-12 * (std::abs (a) + std::abs (c)) && den > 0.0)
+            period = tau + juce::jlimit (-1.0, 1.0, 0.5 * (a - c) / den);
+    }
+
+    return { sr / period, juce::jlimit (0.0, 1.0, 1.0 - norm[(size_t) tau]) };
+}
+
+PitchEstimate estimatePitchMedian (const MonoRecording& recording, int position)
+{
+    const double sr = recording.sampleRate;
+    if (! (sr > 0.0 && sr < 1e7))
+        return {};
+    const int n = recording.samples.getNumSamples();
+    const int end = (int) std::min ((juce::int64) position + (juce::int64) sr, (juce::int64) n);
+    const int step = std::max (1, (int) (sr * 0.05));
+
+    std::vector<PitchEstimate> kept;
+    for (juce::int64 p = position; p < end; p += step)
+    {
+        const auto e = estimatePitchYin (recording, (int) p, medianMinHz, medianMaxHz);
+        if (e.confidence > medianKeepConfidence)
+            kept.push_back (e);
+    }
+    if (kept.empty())
+        return estimatePitchYin (recording, position, medianMinHz, medianMaxHz);
+
+    std::stable_sort (kept.begin(), kept.end(), [] (const auto& a, const auto& b) { return a.hz < b.hz; });
+    return kept[kept.size() / 2];
+}
+
+juce::String noteName (double hz)
+{
+    if (! (hz > 0.0))
+        return "-";
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    const int key = (int) std::round (keyOf (hz));
+    const int pitchClass = ((key % 12) + 12) % 12;
+    return juce::String (names[pitchClass]) + juce::String (key / 12 - 1);
+}
+
+juce::String describePitch (const PitchEstimate& estimate)
+{
+    if (! (estimate.hz > 0.0))
+        return "no pitch found";
+    const double x = keyOf (estimate.hz);
+    const int cents = (int) std::round ((x - std::round (x)) * 100.0);
+    return noteName (estimate.hz) + (cents >= 0 ? " +" : " ") + juce::String (cents) + " cents, "
+           + juce::String (estimate.hz, 1) + " Hz";
+}

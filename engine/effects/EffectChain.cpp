@@ -1,0 +1,223 @@
+#include "engine/effects/EffectChain.h"
+#include "engine/effects/ChainEffects.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A block whose output reaches this magnitude (or is not a number) has blown up: no
+// setting in range takes a sound anywhere near it.
+constexpr float blownUpLevel = 1.0e5f;
+
+bool blockBlewUp (const float* left, const float* right, int numSamples) noexcept
+{
+    // The comparison is false for NaN as well as for a blast.
+    bool bad = false;
+    for (int i = 0; i < numSamples; ++i)
+        bad |= ! (std::abs (left[i]) < blownUpLevel) | ! (std::abs (right[i]) < blownUpLevel);
+    return bad;
+}
+} // namespace
+
+const char* effectName (int kind) noexcept
+{
+    static const char* const names[] = { "EQ", "Wah", "Distortion", "Crusher", "Amp", "Compressor",
+                                         "Modulation", "Delay", "Spool", "Reverb", "Limiter" };
+    return (kind >= 0 && kind < numEffectKinds) ? names[kind] : "";
+}
+
+EffectChain::EffectChain (EffectParams& settings) : params (&settings) {}
+
+EffectChain::~EffectChain() = default;
+
+void EffectChain::ensureSpoolTape()
+{
+    if (params->spoolOn.load() != 0)
+        spool.ensureTape();
+}
+
+void allocateEffectChain (EffectChain& c, double rate)
+{
+    c.sampleRate = rate;
+
+    const auto delayLength = (size_t) std::ceil (2.1 * rate) + 4;
+    const auto modLength = (size_t) std::ceil (0.06 * rate) + 4;
+    c.delayLineLeft.assign (delayLength, 0.0f);
+    c.delayLineRight.assign (delayLength, 0.0f);
+    c.modLineLeft.assign (modLength, 0.0f);
+    c.modLineRight.assign (modLength, 0.0f);
+
+    c.reverb.setSampleRate (rate);
+    c.spool.prepare (rate);
+    c.ensureSpoolTape();
+    makeAmpCabinet (c);
+
+    std::fill (std::begin (c.eqCache), std::end (c.eqCache), 1e9f);
+    std::fill (std::begin (c.ampToneCache), std::end (c.ampToneCache), 1e9f);
+
+    resetEffectChain (c);
+}
+
+void resetEffectChain (EffectChain& c) noexcept
+{
+    for (auto& f : c.eqFilters)
+        f.clearState();
+    for (auto& f : c.ampFilters)
+        f.clearState();
+
+    c.distToneState[0] = c.distToneState[1] = 0.0f;
+    for (auto& ch : c.wahState)
+        ch[0] = ch[1] = 0.0f;
+    c.wahPhase = 0.0;
+    c.compEnvelope = 0.0f;
+
+    std::fill (c.delayLineLeft.begin(), c.delayLineLeft.end(), 0.0f);
+    std::fill (c.delayLineRight.begin(), c.delayLineRight.end(), 0.0f);
+    std::fill (c.modLineLeft.begin(), c.modLineLeft.end(), 0.0f);
+    std::fill (c.modLineRight.begin(), c.modLineRight.end(), 0.0f);
+
+    for (auto& ch : c.phaserStages)
+        std::fill (std::begin (ch), std::end (ch), 0.0f);
+    c.phaserFeedback[0] = c.phaserFeedback[1] = 0.0f;
+
+    c.crushHeld[0] = c.crushHeld[1] = 0.0f;
+    c.crushCounter = 0.0f;
+    c.limitEnvelope = 0.0f;
+    c.delayDampState[0] = c.delayDampState[1] = 0.0f;
+    c.modWriteIndex = 0;
+    c.delayWriteIndex = 0;
+
+    const float maxDelay = std::max (1.0f, (float) c.delayLineLeft.size() - 3.0f);
+    const float target = clampSetting (c.params->delayTime.load() * (float) c.sampleRate, 1.0f, maxDelay);
+    c.delaySmoothed = c.delayTarget = target;
+
+    c.reverb.reset();
+}
+
+void prepareEffectChain (EffectChain& c) noexcept // audio thread
+{
+    auto& p = *c.params;
+
+    c.eqOn = p.eqOn.load() != 0;
+    c.wahOn = p.wahOn.load() != 0;
+    c.distOn = p.distOn.load() != 0;
+    c.ampOn = p.ampOn.load() != 0;
+    c.compOn = p.compOn.load() != 0;
+    c.delayOn = p.delayOn.load() != 0;
+    c.reverbOn = p.reverbOn.load() != 0;
+    c.spoolOn = p.spoolOn.load() != 0;
+    c.modOn = p.modOn.load() != 0 && ! c.modLineLeft.empty();
+    c.crushOn = p.crushOn.load() != 0;
+    c.limitOn = p.limitOn.load() != 0;
+
+    {
+        int wanted[numEffectKinds];
+        bool seen[numEffectKinds] = {};
+        bool valid = true;
+        for (int i = 0; i < numEffectKinds; ++i)
+        {
+            wanted[i] = p.fxOrder[i].load();
+            const auto kind = (unsigned) wanted[i];
+            if (kind >= (unsigned) numEffectKinds || seen[kind])
+                valid = false;
+            else
+                seen[kind] = true;
+        }
+        for (int i = 0; i < numEffectKinds; ++i)
+            c.order[i] = valid ? wanted[i] : i;
+    }
+
+    prepareModulation (c);
+    prepareCrusher (c);
+    prepareLimiter (c);
+    prepareSpoolParams (c);
+    prepareEq (c);
+    prepareWah (c);
+    prepareDistortion (c);
+    prepareAmp (c);
+    prepareCompressor (c);
+    prepareDelay (c);
+    prepareReverb (c);
+}
+
+void prepareSpoolParams (EffectChain& c) noexcept // audio thread
+{
+    auto& p = *c.params;
+    auto& s = c.spoolParams;
+    s.mode = p.spoolMode.load();
+    s.sync = p.spoolSync.load() != 0;
+    s.division = p.spoolDivision.load();
+    s.sliceMs = p.spoolSliceMs.load();
+    s.chance = p.spoolChance.load();
+    s.repeats = p.spoolRepeats.load();
+    s.shuffle = p.spoolShuffle.load();
+    s.reverse = p.spoolReverse.load();
+    s.octave = p.spoolOctave.load();
+    s.warp = p.spoolWarp.load();
+    s.length = p.spoolLength.load();
+    s.speed = p.spoolSpeed.load();
+    s.input = p.spoolInput.load();
+    s.feedback = p.spoolFeedback.load();
+    s.wear = p.spoolWear.load();
+    s.drive = p.spoolDrive.load();
+    s.wow = p.spoolWow.load();
+    s.wowRate = p.spoolWowRate.load();
+    s.flutter = p.spoolFlutter.load();
+    s.tension = p.spoolTension.load();
+    s.damage = p.spoolDamage.load();
+    s.splice = p.spoolSplice.load();
+    s.hiss = p.spoolHiss.load();
+    s.gap = p.spoolGap.load();
+    s.width = p.spoolWidth.load();
+    s.mix = p.spoolMix.load();
+    s.output = p.spoolOutput.load();
+    s.hold = p.spoolHold.load() != 0;
+}
+
+void renderEffectChain (EffectChain& c, float* left, float* right, int numSamples,
+                        const float* sidechainLeft, const float* sidechainRight) noexcept // audio thread
+{
+    const juce::ScopedNoDenormals noDenormals;
+    prepareEffectChain (c);
+
+    if (numSamples < 1)
+        return;
+
+    bool anyOn = false;
+
+    for (int position = 0; position < numEffectKinds; ++position)
+    {
+        switch (c.order[position])
+        {
+            case effectEq:          if (c.eqOn)     { processEq (c, left, right, numSamples); anyOn = true; } break;
+            case effectWah:         if (c.wahOn)    { processWah (c, left, right, numSamples); anyOn = true; } break;
+            case effectDistortion:  if (c.distOn)   { processDistortion (c, left, right, numSamples); anyOn = true; } break;
+            case effectCrusher:     if (c.crushOn)  { processCrusher (c, left, right, numSamples); anyOn = true; } break;
+            case effectAmp:         if (c.ampOn)    { processAmp (c, left, right, numSamples); anyOn = true; } break;
+            case effectCompressor:  if (c.compOn)   { processCompressor (c, left, right, numSamples, sidechainLeft, sidechainRight); anyOn = true; } break;
+            case effectModulation:  if (c.modOn)    { processModulation (c, left, right, numSamples); anyOn = true; } break;
+            case effectDelay:       if (c.delayOn)  { processDelay (c, left, right, numSamples); anyOn = true; } break;
+            case effectSpool:
+                if (c.spoolOn)
+                {
+                    c.spool.process (left, right, numSamples, c.spoolParams,
+                                     c.params->spoolClearRequests.load(), c.params->spoolReseedRequests.load());
+                    anyOn = true;
+                }
+                break;
+            case effectReverb:      if (c.reverbOn) { processReverb (c, left, right, numSamples); anyOn = true; } break;
+            case effectLimiter:     if (c.limitOn)  { processLimiter (c, left, right, numSamples); anyOn = true; } break;
+            default: break;
+        }
+    }
+
+    // A chain that has blown up (a setting that is not a number, a runaway state) sends
+    // silence for the block instead of NaN or a blast, and starts again from silence.
+    if (anyOn && blockBlewUp (left, right, numSamples))
+    {
+        std::fill (left, left + numSamples, 0.0f);
+        std::fill (right, right + numSamples, 0.0f);
+        resetEffectChain (c);
+        c.spool.clearTape();
+    }
+}

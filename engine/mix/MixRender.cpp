@@ -1,0 +1,181 @@
+#include "engine/mix/MixRender.h"
+#include "engine/mix/LayerRender.h"
+#include "engine/playback/SongPlayer.h"
+#include "engine/SoundEngine.h"
+#include <cmath>
+
+// audio thread
+void measureBlockLevels (const float* left, const float* right, int n, SampleFifo& feed,
+                         std::atomic<float>& peakOut, std::atomic<float>& rmsOut) noexcept
+{
+    if (n <= 0)
+    {
+        peakOut.store (0.0f);
+        rmsOut.store (0.0f);
+        return;
+    }
+
+    // In pieces of 256 samples: the mono mix goes to the scope feed, the peak comes from
+    // both channels, and the squares are summed in double precision (four running sums,
+    // so the additions need not wait for one another).
+    float scratch[256];
+    float peak = 0.0f;
+    double sum = 0.0;
+    for (int from = 0; from < n; from += 256)
+    {
+        const int count = std::min (256, n - from);
+        const float* l = left + from;
+        const float* r = right + from;
+        for (int i = 0; i < count; ++i)
+            scratch[i] = (l[i] + r[i]) * 0.5f;
+
+        const auto rangeL = juce::FloatVectorOperations::findMinAndMax (l, count);
+        const auto rangeR = juce::FloatVectorOperations::findMinAndMax (r, count);
+        peak = std::max ({ peak, std::abs (rangeL.getStart()), std::abs (rangeL.getEnd()),
+                           std::abs (rangeR.getStart()), std::abs (rangeR.getEnd()) });
+
+        double s[4] = {};
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            for (int k = 0; k < 4; ++k)
+                s[k] += (double) scratch[i + k] * (double) scratch[i + k];
+        for (; i < count; ++i)
+            s[0] += (double) scratch[i] * (double) scratch[i];
+        sum += (s[0] + s[1]) + (s[2] + s[3]);
+
+        feed.write (scratch, count);
+    }
+    peakOut.store (peak);
+    rmsOut.store ((float) std::sqrt (sum / n));
+}
+
+// audio thread
+float softClipSample (float x) noexcept
+{
+    const float m = std::abs (x);
+    if (m <= 0.8f)
+        return x;
+    if (std::isnan (m))   // a broken sample never reaches the device
+        return 0.0f;
+    const float bent = 0.8f + 0.2f * std::tanh ((m - 0.8f) / 0.2f);
+    return x < 0.0f ? -bent : bent;
+}
+
+// audio thread
+void softClip (float* samples, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        samples[i] = softClipSample (samples[i]);
+}
+
+namespace
+{
+float largestMagnitude (const float* s, int n) noexcept
+{
+    float m = 0.0f;
+    for (int i = 0; i < n; ++i)
+        m = std::max (m, std::abs (s[i]));
+    return m;
+}
+} // namespace
+
+// audio thread
+void SoundEngine::renderBus (EffectChain& chain, const EffectParams& params, PluginSlot* plugins,
+                             juce::AudioBuffer<float>& bus, int leftChannel, int chunk, float level,
+                             std::atomic<float>& meter, juce::AudioBuffer<float>& output, int outStart) noexcept
+{
+    float* left = bus.getWritePointer (leftChannel);
+    float* right = bus.getWritePointer (leftChannel + 1);
+
+    const float* sideLeft = nullptr;
+    const float* sideRight = nullptr;
+    if (const auto* source = sidechainSource (params.compSidechain.load()))
+    {
+        sideLeft = source->getReadPointer (0);
+        sideRight = source->getReadPointer (1);
+    }
+    renderEffectChain (chain, left, right, chunk, sideLeft, sideRight);
+    for (int k = 0; k < slotsPerBus; ++k)
+        plugins[k].processEffect (left, right, chunk);
+
+    float peak = 0.0f;
+    for (int i = 0; i < chunk; ++i)
+        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+    peak *= level;
+    meter.store (std::max (0.97f * meter.load(), peak));
+
+    output.addFrom (0, outStart, bus, leftChannel, 0, chunk, level);
+    if (output.getNumChannels() > 1)
+        output.addFrom (1, outStart, bus, leftChannel + 1, 0, chunk, level);
+}
+
+// audio thread
+void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n, const juce::MidiBuffer& liveMidi,
+                             int keysTarget, const juce::MidiBuffer* trackMidi, SongPlayer* player) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int channels = output.getNumChannels();
+    if (channels <= 0)
+        return;
+    // The constructor prepares the engine, so the chunk length is never 0.
+    const int chunkLimit = std::max (1, blockSize);
+
+    for (int done = 0; done < n;)
+    {
+        const int chunk = std::min (n - done, chunkLimit);
+        const int at = start + done;
+
+        for (int c = 0; c < 8; ++c)
+        {
+            juce::FloatVectorOperations::clear (sendBus.getWritePointer (c), chunk);
+            juce::FloatVectorOperations::clear (groupBus.getWritePointer (c), chunk);
+        }
+
+        renderLayers (*this, output, at, chunk, liveMidi, keysTarget, trackMidi, done, player);
+
+        for (int g = 0; g < numGroups; ++g)
+        {
+            const float* l = groupBus.getReadPointer (2 * g);
+            const float* r = groupBus.getReadPointer (2 * g + 1);
+            // A silent group whose tail has died away costs nothing.
+            if (largestMagnitude (l, chunk) == 0.0f && largestMagnitude (r, chunk) == 0.0f
+                && groupMeters[g].load() < 1.0e-5f)
+                continue;
+            renderBus (*groupChains[g], groups[g], busPlugins[5 + g], groupBus, 2 * g, chunk, groupLevels[g].load(),
+                       groupMeters[g], output, at);
+        }
+
+        for (int s = 0; s < numSends; ++s)
+            renderBus (*sendChains[s], sends[s], busPlugins[1 + s], sendBus, 2 * s, chunk, sendLevels[s].load(),
+                       sendMeters[s], output, at);
+
+        float* out0 = output.getWritePointer (0) + at;
+        float* out1 = channels > 1 ? output.getWritePointer (1) + at : out0;
+        measureBlockLevels (out0, out1, chunk, preMasterFeed, preMasterPeak, preMasterRms);
+        if (channels > 1)
+        {
+            const float* sideLeft = nullptr;
+            const float* sideRight = nullptr;
+            if (const auto* source = sidechainSource (masterEffects.compSidechain.load()))
+            {
+                sideLeft = source->getReadPointer (0);
+                sideRight = source->getReadPointer (1);
+            }
+            renderEffectChain (masterChain, out0, out1, chunk, sideLeft, sideRight);
+            for (auto& slot : busPlugins[0])
+                slot.processEffect (out0, out1, chunk);
+        }
+
+        done += chunk;
+    }
+
+    float* out0 = output.getWritePointer (0) + start;
+    float* out1 = channels > 1 ? output.getWritePointer (1) + start : out0;
+    if (n > 0)
+    {
+        softClip (out0, n);
+        if (channels > 1)
+            softClip (out1, n);
+    }
+    measureBlockLevels (out0, out1, n, postMasterFeed, postMasterPeak, postMasterRms);
+}

@@ -1,0 +1,369 @@
+// Chop mode: the input runs onto the tape without pause and a read head follows close
+// behind; at every slice boundary a chop may replay a recent (or older) slice, cut into
+// repeats, reversed or an octave away, cross-faded over the normal read. Hold freezes
+// the tape so the chops only replay the frozen material.
+#include "engine/spool/SpoolMechanicsInline.h"
+#include "engine/spool/SpoolMath.h"
+#include "engine/playback/SongClock.h"
+#include "engine/effects/FastMath.h"
+#include <algorithm>
+#include <cmath>
+
+using namespace spoolmath;
+
+// One step of the swoop; its value is only worked out when it is wanted (with the warp
+// at 0 the swoop still runs, so that its random draws stay where they are).
+inline float Spool::warpSpeed (bool wanted) noexcept // audio thread
+{
+    if (swoopPhase >= 1.0f)
+    {
+        swoopFrom = swoopTo;
+        swoopTo = 2.0f * nextUniform() - 1.0f;
+        swoopStep = (float) (1.0 / ((1.2 * nextUniform() + 0.3) * sampleRate));
+        swoopPhase = 0.0f;
+    }
+
+    if (! wanted)
+    {
+        swoopPhase += swoopStep;
+        return 0.0f;
+    }
+
+    const float v = swoopFrom + (swoopTo - swoopFrom) * (1.0f - fastmath::cosCycles (0.5 * swoopPhase)) * 0.5f;
+    swoopPhase += swoopStep;
+    return v;
+}
+
+inline float Spool::dropoutGain (float d) noexcept // audio thread
+{
+    if (! dropoutActive && d > 0.0f)
+    {
+        const float u = nextUniform();
+        if (d * 3.0 * inverseRate > u)
+        {
+            dropoutActive = true;
+            dropoutPhase = 0.0f;
+            dropoutStep = (float) (1.0 / ((0.055 * nextUniform() + 0.005) * sampleRate));
+            dropoutDepth = (0.5f * nextUniform() + 0.5f) * d;
+        }
+    }
+
+    if (! dropoutActive)
+        return 1.0f;
+
+    const float g = 1.0f - (1.0f - fastmath::cosCycles (dropoutPhase)) * dropoutDepth * 0.5f;
+    dropoutPhase += dropoutStep;
+    if (dropoutPhase >= 1.0f)
+        dropoutActive = false;
+    return g;
+}
+
+void Spool::chooseSlice (double S, double W) noexcept // audio thread
+{
+    if (! frozen)
+    {
+        if (nextUniform() >= chanceNow)
+        {
+            event.on = false;
+            return;
+        }
+    }
+
+    event.on = true;
+    event.slicesLeft = 1 + (int) std::floor (3.99f * repeatsNow * nextUniform());
+
+    if (nextUniform() < 0.6f * repeatsNow)
+        event.divisions = nextUniform() < 0.5f ? 2 : 4;
+    else
+        event.divisions = 1;
+
+    event.reverse = nextUniform() < reverseNow;
+
+    if (nextUniform() < octaveNow)
+        event.octaveRate = nextUniform() < 0.5f ? 2.0 : 0.5;
+    else
+        event.octaveRate = 1.0;
+
+    event.sourceLength = S / event.divisions * event.octaveRate;
+
+    const int k = std::max (1, (int) (W / S));
+    int back = 0;
+
+    if (frozen)
+    {
+        if (shuffleNow > nextUniform())
+            back = (int) (nextUniform() * k);
+        else
+            back = k - (holdCounter % k) - 1;
+        ++holdCounter;
+    }
+    else if (k > 1 && shuffleNow > nextUniform())
+    {
+        back = (int) (nextUniform() * (k - 1)) + 1;
+    }
+
+    event.sourceStart = (double) (frozen ? frozenIndex : writeIndex) - event.sourceLength - back * S;
+    event.position = 0.0;
+    event.readOffset = 0.0;
+}
+
+int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
+{
+    const double rate = sampleRate;
+
+    chanceNow = clampf (p.chance, 0.0f, 1.0f);
+    repeatsNow = clampf (p.repeats, 0.0f, 1.0f);
+    reverseNow = clampf (p.reverse, 0.0f, 1.0f);
+    octaveNow = clampf (p.octave, 0.0f, 1.0f);
+    shuffleNow = std::isnan (p.shuffle) ? 0.0f : p.shuffle;
+
+    const double bpm = clampd (songClock.tempo.load (std::memory_order_relaxed), 20.0, 400.0);
+    if (songClock.playing.load (std::memory_order_relaxed))
+        beatClock = songClock.playheadBeat.load (std::memory_order_relaxed);
+
+    const double beats = spoolDivisionBeats (p.division);
+    const double beatsReciprocal = 1.0 / beats;
+    const double sliceSeconds = p.sync ? beats * 60.0 / bpm : clampd (p.sliceMs, 20.0, 1000.0) / 1000.0;
+
+    double S = sliceSeconds * rate;
+    if (S < 0.01 * rate)
+        S = 0.01 * rate;
+    else
+        S = std::min (S, loopLength / 6.0);
+
+    const double windowWanted = clampd ((double) p.length * rate, 0.0, 1.0e12);
+    const double W = S > windowWanted ? S : std::max (S, std::min (loopLength / 2.0, windowWanted));
+    const float k3 = (float) std::exp (-1.0 / (0.003 * rate));
+
+    if (p.hold && ! frozen)
+    {
+        frozen = true;
+        frozenIndex = writeIndex;
+        holdCounter = 0;
+        event.on = false;
+        sliceNumber = -1;
+    }
+    else if (! p.hold && frozen)
+    {
+        frozen = false;
+    }
+
+    const double beatIncrement = bpm / 60.0 / rate;
+    const double maxLagLimit = 0.8 * W;
+    const double rampLimit = 0.003 * rate;
+    const double lagPull = 1.0 / (2.0 * rate); // the read head's pull toward its lag: a 2 s time constant
+    // The tapes and the block never overlap the Spool's own state, so the compiler may
+    // keep that state in registers across the writes.
+    float* const __restrict tapeLeft = t.left.data();
+    float* const __restrict tapeRight = t.right.data();
+    float* const __restrict outLeft = left;
+    float* const __restrict outRight = right;
+
+    int n = 0;
+    const auto samples = [&] (auto restingTag) noexcept // audio thread
+    {
+        constexpr bool resting = decltype (restingTag)::value;
+
+        // The read-side drive and wear (Spool::outputStage), both channels side by side,
+        // with the wear states held in registers for the block.
+        StereoFloat wearLow = stereo (readLp[0], readLp[1]), wearHigh = stereo (readHp[0], readHp[1]);
+        StereoFloat wearPrevious = stereo (readPrevLp[0], readPrevLp[1]);
+        const auto outputStages = [&] (StereoFloat v) noexcept
+        {
+            if (driveAmount > 0.0f)
+                v = (tanhStereo (v * driveGain + driveBias) - driveBiasTanh) * driveNorm;
+            if (wearLowCoef > 0.0f)
+            {
+                wearLow = v + (wearLow - v) * wearLowCoef;
+                wearHigh = (wearLow + wearHigh - wearPrevious) * wearHighCoef;
+                wearPrevious = wearLow;
+                v = wearHigh;
+            }
+            return v;
+        };
+        // How far the right play head may stray from the left per unit of flutter; a
+        // block constant while the width and the flutter depth rest.
+        const float restingSpread = width.value * 3.0f * (flutterDepth.value / 0.006f);
+        if constexpr (resting)
+        {
+            hissNow = hiss.value;
+            widthNow = width.value;
+        }
+
+        while (n < numSamples)
+        {
+            const int L = loopLength;
+            const float inL = outLeft[n], inR = outRight[n];
+
+            // 1-2: slice boundary and the decision taken there.
+            bool boundary = false;
+            if (p.sync)
+            {
+                // Every division is a power of two of a beat, so its reciprocal is exact.
+                const double q = beatClock * beatsReciprocal;
+                int slice = (int) q;
+                if (! (q > -2.0e9 && q < 2.0e9))
+                    slice = (int) std::floor (q);
+                else if ((double) slice > q)
+                    --slice; // the floor of a negative value
+                beatClock += beatIncrement;
+                boundary = slice != sliceNumber;
+                sliceNumber = slice;
+            }
+            else
+            {
+                if (sliceCountdown <= 0.0 || sliceNumber < 0)
+                {
+                    boundary = true;
+                    sliceNumber = 0;
+                    sliceCountdown = S;
+                }
+                sliceCountdown -= 1.0;
+            }
+
+            if (boundary)
+            {
+                if (event.on && --event.slicesLeft > 0)
+                {
+                    event.position = 0.0;
+                    event.readOffset = 0.0;
+                }
+                else
+                {
+                    chooseSlice (S, W);
+                }
+            }
+
+            // 3: write.
+            const float g = resting ? inputGain.value : inputGain.next (tInputGain);
+            if (! frozen)
+            {
+                tapeLeft[writeIndex] = g * inL;
+                tapeRight[writeIndex] = g * inR;
+                markOverview (writeIndex, g * inL, g * inR);
+                if (++writeIndex >= L)
+                    writeIndex = 0;
+            }
+
+            // 4-6: transport and read rate.
+            const Transport tr = moveTransport<resting>();
+            const float wp = resting ? warp.value : warp.next (tWarp);
+            const float v = warpSpeed (wp != 0.0f);
+            const double r = (wp == 0.0f ? 1.0 : (double) std::exp2 (v * wp)) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
+
+            // 7
+            if constexpr (! resting)
+            {
+                hissNow = hiss.next (tHiss);
+                widthNow = width.next (tWidth);
+                mix.next (tMix);
+                outputGain.next (tOutputGain);
+                damage.next (tDamage);
+            }
+
+            // 8: read head.
+            const double maxLag = std::min (maxLagLimit, (double) wp * 0.6 * rate);
+            if (! lagStarted)
+            {
+                readLag = maxLag;
+                lagStarted = true;
+            }
+
+            double read;
+            if (frozen)
+            {
+                readLag -= r;
+                if (readLag < 0.0)
+                    readLag = wrap (readLag, W);
+                read = frozenIndex - 1.0 - readLag;
+            }
+            else
+            {
+                readLag = clampd (readLag + 1.0 - r - (readLag - maxLag) * lagPull, 0.0, W);
+                read = writeIndex - 1.0 - readLag;
+            }
+            read = wrap (read, L);
+
+            // 9: the chop event.
+            float envelope = 0.0f;
+            double eventPos = 0.0;
+            if (event.on)
+            {
+                eventFade = 1.0f + (eventFade - 1.0f) * k3;
+                const double piece = S * (event.divisions == 1 ? 1.0 : (event.divisions == 2 ? 0.5 : 0.25)); // exact: powers of two
+                if (event.position >= piece)
+                {
+                    event.position -= piece;
+                    event.readOffset = 0.0;
+                }
+                const double ramp = std::min (piece * 0.25, rampLimit);
+                const double perRamp = 1.0 / ramp;
+                envelope = (float) std::max (0.0, std::min ({ 1.0, event.position * perRamp, (piece - event.position) * perRamp }));
+                const double o = std::min (event.sourceLength - 1.0, event.readOffset);
+                eventPos = wrap (event.reverse ? event.sourceStart + event.sourceLength - 1.0 - o : event.sourceStart + o, L);
+                event.readOffset += r * event.octaveRate;
+                event.position += 1.0;
+            }
+            else
+            {
+                eventFade *= k3;
+            }
+
+            // 10
+            viewReadPosition = event.on ? eventPos : read;
+
+            // 11-12
+            const float drop = dropoutGain (damage.value);
+            float nL, nR;
+            hissNoise (nL, nR);
+            const double rightOffset = (resting ? restingSpread : widthNow * 3.0f * (flutterDepth.value / 0.006f)) * tr.fB;
+
+            // 13-14, left and right side by side.
+            const bool readNormal = eventFade < 0.9999f;
+            StereoFloat x = stereo (0.0f, 0.0f);
+            if (readNormal)
+                x = readTapePair (tapeLeft, read, tapeRight, rightOffset != 0.0 ? wrap (read + rightOffset, L) : read, L) * (1.0f - eventFade);
+            if (event.on)
+                x += readTapePair (tapeLeft, eventPos, tapeRight, rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos, L) * (eventFade * envelope);
+
+            x = outputStages (x);
+            const StereoFloat wet = (hissNow * 0.0015f * stereo (nL, nR) + x) * drop * fadeGain;
+
+            // 15
+            const float m = mix.value;
+            const StereoFloat in = stereo (inL, inR);
+            const StereoFloat out = ((frozen ? in : (1.0f - m) * in) + wet * m) * outputGain.value;
+            const float outL = out[0], outR = out[1];
+            outLeft[n] = outL;
+            outRight[n] = outR;
+
+            if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
+                blownUp = true;
+
+            if (fadeStep != 0.0f)
+                stepTransition();
+            ++n;
+            if (mode == 1)
+                break;
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            readLp[c] = wearLow[c];
+            readHp[c] = wearHigh[c];
+            readPrevLp[c] = wearPrevious[c];
+        }
+    };
+
+    if (smoothingAtRest)
+        samples (std::true_type {});
+    else
+        samples (std::false_type {});
+
+    const int L = loopLength;
+    viewRecordHead.store ((float) ((frozen ? frozenIndex : writeIndex) / (double) L), std::memory_order_relaxed);
+    viewPlayHead.store ((float) (viewReadPosition / L), std::memory_order_relaxed);
+    playPos = viewReadPosition;
+    viewLoopSeconds.store ((float) (W / rate), std::memory_order_relaxed);
+    return n;
+}

@@ -1,0 +1,209 @@
+#pragma once
+// The Spool's per-sample mechanics, defined here so that both modes can have them
+// inlined: the random source, the transport's wow, flutter and tension drag, tape hiss,
+// cubic reading of the tape, the level overview, and the damage and splice gain at the
+// play head. Included only by the Spool's own source files.
+#include "engine/spool/Spool.h"
+#include "engine/spool/SpoolMath.h"
+#include "engine/effects/FastMath.h"
+#include "engine/effects/StereoMath.h"
+#include <algorithm>
+#include <cmath>
+
+inline float Spool::nextUniform() noexcept
+{
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    return (float) (rng >> 8) * (1.0f / 16777216.0f);
+}
+
+inline float Spool::flutterNoise (FlutterGenerator& g) noexcept // audio thread
+{
+    const float b1 = 2.0f * nextUniform() - 1.0f;
+    const float b2 = 2.0f * nextUniform() - 1.0f;
+    const float b3 = 2.0f * nextUniform() - 1.0f;
+
+    g.drift1 = b1 + (g.drift1 - b1) * driftCoef;
+    g.drift2 = b2 + (g.drift2 - b2) * driftCoef;
+
+    g.phase1 += (driftNorm * 1.5 * g.drift1 + 7.3) * inverseRate;
+    g.phase2 += (driftNorm * 1.5 * g.drift2 + 11.9) * inverseRate;
+    g.phase1 = spoolmath::wrapPhase (g.phase1);
+    g.phase2 = spoolmath::wrapPhase (g.phase2);
+
+    g.jitter = b3 + (g.jitter - b3) * jitterCoef;
+    const float j = spoolmath::clampf (g.jitter * jitterNorm, -3.0f, 3.0f);
+
+    return 0.45f * fastmath::sinPhaseCycles (g.phase1) + 0.25f * fastmath::sinPhaseCycles (g.phase2) + 0.3f * j; // phases in 0 ... 1
+}
+
+inline float Spool::tensionDrag (float x) noexcept // audio thread
+{
+    if (! tensionActive)
+    {
+        if (x <= 0.0f)
+            return 0.0f;
+
+        const float u = nextUniform();
+        if (! (2.0 * x * x * inverseRate > u))
+            return 0.0f;
+
+        tensionActive = true;
+        tensionPhase = 0.0f;
+        tensionStep = (float) (1.0 / ((0.21 * nextUniform() + 0.04) * sampleRate));
+        tensionDepth = (0.6f * nextUniform() + 0.2f) * x;
+    }
+
+    const float result = (1.0f - fastmath::cosCycles (tensionPhase)) * tensionDepth * 0.5f;
+    tensionPhase += tensionStep;
+    if (tensionPhase >= 1.0f)
+        tensionActive = false;
+    return result;
+}
+
+inline void Spool::hissNoise (float& nL, float& nR) noexcept // audio thread
+{
+    const float rawL = 2.0f * nextUniform() - 1.0f;
+    hissState[0] = rawL + (hissState[0] - rawL) * hissCoef;
+    const float rawR = 2.0f * nextUniform() - 1.0f;
+    hissState[1] = rawR + (hissState[1] - rawR) * hissCoef;
+
+    nL = 0.5f * hissState[0] + 0.5f * rawL;
+    nR = nL + (0.5f * hissState[1] + 0.5f * rawR - nL) * widthNow;
+}
+
+inline float Spool::readTape (const float* tape, double x) const noexcept // audio thread
+{
+    const int L = loopLength;
+    int i = (int) x;
+    if (i >= L)
+        i -= L;
+    if (i < 0 || i >= L)
+        i = 0;
+
+    const float y0 = tape[(size_t) (i == 0 ? L - 1 : i - 1)];
+    const float y1 = tape[(size_t) i];
+    const float y2 = tape[(size_t) (i + 1 >= L ? i + 1 - L : i + 1)];
+    const float y3 = tape[(size_t) (i + 2 >= L ? i + 2 - L : i + 2)];
+    const float f = (float) (x - (double) (int64_t) x);
+
+    return y1 + f * (0.5f * (y2 - y0) + f * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + f * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
+}
+
+inline float Spool::readTape (const std::vector<float>& tape, double x) const noexcept // audio thread
+{
+    return readTape (tape.data(), x);
+}
+
+// Spool::readTape of the left tape at one position and of the right tape at another, the
+// two cubic interpolations side by side (audio thread).
+inline StereoFloat readTapePair (const float* left, double xL, const float* right, double xR, int L) noexcept
+{
+    const auto index = [L] (double x) noexcept
+    {
+        int i = (int) x;
+        if (i >= L)
+            i -= L;
+        return (i < 0 || i >= L) ? 0 : i;
+    };
+    const int iL = index (xL), iR = index (xR);
+    const int bL = iL == 0 ? L - 1 : iL - 1, bR = iR == 0 ? L - 1 : iR - 1;
+    const int aL = iL + 1 >= L ? iL + 1 - L : iL + 1, aR = iR + 1 >= L ? iR + 1 - L : iR + 1;
+    const int cL = iL + 2 >= L ? iL + 2 - L : iL + 2, cR = iR + 2 >= L ? iR + 2 - L : iR + 2;
+
+    const StereoFloat y0 = stereo (left[bL], right[bR]);
+    const StereoFloat y1 = stereo (left[iL], right[iR]);
+    const StereoFloat y2 = stereo (left[aL], right[aR]);
+    const StereoFloat y3 = stereo (left[cL], right[cR]);
+    const StereoFloat f = stereo ((float) (xL - (double) (int64_t) xL), (float) (xR - (double) (int64_t) xR));
+
+    return y1 + f * (0.5f * (y2 - y0) + f * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + f * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
+}
+
+template <bool resting>
+inline Spool::Transport Spool::moveTransport() noexcept // audio thread
+{
+    Transport t;
+    if constexpr (! resting)
+    {
+        speed.next (tSpeed);
+        wowDepth.next (tWowDepth);
+        flutterDepth.next (tFlutterDepth);
+    }
+
+    // sin(4 pi phase + 1.3) and sin(2 pi phase), with the phases in cycles.
+    t.wow = (0.25f * fastmath::sinCycles (2.0 * wowPhase + 1.3 / spoolmath::twoPi) + fastmath::sinPhaseCycles (wowPhase)) * wowDepth.value;
+    wowPhase += tWowInc;
+    if (wowPhase >= 1.0)
+        wowPhase -= 1.0;
+
+    t.fA = flutterNoise (flutterA);
+    t.fB = flutterNoise (flutterB);
+    t.bump = tensionDrag (tTension);
+    return t;
+}
+
+inline void Spool::markOverview (int64_t position, float left, float right) noexcept
+{
+    if (loopLength <= 0)
+        return;
+
+    const int bin = (int) (position * overviewBins / loopLength);
+    if (bin != overviewBin)
+    {
+        if (overviewBin >= 0 && overviewBin < overviewBins)
+            levelOverview[(size_t) overviewBin].store (overviewPeak, std::memory_order_relaxed);
+        overviewBin = bin;
+        overviewPeak = 0.0f;
+    }
+
+    overviewPeak = std::max (overviewPeak, std::max (std::abs (left), std::abs (right)));
+}
+
+inline float Spool::damageNear (double position) const noexcept // audio thread
+{
+    float worst = 0.0f;
+    const double scaled = position * damageRegionScale;
+    if (! (scaled > -1.0 && scaled < (double) damageRegions))
+        return 0.0f;
+    const int region = (int) scaled;
+
+    for (uint32_t spots = damageRegionSpots[(size_t) region]; spots != 0; spots &= spots - 1)
+    {
+        const auto& s = damageSpots[(size_t) __builtin_ctz (spots)];
+        const double d = std::abs (position - s.position);
+        if (d < s.halfWidth)
+            worst = std::max (worst, (float) ((std::cos (spoolmath::pi * d / s.halfWidth) + 1.0) * s.depth * 0.5));
+    }
+
+    return worst;
+}
+
+inline float Spool::playbackGain (double position, int channel, float damageAmount, float spliceAmount, float widthAmount) const noexcept // audio thread
+{
+    const int L = loopLength;
+    float g = 1.0f;
+
+    if (damageAmount > 0.0f)
+    {
+        const int i = std::clamp ((int) position, 0, L - 1);
+        float v = damageNear ((double) i);
+        if (channel == 1)
+        {
+            const int third = i + L / 3; // below 2 L, so one subtraction wraps it
+            v += widthAmount * 0.5f * (damageNear ((double) (third >= L ? third - L : third)) - v);
+        }
+        g = 1.0f - v * damageAmount;
+    }
+
+    if (spliceAmount > 0.0f)
+    {
+        const double seamWindow = 0.002 * sampleRate;
+        const double d = std::min (position, (double) L - position);
+        if (d < seamWindow)
+            g *= 1.0f - (float) (1.0 - d / seamWindow) * 0.7f * spliceAmount;
+    }
+
+    return g;
+}
