@@ -6,5 +6,11 @@ build="${SORVELIN_BUILD_DIR:-$root/build}"
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$root"
 jobs="${SORVELIN_JOBS:-$(nproc)}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# A configured folder is configured again by the build itself whenever a CMakeLists.txt
+# changes, so only a new (or never fully configured) folder is configured here, aloud.
+if [ ! -f "$build/build.ninja" ]; then
+  echo "Configuring Sorvelin in $build..."
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  echo "Building Sorvelin with $jobs jobs (the first build takes a few minutes)..."
+fi
 cmake --build "$build" -j "$jobs" "$@"

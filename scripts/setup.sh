@@ -18,7 +18,29 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# What to run by hand when this account cannot install packages itself.
+explain() {
+  {
+    echo "$1"
+    echo "Sorvelin needs these Debian packages: ${missing[*]}"
+    echo "Install them as root (for example after 'su -'), then run this script again:"
+    echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+  } >&2
+  exit 1
+}
+
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+  exit 0
+fi
+
+command -v sudo >/dev/null 2>&1 || explain "This account is not root and sudo is not installed."
+
+echo "Installing the missing packages through sudo: ${missing[*]}"
+# sudo resets the environment, so the setting travels on the command itself.
+sudo env DEBIAN_FRONTEND=noninteractive apt-get update \
+  || explain "Installing through sudo failed (is this account allowed to use sudo?)."
+sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" \
+  || explain "Installing through sudo failed."
