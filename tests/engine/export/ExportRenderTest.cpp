@@ -1,5 +1,5 @@
 #include "engine/export/ExportRender.h"
-#include "tests/engine/export/ExportTestRig.h"
+#include "tests/support/ExportRig.h"
 #include "tests/engine/export/ExternalAudioTools.h"
 #include "tests/support/SoundMeasure.h"
 #include "tests/support/TestSoundFiles.h"
