@@ -164,6 +164,47 @@ TEST (ExportRender, PerTrackFilesFollowMuteSoloAndNamesAndHoldTheEngineLock)
     rig.lock.exit();
 }
 
+// Everything that runs on by itself (the vibrato oscillator, the modulation's sweep, the
+// noise of the synthesisers, the Spool's random tape and the unison start phases) starts
+// each file from the same place: a song exports to the same bytes every time, and a
+// track's file is the same whether it is exported alone or after the others.
+TEST (ExportRender, ASongExportsToTheSameFileEveryTime)
+{
+    testsound::ScratchFolder scratch;
+    ExportRig rig;
+    rig.song.bars = 1; // 2 s
+    auto& lead = rig.engine->layer (rig.addTone (0.0, 3.0, 0));
+    lead.name = "Lead";
+    for (auto [key, value] : { std::pair { "vibamount", 40.0 }, { "noisemix", 0.3 }, { "unison", 3.0 } })
+        setLayerParam (lead, key, value);
+    for (auto [key, value] : { std::pair { "spool_on", 1.0 }, { "spool_chance", 0.8 }, { "spool_warp", 0.6 },
+                               { "spool_hiss", 0.5 }, { "mod_on", 1.0 } })
+        setEffectParam (lead.effects, key, value);
+
+    const int drums = rig.addTone (0.0, 0.5);
+    auto& kit = rig.engine->layer (drums);
+    kit.name = "Kit";
+    setLayerParam (kit, "source", 2);
+    for (double beat : { 1.0, 2.0, 3.0 })
+        rig.song.notes[(size_t) drums].push_back ({ 38, beat, 0.5, 0.9f, false });
+    for (auto [key, value] : { std::pair { "spool_on", 1.0 }, { "spool_mode", 1.0 }, { "spool_damage", 0.8 },
+                               { "spool_tension", 1.0 }, { "spool_hiss", 0.5 } })
+        setEffectParam (kit.effects, key, value);
+
+    juce::String error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("First.wav"), false, error)) << error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("Second.wav"), false, error)) << error;
+    EXPECT_GT (scratch.file ("First.wav").getSize(), 100000);
+    EXPECT_TRUE (scratch.file ("First.wav").hasIdenticalContentTo (scratch.file ("Second.wav")));
+
+    ASSERT_TRUE (startExport (rig, scratch.file ("Tracks.wav"), true, error)) << error;
+    kit.soloed = true;
+    ASSERT_TRUE (startExport (rig, scratch.file ("Alone.wav"), true, error)) << error;
+    ASSERT_TRUE (scratch.file ("Alone - Kit.wav").existsAsFile());
+    EXPECT_FALSE (scratch.file ("Alone - Lead.wav").existsAsFile());
+    EXPECT_TRUE (scratch.file ("Tracks - Kit.wav").hasIdenticalContentTo (scratch.file ("Alone - Kit.wav")));
+}
+
 TEST (ExportRender, CancellingTheSecondOfThreeFilesKeepsTheFirst)
 {
     testsound::ScratchFolder scratch;
