@@ -1,5 +1,5 @@
 #include "model/MidiExport.h"
-#include "model/MidiImport.h"
+#include "tests/support/ImportedMidi.h"
 #include <tuple>
 #include <gtest/gtest.h>
 
@@ -167,13 +167,9 @@ TEST (MidiExport, AKeyStruckAgainWhileItSoundsEndsWhereTheNewNoteBegins)
     EXPECT_EQ (events, (std::vector<std::tuple<int, int, double>> { { 1, 70, 0 }, { 0, 70, 960 }, { 1, 70, 960 },
                                                                     { 0, 70, 2880 } }));
 
-    std::vector<ImportedTrack> tracks;
-    double bpm = 0.0;
-    int beatsPerBar = 0;
-    juce::String error;
-    std::vector<TempoPoint> tempos;
-    ASSERT_TRUE (importMidiFile (file, tracks, bpm, beatsPerBar, error, tempos)) << error;
-    ASSERT_EQ (tracks.size(), 1u);
+    const auto imported = importMidiForTest (file);
+    ASSERT_TRUE (imported.ok) << imported.error;
+    ASSERT_EQ (imported.tracks.size(), 1u);
 
     struct Expected
     {
@@ -184,7 +180,7 @@ TEST (MidiExport, AKeyStruckAgainWhileItSoundsEndsWhereTheNewNoteBegins)
     const Expected expected[] = { { 70, 0.0, 1.0, 0.8f }, { 64, 0.5, 0.005, 0.8f }, { 64, 0.505, 1.0, 0.9f },
                                   { 70, 1.0, 2.0, 0.5f }, { 72, 4.0, 1.0, 0.8f },   { 72, 5.0, 0.5, 0.6f },
                                   { 60, 8.0, 1.5, 0.7f }, { 50, 10.0, 1.0, 0.8f },  { 50, 11.0, 1.0, 0.8f } };
-    const auto& back = tracks[0].notes;
+    const auto& back = imported.tracks[0].notes;
     ASSERT_EQ (back.size(), std::size (expected));
     for (size_t i = 0; i < back.size(); ++i)
     {
