@@ -57,7 +57,13 @@ void clearEngineSound (SoundEngine& engine) noexcept
         auto& layer = engine.layer (slot);
         layer.synth.killSynthVoices();
         clearChain (layer.chain);
+        layer.instrument.resetSound();
+        for (auto& plugin : layer.effectSlots)
+            plugin.resetSound();
     }
+    for (auto& bus : engine.busPlugins)
+        for (auto& plugin : bus)
+            plugin.resetSound();
 
     for (auto& chain : engine.sendChains)
         if (chain != nullptr)
