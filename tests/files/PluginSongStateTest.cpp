@@ -9,14 +9,7 @@
 
 namespace
 {
-struct Rig
-{
-    KeyFrequencyTable keys;
-    SoundEngine engine { keys };
-    Layer& layer = engine.layer (0);
-};
-
-juce::String textOf (const juce::var& v) { return juce::JSON::toString (v); }
+juce::String textOf (const juce::var& v) { return juce::JSON::toString (v, true); }
 
 float gainOf (const PluginSlot& slot)
 {
@@ -37,13 +30,16 @@ juce::var entryFor (const juce::PluginDescription& d, const juce::String& state)
 TEST (PluginSongState, LayerPluginsRoundTripWithTheirState)
 {
     testplugins::ScopedHost scoped;
-    Rig saved;
-    testplugins::install (saved.layer.instrument, scoped.make (testplugins::dcSynth));
-    testplugins::install (saved.layer.effectSlots[1], scoped.make (testplugins::halfGain));
-    saved.layer.effectSlots[1].getInstance()->getParameters()[0]->setValue (0.25f);
-    saved.layer.effectSlots[1].bypassed = true;
+    KeyFrequencyTable keys;
+    SoundEngine engine (keys);
+    auto& saved = engine.layer (0);
+    auto& opened = engine.layer (engine.addLayer());
+    testplugins::install (saved.instrument, scoped.make (testplugins::dcSynth));
+    testplugins::install (saved.effectSlots[1], scoped.make (testplugins::halfGain));
+    saved.effectSlots[1].getInstance()->getParameters()[0]->setValue (0.25f);
+    saved.effectSlots[1].bypassed = true;
 
-    const auto object = writeLayerSound (saved.layer);
+    const auto object = writeLayerSound (saved);
     ASSERT_TRUE (object["instrumentPlugin"].isObject());
     const auto* effects = object["pluginEffects"].getArray();
     ASSERT_NE (effects, nullptr);
@@ -53,17 +49,16 @@ TEST (PluginSongState, LayerPluginsRoundTripWithTheirState)
     juce::MemoryBlock state;
     EXPECT_TRUE (state.fromBase64Encoding ((*effects)[1]["state"].toString()) && state.getSize() > 0);
 
-    Rig opened;
     juce::StringArray problems;
-    readLayerPlugins (juce::JSON::parse (textOf (object)), opened.layer, &problems);
+    readLayerPlugins (juce::JSON::parse (textOf (object)), opened, &problems);
     EXPECT_TRUE (problems.isEmpty());
-    ASSERT_FALSE (opened.layer.instrument.isEmpty());
-    EXPECT_EQ (opened.layer.instrument.getInstance()->getName(), "DC Synth");
-    ASSERT_FALSE (opened.layer.effectSlots[1].isEmpty());
-    EXPECT_NE (opened.layer.effectSlots[1].getInstance(), saved.layer.effectSlots[1].getInstance());
-    EXPECT_FLOAT_EQ (gainOf (opened.layer.effectSlots[1]), 0.25f);
-    EXPECT_FALSE (opened.layer.effectSlots[1].bypassed.load());
-    EXPECT_TRUE (opened.layer.effectSlots[0].isEmpty());
+    ASSERT_FALSE (opened.instrument.isEmpty());
+    EXPECT_EQ (opened.instrument.getInstance()->getName(), "DC Synth");
+    ASSERT_FALSE (opened.effectSlots[1].isEmpty());
+    EXPECT_NE (opened.effectSlots[1].getInstance(), saved.effectSlots[1].getInstance());
+    EXPECT_FLOAT_EQ (gainOf (opened.effectSlots[1]), 0.25f);
+    EXPECT_FALSE (opened.effectSlots[1].bypassed.load());
+    EXPECT_TRUE (opened.effectSlots[0].isEmpty());
 }
 
 // Damaged entries: no description or one that is not XML say the song does not say which

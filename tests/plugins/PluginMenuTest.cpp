@@ -47,14 +47,12 @@ struct Slots
     PluginSlot instrument;
     PluginSlot effects[4];
 
-    void fill (bool withInstrument, std::initializer_list<int> effectSlots, bool bypassFirst = false)
+    void fill (bool withInstrument, const std::vector<int>& effectSlots)
     {
         if (withInstrument)
             testplugins::install (instrument, std::make_unique<TestPlugin> (0, 2, 1.0f));
         for (int s : effectSlots)
             testplugins::install (effects[s], std::make_unique<TestPlugin> (2, 2, 1.0f));
-        if (bypassFirst)
-            effects[*effectSlots.begin()].bypassed = true;
     }
 
     PluginMenuTarget target (bool layerPage, const juce::String& busName = "Master")
@@ -108,9 +106,7 @@ TEST (PluginMenu, ItemsTextsIdsEnablingAndTicks)
     for (const auto& c : cases)
     {
         Slots slots;
-        slots.fill (c.instrument, {}, false);
-        for (int s : c.effects)
-            testplugins::install (slots.effects[s], std::make_unique<TestPlugin> (2, 2, 1.0f));
+        slots.fill (c.instrument, c.effects);
         if (c.bypassFirst)
             slots.effects[c.effects.front()].bypassed = true;
 

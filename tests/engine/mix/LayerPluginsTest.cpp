@@ -6,6 +6,9 @@
 #include "tests/support/SoundMeasure.h"
 #include "tests/support/TestPluginHost.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 namespace
 {
@@ -83,4 +86,43 @@ TEST (LayerPlugins, PrepareReachesTheSlotsAndExportsResetThePlugins)
     clearEngineSound (*f.engine);
     EXPECT_EQ (effect.resets, 1);
     EXPECT_EQ (instrument.resets, 1);
+}
+
+// Plugins go in and out of a layer while another thread renders it: the sound goes on, each
+// block either through the plugin or past it, and the rendering thread never waits.
+TEST (LayerPlugins, InstallingWhileRenderingKeepsTheSoundGoing)
+{
+    EngineFixture f;
+    f.giveInstrument (0, 0.25f);
+    setLayerParam (f.engine->layer (0), "volume", 1.0);
+    auto& slot = f.engine->layer (0).effectSlots[0];
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, wrong { 0 };
+    std::thread renderer ([&]
+    {
+        juce::AudioBuffer<float> out (2, 256);
+        const juce::MidiBuffer none;
+        while (! stop.load())
+        {
+            out.clear();
+            f.engine->renderMix (out, 0, 256, none, -1, nullptr, nullptr);
+            const float v = out.getSample (0, 200);
+            const float plain = 0.25f * std::sqrt (2.0f) * std::cos (juce::MathConstants<float>::pi / 4.0f);
+            if (std::abs (v - plain) > 1.0e-4f && std::abs (v - 0.5f * plain) > 1.0e-4f)
+                ++wrong;
+            ++blocks;
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        testplugins::install (slot, std::make_unique<TestPlugin> (2, 2, 0.5f));
+        std::unique_ptr<juce::AudioPluginInstance> none;
+        PluginHost::installPluginInstance (slot, none);
+    }
+    while (blocks.load() < 50)
+        std::this_thread::yield();
+    stop = true;
+    renderer.join();
+    EXPECT_EQ (wrong.load(), 0);
 }
