@@ -81,16 +81,17 @@ void restorePluginSlotFromSong (PluginSlot& slot, const juce::var& entry, juce::
 
     if (! entry.isVoid() && ! entry.isUndefined())
     {
-        juce::String error;
-        instance = loadPluginFromSong (PluginHost::instance(), entry, error);
-        if (instance == nullptr)
+        juce::String error = "the song does not say which plugin";
+        juce::PluginDescription named;
+        // The host (and with it the known list) is only woken for an entry that names a plugin.
+        if (readDescription (entry, named))
         {
-            if (problems != nullptr)
-                problems->add (error);
-            juce::PluginDescription named;
-            if (readDescription (entry, named))
+            instance = loadPluginFromSong (PluginHost::instance(), entry, error);
+            if (instance == nullptr)
                 kept = entry;
         }
+        if (instance == nullptr && problems != nullptr)
+            problems->add (error);
     }
 
     PluginHost::installPluginInstance (slot, instance);

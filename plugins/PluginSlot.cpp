@@ -28,13 +28,13 @@ void PluginSlot::makeReady (juce::AudioPluginInstance& plugin, double sampleRate
 
 // audio thread: the MIDI goes into the slot's reserved storage; when a block holds more
 // than fits, the events after the last that fits are left out rather than grow it.
-bool PluginSlot::copyMidi (const juce::MidiBuffer& source) noexcept
+void PluginSlot::copyMidi (const juce::MidiBuffer& source) noexcept
 {
     midi.data.clearQuick();
     if (source.data.size() <= midiBytes)
     {
         midi.data.addArray (source.data.begin(), source.data.size());
-        return true;
+        return;
     }
     constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
     for (const auto m : source)
@@ -43,7 +43,6 @@ bool PluginSlot::copyMidi (const juce::MidiBuffer& source) noexcept
             break;
         midi.addEvent (m.data, m.numBytes, m.samplePosition);
     }
-    return true;
 }
 
 // audio thread

@@ -75,5 +75,5 @@ private:
 
     static int channelsNeeded (const juce::AudioPluginInstance& plugin) noexcept;
     static void makeReady (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
-    bool copyMidi (const juce::MidiBuffer& source) noexcept;
+    void copyMidi (const juce::MidiBuffer& source) noexcept;
 };
