@@ -132,6 +132,13 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             return false;
         }
 
+        if (interactive && ! missingPlugins().isEmpty())
+            juce::AlertWindow::showMessageBoxAsync (
+                juce::MessageBoxIconType::WarningIcon, "Plugins missing",
+                "These plugins in the song could not be opened, so their places are empty:\n\n"
+                    + missingPlugins().joinIntoString ("\n")
+                    + "\n\nInstall them (and find them under Plugins..., Find plugins), then open the song again.");
+
         rebuildFrequencyTable (tuning, keyFrequencies);
         songFileValue = file;
         const auto order = engine.layerOrder();

@@ -6,6 +6,7 @@
 #include "app/ProbeReport.h"
 #include "app/Version.h"
 #include "platform/DisplayCheck.h"
+#include "plugins/PluginHost.h"
 #include "platform/RunningMarker.h"
 
 namespace
@@ -43,6 +44,8 @@ void SorvelinApplication::initialise (const juce::String&)
 void SorvelinApplication::shutdown()
 {
     mainWindow = nullptr;
+    // After the main window, whose plugins close their windows through the host.
+    PluginHost::shutdown();
 }
 
 void SorvelinApplication::systemRequestedQuit()
