@@ -49,9 +49,13 @@ bool isAllowedUpdateAddress (const juce::String& address)
         return hostOf (address).isNotEmpty();
     if (! address.startsWithIgnoreCase ("http://"))
         return false;
+    // Plain http carries no proof of the server, so the host must be this computer beyond
+    // doubt: no user part or odd characters that another parser might read differently.
+    const auto authority = address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false);
+    if (authority.containsAnyOf ("@\\?#%"))
+        return false;
     const auto host = hostOf (address).toLowerCase();
-    return host == "localhost" || host == "::1"
-        || (host.startsWith ("127.") && host.containsOnly ("0123456789.") && host.removeCharacters (".").length() > 0);
+    return host == "localhost" || host == "::1" || (host.startsWith ("127.") && host.containsOnly ("0123456789."));
 }
 
 std::unique_ptr<juce::InputStream> openUpdateStream (const juce::String& address, int& status, int timeoutMs, bool acceptJson)
