@@ -185,6 +185,15 @@ void clickWithMouse (juce::Component& component)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
+void pressKey (juce::Component& window, const juce::KeyPress& key)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr) << "the window is not on the screen";
+    window.grabKeyboardFocus();
+    peer->handleKeyPress (key);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
 void closeAllAlerts()
 {
     for (int guard = 0; guard < 20; ++guard)
@@ -196,6 +205,73 @@ void closeAllAlerts()
         open.back()->setVisible (false);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
+}
+
+FakeProgram::FakeProgram (const juce::File& where, const juce::File& recordFile) : script (where), record (recordFile)
+{
+    script.getParentDirectory().createDirectory();
+    script.replaceWithText (text (record), false, false, "\n");
+    script.setExecutePermission (true);
+}
+
+juce::String FakeProgram::text (const juce::File& recordFile)
+{
+    return "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + recordFile.getFullPathName()
+         + "'; done\nprintf '\\n' >> '" + recordFile.getFullPathName() + "'\n";
+}
+
+std::vector<juce::StringArray> FakeProgram::starts() const
+{
+    std::vector<juce::StringArray> result;
+    juce::StringArray current;
+    juce::StringArray lines;
+    lines.addLines (record.loadFileAsString());
+    if (! lines.isEmpty() && lines[lines.size() - 1].isEmpty())
+        lines.remove (lines.size() - 1);   // the text's last line end
+    for (const auto& line : lines)
+    {
+        if (line.isEmpty())
+        {
+            result.push_back (current);
+            current.clear();
+        }
+        else
+            current.add (line);
+    }
+    return result;
+}
+
+FakeXdgOpen::FakeXdgOpen()
+{
+    oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (program.script.getParentDirectory().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+}
+
+FakeXdgOpen::~FakeXdgOpen()
+{
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+}
+
+std::vector<juce::StringArray> FakeXdgOpen::starts (size_t expected) const
+{
+    pumpUntil ([&] { return program.starts().size() >= expected; }, 3000);
+    return program.starts();
+}
+
+int inkPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    area = area.getIntersection (image.getBounds());
+    const auto background = pixels.getPixelColour (area.getX(), area.getY());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = pixels.getPixelColour (x, y);
+            if (std::abs (c.getPerceivedBrightness() - background.getPerceivedBrightness()) > 0.25f)
+                ++count;
+        }
+    return count;
 }
 
 UpdaterRig::UpdaterRig (bool withSettings, bool installedCopy)

@@ -60,8 +60,38 @@ juce::StringArray textBlocksOf (juce::AlertWindow& window);
 // Presses and releases the left button over the component's centre through the main
 // mouse source, as the user's click arrives.
 void clickWithMouse (juce::Component& component);
+// A key pressed while the window has the focus, through its peer as the user's key
+// arrives.
+void pressKey (juce::Component& window, const juce::KeyPress& key);
 // Dismisses every alert still open (each with its first button).
 void closeAllAlerts();
+
+// A shell script standing in for another program: each start appends its arguments, one
+// a line, then an empty line, to a record file.
+struct FakeProgram
+{
+    juce::File script, record;
+    FakeProgram (const juce::File& where, const juce::File& recordFile);
+    // The script's own text, for a download to carry.
+    static juce::String text (const juce::File& recordFile);
+    // The arguments of each start.
+    std::vector<juce::StringArray> starts() const;
+};
+
+// Puts a fake xdg-open first on PATH for this test process.
+struct FakeXdgOpen
+{
+    testsound::ScratchFolder scratch;
+    FakeProgram program { scratch.file ("bin/xdg-open"), scratch.file ("xdg-open.txt") };
+    juce::String oldPath;
+    FakeXdgOpen();
+    ~FakeXdgOpen();
+    // Waits a little for the background start to write its record.
+    std::vector<juce::StringArray> starts (size_t expected) const;
+};
+
+// How many pixels of the area differ clearly from the colour at its top-left corner.
+int inkPixels (const juce::Image& image, juce::Rectangle<int> area);
 
 // A scratch world for one Updater: program folder, local app data, kept-files folder,
 // download parent and a settings file, all inside one scratch folder.
