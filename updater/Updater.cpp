@@ -91,6 +91,8 @@ void finishDownload (juce::WeakReference<Updater> updater, bool userPressedCance
 {
     if (updater == nullptr)
         return;
+    if (updater->download != nullptr)
+        updater->lastDownloadFolder = updater->download->downloadFolder;
     updater->download.reset();
     updater->downloading = false;
 
