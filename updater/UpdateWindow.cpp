@@ -16,4 +16,13 @@ void showUpdateWindow (juce::AlertWindow* window, std::function<void (int)> onAn
                                                                                  answer (result);
                                                                          }),
                              true);
+
+    // The framework gives the focus to the first button, which Return would then press;
+    // Return belongs to the button that has it as its shortcut.
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)))
+        {
+            button->grabKeyboardFocus();
+            break;
+        }
 }

@@ -189,7 +189,6 @@ void pressKey (juce::Component& window, const juce::KeyPress& key)
 {
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr) << "the window is not on the screen";
-    window.grabKeyboardFocus();
     peer->handleKeyPress (key);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
@@ -220,7 +219,7 @@ juce::String FakeProgram::text (const juce::File& recordFile)
          + "'; done\nprintf '\\n' >> '" + recordFile.getFullPathName() + "'\n";
 }
 
-std::vector<juce::StringArray> FakeProgram::starts() const
+std::vector<juce::StringArray> FakeProgram::startsRecordedIn (const juce::File& record)
 {
     std::vector<juce::StringArray> result;
     juce::StringArray current;
@@ -288,9 +287,15 @@ UpdaterRig::UpdaterRig (bool withSettings, bool installedCopy)
         settings = std::make_unique<juce::PropertiesFile> (scratch.file ("Sorvelin.settings"), options);
     }
     parent.setSize (800, 600);
+    rebuild (places());
+}
+
+void UpdaterRig::rebuild (const UpdatePlaces& otherPlaces)
+{
+    updater.reset();
     updater = std::make_unique<Updater> (&parent, settings.get(), [this] (std::function<void()> action)
                                          { handedOver.push_back (std::move (action)); },
-                                         places());
+                                         otherPlaces);
     updater->quitProgram = [this] { ++quits; };
 }
 

@@ -60,8 +60,8 @@ juce::StringArray textBlocksOf (juce::AlertWindow& window);
 // Presses and releases the left button over the component's centre through the main
 // mouse source, as the user's click arrives.
 void clickWithMouse (juce::Component& component);
-// A key pressed while the window has the focus, through its peer as the user's key
-// arrives.
+// A key pressed in the window, through its peer as the user's key arrives (to the
+// component the window gave its focus).
 void pressKey (juce::Component& window, const juce::KeyPress& key);
 // Dismisses every alert still open (each with its first button).
 void closeAllAlerts();
@@ -75,7 +75,8 @@ struct FakeProgram
     // The script's own text, for a download to carry.
     static juce::String text (const juce::File& recordFile);
     // The arguments of each start.
-    std::vector<juce::StringArray> starts() const;
+    std::vector<juce::StringArray> starts() const { return startsRecordedIn (record); }
+    static std::vector<juce::StringArray> startsRecordedIn (const juce::File& record);
 };
 
 // Puts a fake xdg-open first on PATH for this test process.
@@ -108,6 +109,8 @@ struct UpdaterRig
     ~UpdaterRig();
 
     UpdatePlaces places() const;
+    // Builds the Updater again on other places.
+    void rebuild (const UpdatePlaces& otherPlaces);
     juce::File programFolder() const { return scratch.file ("Programs/Sorvelin"); }
     juce::File downloadParent() const { return scratch.file ("tmp"); }
 
