@@ -1,5 +1,4 @@
 #include <sys/stat.h>
-#include "tests/support/ScreenInputLock.h"
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/InstallerLaunch.h"
 #include "updater/UpdateDownload.h"
@@ -8,8 +7,6 @@ using namespace updatertest;
 
 namespace
 {
-bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
-
 // Downloads a fake installer (a script that records its arguments) through the release
 // server and returns the path of the verified file.
 juce::String downloadFakeInstaller (UpdaterRig& rig, const ReleaseServer& server, const juce::File& record)
@@ -36,7 +33,9 @@ int modeOf (const juce::String& path)
 }
 } // namespace
 
-TEST (InstallerLaunch, SwitchesFollowWhereTheProgramLives)
+class InstallerLaunch : public OnScreen {};
+
+TEST (InstallerSwitches, FollowWhereTheProgramLives)
 {
     const juce::File data ("/home/someone/.local/share");
     struct Case { juce::File program; juce::File localData; const char* last; };
@@ -51,14 +50,8 @@ TEST (InstallerLaunch, SwitchesFollowWhereTheProgramLives)
             << c.program.getFullPathName();
 }
 
-TEST (InstallerLaunch, TheVerifiedInstallerStartsAsAnUpdateAndTheProgramQuits)
+TEST_F (InstallerLaunch, TheVerifiedInstallerStartsAsAnUpdateAndTheProgramQuits)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
-    ScreenInputLock screen;
-
     for (bool forThisUser : { true, false })
     {
         UpdaterRig rig;
@@ -84,14 +77,8 @@ TEST (InstallerLaunch, TheVerifiedInstallerStartsAsAnUpdateAndTheProgramQuits)
     }
 }
 
-TEST (InstallerLaunch, AnInstallerThatIsGoneOrChangedIsNotStarted)
+TEST_F (InstallerLaunch, AnInstallerThatIsGoneOrChangedIsNotStarted)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
-    ScreenInputLock screen;
-
     struct Case { const char* what; std::function<void (const juce::File&)> meddle; bool pathInText; juce::String text; };
     const Case cases[] = {
         { "removed", [] (const juce::File& f) { f.deleteFile(); }, true, "Could not start " },

@@ -1,4 +1,3 @@
-#include "tests/support/ScreenInputLock.h"
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/KeptFilesNotice.h"
 
@@ -6,8 +5,6 @@ using namespace updatertest;
 
 namespace
 {
-bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
-
 const juce::String noticeStart ("The update found files of yours in Sorvelin's program folder (saved there, or examples you "
                                 "changed). Before the old version was removed they were copied to:\n\n");
 
@@ -20,12 +17,10 @@ juce::StringArray sorted (const juce::String& joined)
 }
 } // namespace
 
-TEST (KeptFilesNotice, EachKeptFolderIsToldOnceNamingTheNewest)
-{
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ScreenInputLock screen;
+class KeptFilesNotice : public OnScreen {};
 
+TEST_F (KeptFilesNotice, EachKeptFolderIsToldOnceNamingTheNewest)
+{
     struct Case
     {
         const char* what;
@@ -84,11 +79,8 @@ TEST (KeptFilesNotice, EachKeptFolderIsToldOnceNamingTheNewest)
     }
 }
 
-TEST (KeptFilesNotice, ShowTheFolderOpensItAndReturnIsOk)
+TEST_F (KeptFilesNotice, ShowTheFolderOpensItAndReturnIsOk)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ScreenInputLock screen;
     FakeXdgOpen fileManager;
 
     UpdaterRig rig;

@@ -1,4 +1,3 @@
-#include "tests/support/ScreenInputLock.h"
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/UpdateCheck.h"
 
@@ -6,8 +5,6 @@ using namespace updatertest;
 
 namespace
 {
-bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
-
 // A route that answers only a request carrying the release list's headers.
 juce::var strictRoute (const juce::String& path, int status, const juce::String& body)
 {
@@ -25,14 +22,11 @@ juce::var strictRoute (const juce::String& path, int status, const juce::String&
 juce::String latestRelease() { return releaseJson (SORVELIN_VERSION, "", "", "", 0, ""); }
 } // namespace
 
-TEST (UpdateCheck, AManualCheckTellsWhatTheServerAnswered)
-{
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running()) << "the release server fixture did not start";
-    ScreenInputLock screen;
+class UpdateCheck : public OnScreen {};
+class UpdateCheckThread : public WithServer {};
 
+TEST_F (UpdateCheck, AManualCheckTellsWhatTheServerAnswered)
+{
     server.add (strictRoute (testPath ("missing"), 404, "{}"));
     server.add (strictRoute (testPath ("busy"), 503, "{}"));
     server.add (strictRoute (testPath ("latest"), 200, latestRelease()));
@@ -84,14 +78,8 @@ TEST (UpdateCheck, AManualCheckTellsWhatTheServerAnswered)
     EXPECT_EQ (seen[0]["Accept"].toString(), "application/vnd.github+json");
 }
 
-TEST (UpdateCheck, AnAutomaticCheckSpeaksOnlyOfANewerReleaseNotSkipped)
+TEST_F (UpdateCheck, AnAutomaticCheckSpeaksOnlyOfANewerReleaseNotSkipped)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
-    ScreenInputLock screen;
-
     server.body (testPath ("missing"), "{}", 404);
     server.body (testPath ("latest"), latestRelease());
     server.body (testPath ("newer"), releaseJson ("v99.0", "Faster.", "", "", 0, ""));
@@ -118,10 +106,8 @@ TEST (UpdateCheck, AnAutomaticCheckSpeaksOnlyOfANewerReleaseNotSkipped)
     EXPECT_NE (waitForAlert ("Sorvelin 99.0 is out"), nullptr);
 }
 
-TEST (UpdateCheck, OneCheckAtATimeAndTheMessageThreadNeverWaits)
+TEST_F (UpdateCheckThread, OneCheckAtATimeAndTheMessageThreadNeverWaits)
 {
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
     server.stall (testPath ("slow"), 1.0);
 
     UpdaterRig rig;
@@ -147,10 +133,8 @@ TEST (UpdateCheck, OneCheckAtATimeAndTheMessageThreadNeverWaits)
     rig.updater->downloading = false;
 }
 
-TEST (UpdateCheck, AServerThatNeverAnswersEndsTheAutomaticCheckSilentlyWithinItsTimeout)
+TEST_F (UpdateCheckThread, AServerThatNeverAnswersEndsTheAutomaticCheckSilentlyWithinItsTimeout)
 {
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
     server.stall (testPath ("silent"), 40.0);
 
     UpdaterRig rig;
@@ -172,10 +156,8 @@ TEST (UpdateCheck, AServerThatNeverAnswersEndsTheAutomaticCheckSilentlyWithinIts
     EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
 }
 
-TEST (UpdateCheck, AResultArrivingAfterTheUpdaterIsGoneDoesNothing)
+TEST_F (UpdateCheckThread, AResultArrivingAfterTheUpdaterIsGoneDoesNothing)
 {
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
     server.body (testPath ("latest"), latestRelease());
 
     auto rig = std::make_unique<UpdaterRig>();

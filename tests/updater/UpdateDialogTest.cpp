@@ -1,4 +1,3 @@
-#include "tests/support/ScreenInputLock.h"
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/UpdateDialog.h"
 #include "updater/UpdateDownload.h"
@@ -7,8 +6,6 @@ using namespace updatertest;
 
 namespace
 {
-bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
-
 ReleaseInfo newerRelease (bool withInstaller, const juce::String& page = "https://example.org/sorvelin/99.0")
 {
     ReleaseInfo r;
@@ -35,11 +32,10 @@ juce::StringArray buttonTexts (juce::AlertWindow& window)
 }
 } // namespace
 
-TEST (UpdateDialog, AnInstalledCopyIsOfferedTheUpdateAndCanSkipIt)
+class UpdateDialog : public OnScreen {};
+
+TEST_F (UpdateDialog, AnInstalledCopyIsOfferedTheUpdateAndCanSkipIt)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ScreenInputLock screen;
     UpdaterRig rig;
 
     showUpdateDialog (*rig.updater, newerRelease (true));
@@ -66,11 +62,8 @@ TEST (UpdateDialog, AnInstalledCopyIsOfferedTheUpdateAndCanSkipIt)
     EXPECT_FALSE (rig.updater->isDownloading());
 }
 
-TEST (UpdateDialog, WithoutInstallOrInstallerItPointsToTheDownloadPage)
+TEST_F (UpdateDialog, WithoutInstallOrInstallerItPointsToTheDownloadPage)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ScreenInputLock screen;
     FakeXdgOpen browser;
 
     struct Case { const char* what; bool installed; bool installer; juce::String page; juce::String text; bool opened; };
@@ -102,11 +95,8 @@ TEST (UpdateDialog, WithoutInstallOrInstallerItPointsToTheDownloadPage)
     }
 }
 
-TEST (UpdateDialog, EscapeIsLaterAndReturnIsUpdateNow)
+TEST_F (UpdateDialog, EscapeIsLaterAndReturnIsUpdateNow)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ScreenInputLock screen;
     UpdaterRig rig;
 
     showUpdateDialog (*rig.updater, newerRelease (true));
@@ -132,14 +122,8 @@ TEST (UpdateDialog, EscapeIsLaterAndReturnIsUpdateNow)
     EXPECT_EQ (box->getDescription(), "Could not download Sorvelin-Setup-99.0.run.");
 }
 
-TEST (UpdateDialog, UpdateWithoutAskingGoesStraightToTheDownload)
+TEST_F (UpdateDialog, UpdateWithoutAskingGoesStraightToTheDownload)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
-    ScreenInputLock screen;
-
     const auto release = newerRelease (true);
     server.body (testPath ("with-installer"), releaseJson ("99.0", "", release.assetName, release.downloadUrl, 10, ""));
     server.body (testPath ("without"), releaseJson ("99.0", "", "Notes.txt", "https://example.org/n", 10, ""));
@@ -162,11 +146,8 @@ TEST (UpdateDialog, UpdateWithoutAskingGoesStraightToTheDownload)
     }
 }
 
-TEST (UpdateDialog, AnAnswerAfterTheUpdaterIsGoneDoesNothing)
+TEST_F (UpdateDialog, AnAnswerAfterTheUpdaterIsGoneDoesNothing)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ScreenInputLock screen;
     auto rig = std::make_unique<UpdaterRig>();
     showUpdateDialog (*rig->updater, newerRelease (true));
     auto* dialog = waitForAlert ("Sorvelin 99.0 is out");

@@ -1,4 +1,3 @@
-#include "tests/support/ScreenInputLock.h"
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/UpdateDownload.h"
 
@@ -6,8 +5,6 @@ using namespace updatertest;
 
 namespace
 {
-bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
-
 juce::MemoryBlock installerBytes (int size)
 {
     juce::MemoryBlock data ((size_t) size);
@@ -36,14 +33,10 @@ juce::File onlyChild (const juce::File& folder, int kind)
 }
 } // namespace
 
-TEST (UpdateDownload, AVerifiedInstallerWaitsInAPrivateFolderForTheOwner)
-{
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
-    ScreenInputLock screen;
+class UpdateDownload : public OnScreen {};
 
+TEST_F (UpdateDownload, AVerifiedInstallerWaitsInAPrivateFolderForTheOwner)
+{
     const auto data = installerBytes (200000);   // several chunks
     server.bytes (testPath ("installer"), data);
     UpdaterRig rig;
@@ -72,14 +65,8 @@ TEST (UpdateDownload, AVerifiedInstallerWaitsInAPrivateFolderForTheOwner)
     }
 }
 
-TEST (UpdateDownload, AFailedDownloadSaysWhyAndStartsNothing)
+TEST_F (UpdateDownload, AFailedDownloadSaysWhyAndStartsNothing)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
-    ScreenInputLock screen;
-
     const auto data = installerBytes (70000);
     const auto digest = sha256Of (data);
     auto shorter = data;
@@ -120,13 +107,8 @@ TEST (UpdateDownload, AFailedDownloadSaysWhyAndStartsNothing)
     }
 }
 
-TEST (UpdateDownload, AnAssetNameStaysInsideTheDownloadFolder)
+TEST_F (UpdateDownload, AnAssetNameStaysInsideTheDownloadFolder)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
-    ScreenInputLock screen;
     const auto data = installerBytes (1000);
     server.bytes (testPath ("installer"), data);
 
@@ -152,13 +134,8 @@ TEST (UpdateDownload, AnAssetNameStaysInsideTheDownloadFolder)
     }
 }
 
-TEST (UpdateDownload, CancelEndsTheDownloadWithoutABox)
+TEST_F (UpdateDownload, CancelEndsTheDownloadWithoutABox)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
-    ScreenInputLock screen;
     server.slow (testPath ("slow"), 50 * 1000 * 1000, 4096, 0.02);
 
     UpdaterRig rig;
@@ -186,13 +163,8 @@ TEST (UpdateDownload, CancelEndsTheDownloadWithoutABox)
     EXPECT_TRUE (rig.updater->isChecking()) << "a new check may start";
 }
 
-TEST (UpdateDownload, AnUpdaterDestroyedDuringADownloadStopsIt)
+TEST_F (UpdateDownload, AnUpdaterDestroyedDuringADownloadStopsIt)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-    ReleaseServer server;
-    ASSERT_TRUE (server.running());
-    ScreenInputLock screen;
     server.slow (testPath ("slow"), 50 * 1000 * 1000, 4096, 0.02);
 
     auto rig = std::make_unique<UpdaterRig>();

@@ -38,7 +38,7 @@ TEST (UpdateStream, TheAddressComesFromTheEnvironmentUnlessEmpty)
     EXPECT_TRUE (releaseListUrl().startsWith ("https://"));
 }
 
-TEST (UpdateDialog, NotesAreShownWholeUpTo1500Characters)
+TEST (DialogNotes, AreShownWholeUpTo1500Characters)
 {
     const auto exact = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 1500);   // é, two bytes each
     EXPECT_EQ (dialogNotesText (exact), exact);

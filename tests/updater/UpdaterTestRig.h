@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
+#include "tests/support/ScreenInputLock.h"
 #include "tests/support/TestSoundFiles.h"
 #include "updater/Updater.h"
 
@@ -29,6 +30,29 @@ struct ReleaseServer
 
     // The request headers the route received, one object per request.
     juce::var requests (const juce::String& path) const;
+};
+
+// Tests that talk to the release server.
+class WithServer : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (server.running()) << "the release server fixture did not start"; }
+    ReleaseServer server;
+};
+
+// Tests that show windows: skipped without a display, and one at a time on it (windows
+// take the display's focus).
+class OnScreen : public WithServer
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display";
+        screen = std::make_unique<ScreenInputLock>();
+        WithServer::SetUp();
+    }
+    std::unique_ptr<ScreenInputLock> screen;
 };
 
 // A path unique to the running test, so that tests running at once never share a route.
