@@ -6,8 +6,12 @@ namespace updatertest
 {
 ReleaseServer::ReleaseServer()
 {
-    const auto buildFolder = juce::SystemStats::getEnvironmentVariable ("SORVELIN_TEST_BINARY_DIR", {});
-    const auto portFile = juce::File (buildFolder).getChildFile ("release-server.port");
+    // The test programs live in the build folder, where the fixture writes the port.
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("SORVELIN_TEST_BINARY_DIR", {});
+    const auto buildFolder = fromEnvironment.isNotEmpty()
+                                 ? juce::File (fromEnvironment)
+                                 : juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const auto portFile = buildFolder.getChildFile ("release-server.port");
     port = portFile.loadFileAsString().trim().getIntValue();
 }
 
