@@ -1,3 +1,4 @@
+#include <iostream>
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/UpdateCheck.h"
 
@@ -114,7 +115,9 @@ TEST_F (UpdateCheckThread, OneCheckAtATimeAndTheMessageThreadNeverWaits)
     setenv ("SORVELIN_UPDATE_URL", server.url (testPath ("slow")).toRawUTF8(), 1);
     const auto before = juce::Time::getMillisecondCounterHiRes();
     rig.updater->startUpdateCheck (true);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 100.0) << "the check runs on its own thread";
+    const auto startMs = juce::Time::getMillisecondCounterHiRes() - before;
+    std::cout << "[ measured ] starting a check on the message thread: " << startMs << " ms" << std::endl;
+    EXPECT_LT (startMs, 100.0) << "the check runs on its own thread";
     ASSERT_TRUE (rig.updater->isChecking());
     const auto* first = rig.updater->check.get();
     rig.updater->startUpdateCheck (false);
@@ -151,6 +154,8 @@ TEST_F (UpdateCheckThread, AServerThatNeverAnswersEndsTheAutomaticCheckSilentlyW
     ticker.startTimer (50);
     ASSERT_TRUE (pumpUntil ([&] { return ! rig.updater->isChecking(); }, 14000)) << "the check outlived its 10 s time-out";
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    std::cout << "[ measured ] an unanswered automatic check ended after " << seconds << " s, the message loop ticking "
+              << ticker.ticks << " times" << std::endl;
     EXPECT_GT (ticker.ticks, (int) (seconds * 10)) << "the message thread was held up";
     EXPECT_LT (seconds, 13.0);
     EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
