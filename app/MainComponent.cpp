@@ -73,6 +73,15 @@ MainComponent::MainComponent (bool isInteractive)
     devices.addMidiInputDeviceCallback ({}, &liveMidi);
 
     startTimer (timerIntervalMs);
+
+    // No page edits the song yet, so nothing can be left unsaved: the installer's start
+    // runs as soon as it is handed over, while this window still exists.
+    updater = std::make_unique<Updater> (this, settings.get(),
+                                         [safe = juce::Component::SafePointer<MainComponent> (this)] (std::function<void()> startInstaller)
+                                         {
+                                             if (safe != nullptr)
+                                                 startInstaller();
+                                         });
 }
 
 MainComponent::~MainComponent()
