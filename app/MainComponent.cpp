@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int keyboardStripHeight = 96;
 constexpr int timerIntervalMs = 33;
 constexpr int trackMidiBuffersBytes = 8192;
 } // namespace
@@ -41,7 +40,9 @@ juce::File MainComponent::settingsFile()
 MainComponent::MainComponent (bool isInteractive)
     : interactive (isInteractive)
 {
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
     addAndMakeVisible (keyboard);
+    buildWindowControls();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -52,6 +53,7 @@ MainComponent::MainComponent (bool isInteractive)
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());
     publishSong();
+    showPage (voicePage);
     setSize (1400, 900);
 
     if (! interactive)
@@ -95,22 +97,17 @@ MainComponent::~MainComponent()
     }
 
     shutdownAudio();
-}
 
-void MainComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff1c1f25));
-}
-
-void MainComponent::resized()
-{
-    keyboard.setBounds (getLocalBounds().removeFromBottom (keyboardStripHeight));
+    // The look goes with this component; later windows fall back to the framework's.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void MainComponent::selectLayer (int slot)
 {
     currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
     soundInTrack = currentLayer;
+    refreshLayerList();
 }
 
 void MainComponent::publishSong()
@@ -437,8 +434,7 @@ void MainComponent::applyAutomation (double beat) noexcept
 void MainComponent::timerCallback()
 {
     engine.ensureSpoolTapes();
-    // Notes that arrive from MIDI input light up on the keyboard.
-    keyboard.repaint();
+    refreshLiveViews();
 }
 
 namespace
