@@ -14,11 +14,21 @@ constexpr int knobGroupGap = 14;
 constexpr int largestKnob = 64;
 constexpr int lowerPageHeight = 216;
 
+// The smallest rectangle holding every component's bounds. A component squeezed to no
+// height or width still counts by its position, so a panel reaches down to a button that a
+// short column left without room.
+juce::Rectangle<int> enclose (juce::Rectangle<int> area, juce::Rectangle<int> more)
+{
+    return juce::Rectangle<int>::leftTopRightBottom (juce::jmin (area.getX(), more.getX()), juce::jmin (area.getY(), more.getY()),
+                                                     juce::jmax (area.getRight(), more.getRight()),
+                                                     juce::jmax (area.getBottom(), more.getBottom()));
+}
+
 juce::Rectangle<int> unionOf (std::initializer_list<juce::Component*> components)
 {
-    juce::Rectangle<int> area;
+    auto area = (*components.begin())->getBounds();
     for (auto* c : components)
-        area = area.isEmpty() ? c->getBounds() : area.getUnion (c->getBounds());
+        area = enclose (area, c->getBounds());
     return area;
 }
 
@@ -266,9 +276,9 @@ void MainComponent::paint (juce::Graphics& g)
         auto area = group->headingComponent().getBounds();
         for (const auto* binding : group->controls)
         {
-            area = area.getUnion (binding->label.getBounds());
+            area = enclose (area, binding->label.getBounds());
             if (auto* control = binding->control())
-                area = area.getUnion (control->getBounds());
+                area = enclose (area, control->getBounds());
         }
         g.fillRoundedRectangle (area.expanded (4, 3).toFloat(), 5.0f);
     }
