@@ -1,4 +1,5 @@
 #include "app/Scope.h"
+#include <cmath>
 
 namespace
 {
@@ -19,6 +20,9 @@ void Scope::pushSamples (const float* values, int count)
     if (values == nullptr || count <= 0)
         return;
 
+    // A sample that moves the trace less than a quarter of a pixel off the centre line
+    // counts as silence: the engine's quiet hum at rest changes nothing one could see.
+    const float still = 0.25f / (float) juce::jmax (1, getHeight());
     const bool wasSilent = silentRun >= ringSize;
     bool allSilent = true;
     for (int i = 0; i < count; ++i)
@@ -26,7 +30,7 @@ void Scope::pushSamples (const float* values, int count)
         const float v = values[i];
         samples[(size_t) writeIndex] = v;
         writeIndex = (writeIndex + 1) % ringSize;
-        if (v == 0.0f)
+        if (std::abs (v) < still)
             silentRun = juce::jmin (silentRun + 1, ringSize);
         else
         {

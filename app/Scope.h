@@ -15,7 +15,7 @@ public:
     Scope();
 
     // Appends the samples to the ring and repaints, unless the scope already showed
-    // silence and the samples are silent too (the picture could not change).
+    // silence and the samples are silent too (the picture could not visibly change).
     void pushSamples (const float* values, int count);
 
     // Forgets every sample (the ring becomes silence) and repaints.
@@ -31,7 +31,7 @@ public:
 private:
     std::array<float, (size_t) ringSize> samples {};
     int writeIndex = 0;
-    int silentRun = ringSize;   // how many of the newest samples are exactly 0
+    int silentRun = ringSize;   // how many of the newest samples lie on the centre line
     mutable std::array<float, (size_t) ringSize> unrolled {};
     juce::Path trace;
 
