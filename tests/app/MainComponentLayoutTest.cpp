@@ -230,3 +230,58 @@ TEST (MainComponentLayout, PaintsPanelsBehindTheColumnsAndTheKnobGroups)
     auto& heading = main.pageGroupRows[0][0][0]->heading;
     EXPECT_EQ (image.getPixelAt (heading.getX() - 2, heading.getY() + 10).getARGB(), 0xff2d3137);
 }
+
+TEST (MainComponentLayout, ScopesAndMetersShowWhatTheEngineRenders)
+{
+    MainComponent main (false);
+    main.setBounds (0, 0, 1400, 900);
+    main.prepareToPlay (512, 48000.0);
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto renderBlocks = [&] (int count)
+    {
+        for (int b = 0; b < count; ++b)
+        {
+            buffer.clear();
+            main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 512));
+        }
+    };
+
+    // Off the centre line, in the scope's trace green: the trace shows sound.
+    const auto traceAwayFromCentre = [] (Scope& scope)
+    {
+        const auto image = scope.createComponentSnapshot (scope.getLocalBounds());
+        int count = 0;
+        for (int y = 2; y < image.getHeight() - 2; ++y)
+            if (std::abs (y - image.getHeight() / 2) > 4)
+                for (int x = 2; x < image.getWidth() - 2; ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    count += c.getGreen() > 150 && c.getRed() < 160 ? 1 : 0;
+                }
+        return count;
+    };
+
+    renderBlocks (4);
+    main.refreshLiveViews();
+    EXPECT_EQ (main.layerMeter.holdText(), "-inf");
+    EXPECT_EQ (traceAwayFromCentre (main.masterScope), 0);
+
+    main.keyboardState.noteOn (1, 57, 0.8f);
+    renderBlocks (8);
+    main.refreshLiveViews();
+    EXPECT_GT (main.layerMeter.peakDb, -40.0f);
+    EXPECT_GT (main.masterMeter.peakDb, -40.0f);
+    EXPECT_GT (main.layerRowControls[0].meter.peakDb, -40.0f);
+    for (auto* scope : { &main.layerScopeBefore, &main.layerScopeAfter, &main.preMasterScope, &main.masterScope })
+        EXPECT_GT (traceAwayFromCentre (*scope), 50) << scope->label;
+
+    // Once the note ends the hold falls half a decibel a tick.
+    main.keyboardState.noteOff (1, 57, 0.0f);
+    const float hold = main.masterMeter.holdDb;
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        renderBlocks (3);
+        main.refreshLiveViews();
+    }
+    EXPECT_LT (main.masterMeter.holdDb, hold - 1.0f);
+}
