@@ -234,8 +234,6 @@ void MainComponent::layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWid
         auto rowsArea = knobArea;
         for (const auto& row : rows)
         {
-            if (row.empty())
-                continue;
             auto rowArea = rowsArea.removeFromTop (juce::jmin (knobRowHeight, rowsArea.getHeight()));
             rowsArea.removeFromTop (knobRowGap);
             for (auto* group : row)
