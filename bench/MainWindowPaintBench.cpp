@@ -6,6 +6,7 @@
 #include <thread>
 #include "app/LevelMeter.h"
 #include "app/MainComponent.h"
+#include "app/RecordingView.h"
 #include "app/Scope.h"
 #include "tests/support/ThreadCpuClock.h"
 
@@ -50,6 +51,35 @@ void levelMeterPaint (benchmark::State& state)
         paintInto (meter, image);
 }
 BENCHMARK (levelMeterPaint)->Unit (benchmark::kMicrosecond);
+
+// The Capture page's view of a full 60 s recording at 48 kHz while it plays back: the
+// overview is measured once per recording and width (first), then only drawn (again).
+void recordingViewPaint (benchmark::State& state)
+{
+    AudioData recording;
+    recording.buffer.setSize (2, 60 * 48000);
+    for (int i = 0; i < recording.buffer.getNumSamples(); ++i)
+        recording.buffer.setSample (0, i, 0.5f * std::sin (0.01f * (float) i) * std::sin (0.00001f * (float) i));
+    recording.sampleRate = 48000.0;
+    recording.name = "take";
+
+    RecordingView view;
+    view.setBounds (0, 0, 800, 300);
+    view.recording = &recording;
+    view.cycleStart = 100000;
+    view.cyclePeriod = 109.1;
+    view.cycleCount = 4;
+    juce::Image image (juce::Image::ARGB, 800, 300, true);
+    const bool remeasure = state.range (0) != 0;
+    for (auto _ : state)
+    {
+        if (remeasure)
+            view.recordingChanged();
+        view.playPosition += 1600.0;
+        paintInto (view, image);
+    }
+}
+BENCHMARK (recordingViewPaint)->Unit (benchmark::kMicrosecond)->ArgName ("first")->Arg (1)->Arg (0);
 
 // The whole window repainted at 1400 x 900: every child, as after a page switch.
 void mainWindowPaint (benchmark::State& state)
