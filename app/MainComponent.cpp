@@ -40,7 +40,10 @@ juce::File MainComponent::settingsFile()
 MainComponent::MainComponent (bool isInteractive)
     : interactive (isInteractive)
 {
+    // Fonts looked up before (by another look) would keep their typeface in the
+    // framework's cache: every font from now on is resolved through this look.
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
     buildWindowControls();
 
@@ -100,7 +103,10 @@ MainComponent::~MainComponent()
 
     // The look goes with this component; later windows fall back to the framework's.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+    {
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
 }
 
 void MainComponent::selectLayer (int slot)
