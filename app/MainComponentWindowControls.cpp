@@ -56,6 +56,7 @@ void MainComponent::buildWindowControls()
     loadLabel.setFont (juce::Font (12.0f));
     loadLabel.setJustificationType (juce::Justification::centredRight);
 
+    holdToggle.setClickingTogglesState (true);
     holdSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     holdSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 70, 22);
     holdSlider.setRange (1.0, 20000.0, 0.01);
