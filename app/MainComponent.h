@@ -64,7 +64,8 @@ public:
     // thread; each repaints only when what it shows has changed. Called every tick.
     void refreshLiveViews();
 
-    // What each page shows, beside the controls every page has.
+    // The components that only the Tuning, the Capture and the Sequencer page show
+    // (those pages have none of their own yet: their areas stay empty).
     std::vector<juce::Component*> tuningPageComponents();
     std::vector<juce::Component*> capturePageComponents();
     std::vector<juce::Component*> sequencerPageComponents();
