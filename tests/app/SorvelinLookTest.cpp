@@ -61,6 +61,13 @@ TEST (SorvelinLook, ButtonFontsAreCappedAndBoldIsInterSemiBold)
 
     EXPECT_EQ (look.getTypefaceForFont (juce::Font (12.0f)), look.regularFace);
     EXPECT_EQ (look.getTypefaceForFont (juce::Font (12.0f, juce::Font::bold)), look.semiboldFace);
+    // Menus, boxes and slider boxes take their fonts from the same look.
+    juce::ComboBox box;
+    juce::Label sliderBox;
+    EXPECT_EQ (look.getTypefaceForFont (look.getPopupMenuFont()), look.regularFace);
+    EXPECT_EQ (look.getTypefaceForFont (look.getComboBoxFont (box)), look.regularFace);
+    EXPECT_EQ (look.getTypefaceForFont (look.getLabelFont (sliderBox)), look.regularFace);
+
     // A font that names another face is the framework's business.
     const auto other = look.getTypefaceForFont (juce::Font ("DejaVu Sans", 12.0f, juce::Font::bold));
     EXPECT_NE (other, look.semiboldFace);
