@@ -18,23 +18,6 @@ bool haveDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-// The ids of the X windows titled exactly "Sorvelin" of one process.
-juce::StringArray sorvelinWindows (pid_t pid)
-{
-    juce::ChildProcess search;
-    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", "^Sorvelin$" },
-                       juce::ChildProcess::wantStdOut))
-        return {};
-    // Only the ids: xdotool also reports X errors when another program's window goes
-    // away while it searches.
-    juce::StringArray lines, ids;
-    lines.addTokens (search.readAllProcessOutput(), "\n", {});
-    for (const auto& line : lines)
-        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
-            ids.add (line.trim());
-    return ids;
-}
-
 // A connection to the X server that stands in for a window manager: it makes the
 // atoms WM_PROTOCOLS and WM_DELETE_WINDOW exist (Xvfb alone has none, and the framework
 // only uses atoms that exist) and, when asked, sends what a window manager sends when
