@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <thread>
 
 namespace
 {
@@ -169,26 +168,10 @@ void readVoiceFile (const juce::File& folder, bool builtIn, std::vector<LibraryV
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName() < b.getFullPathName(); });
 
-    // Each file is parsed, and a sampled voice's sound loaded, on its own: a library of
-    // thousands of voices is read on several cores at once.
-    std::vector<std::optional<LibraryVoice>> read ((size_t) files.size());
-    const size_t count = read.size();
-    const size_t workers = juce::jlimit ((size_t) 1, (size_t) 8, juce::jmin ((size_t) std::thread::hardware_concurrency(), count / 32));
-    const auto readEvery = [&] (size_t first)
-    {
-        for (size_t i = first; i < count; i += workers)
-            read[i] = readOneVoice (files.getReference ((int) i), folder, builtIn);
-    };
-
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back (readEvery, w);
-    readEvery (0);
-    for (auto& t : threads)
-        t.join();
-
-    for (auto& voice : read)
-        if (voice.has_value())
+    // One thread reads them all: the framework's property names go through one shared,
+    // locked pool, so parsing on several threads at once is slower, not faster.
+    for (const auto& file : files)
+        if (auto voice = readOneVoice (file, folder, builtIn))
             list.push_back (std::move (*voice));
 }
 

@@ -39,7 +39,6 @@ juce::File libraryFolder();
 juce::File userLibraryFolder();
 
 // Appends a voice for every acceptable ".voice" file below the folder (at any depth).
-// Large libraries are read on several threads; the call returns when all are read.
 void readVoiceFile (const juce::File& folder, bool builtIn, std::vector<LibraryVoice>& list);
 
 // Library order: by category, then by name, both in natural order without regard to case.

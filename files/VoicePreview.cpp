@@ -1,6 +1,7 @@
 #include "files/VoicePreview.h"
 #include "engine/SoundEngine.h"
 #include "files/VoiceLibrary.h"
+#include "model/EffectParamKeys.h"
 #include "plugins/PluginHost.h"
 #include <algorithm>
 
@@ -85,7 +86,17 @@ juce::AudioBuffer<float> renderVoicePreview (const LibraryVoice& voice, double s
     const double rate = engine->getSampleRate();
     hostFormat.restore();
 
-    voice.applyToLayer (engine->layer (engine->layerOrder().front()));
+    auto& layer = engine->layer (engine->layerOrder().front());
+    voice.applyToLayer (layer);
+
+    // A send the voice does not feed has nothing to add, yet its effect (a reverb, a
+    // delay, a chorus, a Spool tape) would still run on silence for every block: more than
+    // half the cost of an audition.
+    const EffectParams noEffects;
+    const std::atomic<float>* sendLevels[] = { &layer.sendA, &layer.sendB, &layer.sendC, &layer.sendD };
+    for (int k = 0; k < SoundEngine::numSends; ++k)
+        if (sendLevels[k]->load() == 0.0f)
+            copyEffectParams (noEffects, engine->sends[k]);
     engine->ensureSpoolTapes();
 
     const auto phrase = previewPhrase (voice.kind);

@@ -76,3 +76,10 @@ TEST (VoicePreview, LeavesThePluginHostsFormatAsItWas)
     EXPECT_EQ (PluginHost::getBlockSize(), 2048);
     PluginHost::setEngineFormat (48000.0, 4096);
 }
+
+TEST (VoicePreview, AVoiceThatFeedsTheReverbSendKeepsItsTail)
+{
+    const auto dry = renderVoicePreview (voiceOf ("\"release\": 0.05"), 48000.0);
+    const auto sent = renderVoicePreview (voiceOf ("\"release\": 0.05, \"senda\": 1.0"), 48000.0);
+    EXPECT_GT (sent.getNumSamples(), dry.getNumSamples() + 24000);
+}
