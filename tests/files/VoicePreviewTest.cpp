@@ -1,6 +1,8 @@
 #include "files/VoicePreview.h"
 #include "files/VoiceLibrary.h"
+#include "files/VoicePreviewCache.h"
 #include "plugins/PluginHost.h"
+#include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -82,4 +84,26 @@ TEST (VoicePreview, AVoiceThatFeedsTheReverbSendKeepsItsTail)
     const auto dry = renderVoicePreview (voiceOf ("\"release\": 0.05"), 48000.0);
     const auto sent = renderVoicePreview (voiceOf ("\"release\": 0.05, \"senda\": 1.0"), 48000.0);
     EXPECT_GT (sent.getNumSamples(), dry.getNumSamples() + 24000);
+}
+
+TEST (VoicePreview, AuditionsAreRenderedOncePerFileVersionAndRate)
+{
+    testsound::ScratchFolder folder;
+    auto voice = voiceOf ("\"release\": 0.05");
+    voice.file = folder.file ("Pad.voice");
+    voice.file.replaceWithText ("{}");
+    voice.file.setLastModificationTime (juce::Time (2026, 0, 1, 12, 0));
+
+    VoicePreviewCache cache;
+    const auto first = cache.audition (voice, 48000.0);
+    ASSERT_NE (first, nullptr);
+    EXPECT_GT (first->getNumSamples(), 48000);
+    EXPECT_EQ (cache.audition (voice, 48000.0), first);
+    EXPECT_NE (cache.audition (voice, 44100.0), first);
+    EXPECT_TRUE (VoicePreviewCache::keyOf (voice, 44100.0).startsWith (voice.file.getFullPathName() + "@"));
+    EXPECT_TRUE (VoicePreviewCache::keyOf (voice, 44100.0).endsWith ("@44100"));
+
+    voice.file.setLastModificationTime (juce::Time (2026, 0, 2, 12, 0));
+    EXPECT_NE (cache.audition (voice, 48000.0), first);
+    EXPECT_EQ (cache.size(), 3u);
 }
