@@ -136,9 +136,8 @@ bool LibraryVoice::deleteFile() const
     return ! builtIn && file != juce::File() && file.existsAsFile() && file.deleteFile();
 }
 
-juce::File libraryFolder()
+juce::File libraryFolderFor (const juce::File& programFolder)
 {
-    const auto programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
     const auto beside = programFolder.getChildFile ("Library");
     if (beside.isDirectory())
         return beside;
@@ -150,6 +149,11 @@ juce::File libraryFolder()
         if (folder.getChildFile ("library").getChildFile ("README.txt").existsAsFile())
             return folder.getChildFile ("library");
     }
+}
+
+juce::File libraryFolder()
+{
+    return libraryFolderFor (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
 }
 
 juce::File userLibraryFolder()

@@ -31,9 +31,13 @@ struct LibraryVoice
     bool deleteFile() const;
 };
 
-// The built-in library: "Library" beside the program, or else the first folder upwards that
-// holds "library/README.txt".
+// The built-in library: "Library" beside the program (installed), or else the first folder
+// upwards that holds "library/README.txt" (the source tree, for a program in its build
+// folder); "Library" beside the program, missing, when there is neither.
 juce::File libraryFolder();
+
+// The same search from a given program folder.
+juce::File libraryFolderFor (const juce::File& programFolder);
 
 // The user's library: "Library" in the program's user folder.
 juce::File userLibraryFolder();

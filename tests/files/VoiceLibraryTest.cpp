@@ -294,3 +294,19 @@ TEST (VoiceLibrary, OnlyTheUsersOwnVoicesAreDeleted)
     EXPECT_FALSE (list[0].deleteFile());
     EXPECT_FALSE (LibraryVoice().deleteFile());
 }
+
+TEST (VoiceLibrary, BuiltInLibraryBesideTheProgramOrUpwards)
+{
+    testsound::ScratchFolder folder;
+    const auto root = folder.get();
+    const auto program = root.getChildFile ("tree/build/bin");
+    ASSERT_TRUE (program.createDirectory());
+
+    EXPECT_EQ (libraryFolderFor (program), program.getChildFile ("Library")) << "nothing found";
+    root.getChildFile ("tree/library").createDirectory();
+    EXPECT_EQ (libraryFolderFor (program), program.getChildFile ("Library")) << "a library folder without README.txt";
+    root.getChildFile ("tree/library/README.txt").replaceWithText ("voices");
+    EXPECT_EQ (libraryFolderFor (program), root.getChildFile ("tree/library"));
+    program.getChildFile ("Library").createDirectory();
+    EXPECT_EQ (libraryFolderFor (program), program.getChildFile ("Library")) << "installed beside the program";
+}
