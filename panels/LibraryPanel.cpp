@@ -5,10 +5,6 @@ namespace
 {
 juce::Colour colourOf (juce::uint32 argb) { return juce::Colour (argb); }
 
-int voiceCount (const std::vector<LibraryVoice>& voices, const juce::String& category)
-{
-    return (int) std::count_if (voices.begin(), voices.end(), [&] (const LibraryVoice& v) { return v.category == category; });
-}
 } // namespace
 
 void paintVoiceThumbnail (juce::Graphics& g, const LibraryVoice& voice, juce::Rectangle<float> area)
@@ -188,6 +184,9 @@ void LibraryPanel::reload()
 
     voices = loadVoiceLibrary();
     categories = libraryCategories (voices);
+    categoryCounts.assign ((size_t) categories.size(), 0);
+    for (const auto& v : voices)
+        ++categoryCounts[(size_t) categories.indexOf (v.category)];
     selected = -1;
     if (remembered != juce::File())
         for (size_t i = 0; i < voices.size(); ++i)
@@ -354,7 +353,7 @@ void LibraryPanel::Categories::paint (juce::Graphics& g)
 
     paintRow (g, 0, "All voices", (int) panel.voices.size(), panel.categoryFilter.isEmpty());
     for (int k = 0; k < panel.categories.size(); ++k)
-        paintRow (g, k + 1, panel.categories[k], voiceCount (panel.voices, panel.categories[k]),
+        paintRow (g, k + 1, panel.categories[k], panel.categoryCounts[(size_t) k],
                   panel.categoryFilter == panel.categories[k]);
 }
 

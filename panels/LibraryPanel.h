@@ -121,6 +121,7 @@ private:
     std::vector<LibraryVoice> voices;
     std::vector<int> shown;
     juce::StringArray categories;
+    std::vector<int> categoryCounts;   // voices of each category, counted at each reload
     juce::String categoryFilter;
     int selected = -1;
     int columns = 1;

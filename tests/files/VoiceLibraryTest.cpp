@@ -108,6 +108,12 @@ TEST (VoiceLibrary, SortsByCategoryThenNameInNaturalOrder)
     for (const auto& c : cases)
         EXPECT_EQ (voiceSortsBefore (named (c.categoryA, c.nameA), named (c.categoryB, c.nameB)), c.before)
             << c.categoryA << "/" << c.nameA << " before " << c.categoryB << "/" << c.nameB;
+
+    // Letter case makes two categories of the list, though the order takes them as one.
+    const auto categories = libraryCategories ({ named ("Keys", "a"), named ("keys", "b"), named ("Keys", "c"), named ("Bass", "d") });
+    EXPECT_EQ (categories.size(), 3);
+    EXPECT_EQ (categories[0], "Bass");
+    EXPECT_TRUE (categories.contains ("keys", false) && categories.contains ("Keys", false));
 }
 
 TEST (VoiceLibrary, BuiltInVoicesComeBeforeTheUsersWhateverTheirCategory)
