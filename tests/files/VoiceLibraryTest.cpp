@@ -164,6 +164,7 @@ TEST (VoiceLibrary, FramesAndSamplePeaksForThePictures)
     writeVoice (root.getChildFile ("Pads/sampled.voice"), sampled ("tone.wav"));
     writeVoice (root.getChildFile ("Pads/climbs.voice"), sampled ("../elsewhere.wav"));
     writeVoice (root.getChildFile ("Pads/absolute.voice"), sampled (root.getChildFile ("elsewhere.wav").getFullPathName()));
+    writeVoice (root.getChildFile ("Pads/missing.voice"), sampled ("missing.wav"));
     writeVoice (root.getChildFile ("Pads/embedded.voice"), voiceJson ("\"layer\": {\"values\": {\"source\": 1}, \"sample\": {\"data\": \"16.AAAAAAAAAAAAAAAAAAAAAA\"}}"));
 
     std::vector<LibraryVoice> list;
@@ -171,7 +172,7 @@ TEST (VoiceLibrary, FramesAndSamplePeaksForThePictures)
     std::map<juce::String, const LibraryVoice*> byName;
     for (auto& v : list)
         byName[v.name] = &v;
-    ASSERT_EQ (byName.size(), 6u);
+    ASSERT_EQ (byName.size(), 7u);
 
     EXPECT_EQ (byName["wave"]->frame, saw);
     EXPECT_TRUE (std::all_of (byName["short"]->frame.begin(), byName["short"]->frame.end(), [] (float f) { return f == 0.0f; }));
@@ -187,7 +188,7 @@ TEST (VoiceLibrary, FramesAndSamplePeaksForThePictures)
     byName["sampled"]->applyToLayer (engine.layer (0));
     ASSERT_NE (engine.layer (0).sample.load(), nullptr);
     EXPECT_EQ (engine.layer (0).sample.load()->buffer.getNumSamples(), 6400);
-    for (const char* outside : { "climbs", "absolute" })
+    for (const char* outside : { "climbs", "absolute", "missing" })
     {
         byName["sampled"]->applyToLayer (engine.layer (0));
         byName[outside]->applyToLayer (engine.layer (0));

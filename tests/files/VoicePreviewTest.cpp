@@ -4,6 +4,7 @@
 #include "plugins/PluginHost.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace
 {
@@ -106,4 +107,28 @@ TEST (VoicePreview, AuditionsAreRenderedOncePerFileVersionAndRate)
     voice.file.setLastModificationTime (juce::Time (2026, 0, 2, 12, 0));
     EXPECT_NE (cache.audition (voice, 48000.0), first);
     EXPECT_EQ (cache.size(), 3u);
+}
+
+TEST (VoicePreview, EveryBuiltInVoiceSounds)
+{
+    std::vector<LibraryVoice> library;
+    readVoiceFile (libraryFolder(), true, library);
+    ASSERT_FALSE (library.empty());
+    for (const auto& voice : library)
+    {
+        const auto sound = renderVoicePreview (voice, 48000.0);
+        float peak = 0.0f;
+        bool finite = true;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < sound.getNumSamples(); ++i)
+            {
+                const float s = sound.getSample (c, i);
+                finite = finite && std::isfinite (s);
+                peak = std::max (peak, std::abs (s));
+            }
+        EXPECT_TRUE (finite) << voice.name;
+        EXPECT_GT (peak, 0.05f) << voice.name;
+        EXPECT_LT (peak, 1.2f) << voice.name;
+        EXPECT_GT (sound.getNumSamples(), (int) (2.0 * 48000.0)) << voice.name;
+    }
 }
