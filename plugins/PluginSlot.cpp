@@ -15,9 +15,12 @@ int PluginSlot::channelsNeeded (const juce::AudioPluginInstance& plugin) noexcep
 }
 
 // audio thread
-bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, juce::MidiBuffer& midi) noexcept
+bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, juce::MidiBuffer& midi,
+                                   bool* foundEmpty) noexcept
 {
     const juce::SpinLock::ScopedTryLockType held (lock);
+    if (foundEmpty != nullptr)
+        *foundEmpty = held.isLocked() && instance == nullptr;
     if (! held.isLocked() || instance == nullptr || bypass.load() || numSamples <= 0)
         return false;
     if (scratch.getNumSamples() < numSamples || scratch.getNumChannels() < 2)

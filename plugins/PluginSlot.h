@@ -17,8 +17,11 @@ public:
 
     // audio thread: runs the instrument from the MIDI and writes its first two output
     // channels to left and right (a one-channel instrument to both). False, with the
-    // channels untouched, when the slot cannot play this block.
-    bool renderInstrument (float* left, float* right, int numSamples, juce::MidiBuffer& midi) noexcept;
+    // channels untouched, when the slot cannot play this block. `foundEmpty`, when
+    // given, tells whether the slot was seen empty under its lock (a busy slot is not
+    // known to be empty), so the caller can play something else in its place.
+    bool renderInstrument (float* left, float* right, int numSamples, juce::MidiBuffer& midi,
+                           bool* foundEmpty = nullptr) noexcept;
 
     // audio thread: processes left and right in place. A one-channel plugin hears the
     // average of the two and its output goes to both. False, with the signal
@@ -35,6 +38,7 @@ public:
     // deleted after the lock is let go. A non-empty instance is prepared first.
     void install (std::unique_ptr<juce::AudioPluginInstance> newInstance, double sampleRate, int blockSize);
 
+    // Message thread (the audio thread learns it from renderInstrument, under the lock).
     bool isEmpty() const noexcept { return instance == nullptr; }
     juce::AudioPluginInstance* getInstance() const noexcept { return instance.get(); }
 

@@ -83,17 +83,20 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
         juce::FloatVectorOperations::clear (left, n);
         juce::FloatVectorOperations::clear (right, n);
 
-        if (! l.instrument.isEmpty())
+        // The built-in synthesiser plays when the instrument slot is found empty under
+        // its lock; a busy or bypassed instrument leaves the layer silent for the chunk.
+        bool noInstrument = false;
+        if (! l.instrument.renderInstrument (left, right, n, midi, &noInstrument))
         {
-            if (! l.instrument.renderInstrument (left, right, n, midi))
+            if (noInstrument)
+            {
+                l.synth.renderSynthBlock (l.buffer, n, midi);
+            }
+            else
             {
                 juce::FloatVectorOperations::clear (left, n);
                 juce::FloatVectorOperations::clear (right, n);
             }
-        }
-        else
-        {
-            l.synth.renderSynthBlock (l.buffer, n, midi);
         }
 
         if (player != nullptr)

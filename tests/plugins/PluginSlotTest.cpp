@@ -82,7 +82,21 @@ TEST (PluginSlot, InstrumentWritesItsOutputAndInstallClearsBypass)
     EXPECT_FLOAT_EQ (l[5], 0.1f);
     EXPECT_FLOAT_EQ (r[5], 0.2f);   // channel 2 of the test instrument plays twice the level
 
+    // Whether the slot is empty is learnt under its lock: a busy slot is not known to be.
+    bool empty = true;
+    {
+        const juce::SpinLock::ScopedLockType busy (slot.lock);
+        EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    }
+    EXPECT_FALSE (empty);
+
     slot.install (nullptr, 48000.0, 128);
     EXPECT_TRUE (slot.isEmpty());
-    EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi));
+    EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    EXPECT_TRUE (empty);
+    {
+        const juce::SpinLock::ScopedLockType busy (slot.lock);
+        EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    }
+    EXPECT_FALSE (empty);
 }
