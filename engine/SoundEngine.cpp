@@ -196,6 +196,7 @@ void SoundEngine::prepareEngine (double rate, int block)
 {
     blockSize = std::max (64, block);
     sampleRate = rate > 0.0 ? rate : defaultSampleRate;
+    forgetGainRamps();
 
     for (auto& l : layers)
     {

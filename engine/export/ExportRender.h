@@ -73,5 +73,6 @@ bool renderExportFile (ExportHost& host, const juce::File& file, int track, cons
 void restoreAfterExport (ExportHost& host, const ExportPlayerState& saved);
 
 // The render thread, engine locked: silences every synthesiser and clears the memory of
-// every effect chain of the engine (layers, sends, groups, master), Spool tapes included.
+// every effect chain of the engine (layers, sends, groups, master), Spool tapes included,
+// and lets every gain start afresh.
 void clearEngineSound (SoundEngine& engine) noexcept;

@@ -244,3 +244,33 @@ TEST (MainComponentPlayback, ADeviceRestartDuringAnExportWaitsForTheEngine)
     }
     EXPECT_EQ (w.main.deviceSampleRate(), 44100.0);
 }
+
+// A volume lane from 0 to 1 over 16 beats, on a clip of constant level: the output rises
+// smoothly, with no step between two samples larger than one sample's share of the
+// ramp, where it used to step at every block edge.
+TEST (MainComponentPlayback, AVolumeRampRendersWithoutSteps)
+{
+    Window w;
+    auto level = std::make_shared<AudioData>();
+    level->sampleRate = rate;
+    level->buffer.setSize (2, 48000 * 10);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (level->buffer.getWritePointer (c), 0.5f, level->buffer.getNumSamples());
+    AudioClip clip;
+    clip.path = "/level.wav";
+    clip.length = 10.0;
+    clip.sound = level;
+    w.main.song.audioClips[(size_t) w.track].push_back (clip);
+    w.lane ("volume", { { 0.0, 0.0f }, { 16.0, 1.0f } });
+    w.main.publishSong();
+    w.main.playbackState.playing = true;
+    const auto out = w.play (96000);
+
+    const float* left = out.getReadPointer (0);
+    const double share = 0.5 / (16.0 * 0.5 * rate);   // the ramp's rise per sample: 16 beats take 8 s
+    float largestStep = 0.0f;
+    for (int i = 4800; i < 90000; ++i)
+        largestStep = std::max (largestStep, std::abs (left[i + 1] - left[i]));
+    EXPECT_LT (largestStep, 3.0 * share);
+    EXPECT_NEAR (left[90000], 0.5 * 90000.0 / (8.0 * rate), 2.0e-3) << "the lane's volume at that beat";
+}
