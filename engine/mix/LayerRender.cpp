@@ -71,7 +71,7 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
 
         if (l.clearVoicesRequest.exchange (false))
         {
-            l.synth.killSynthVoices();
+            l.synth.fadeOutSynthVoices();
             l.gainsKnown = false;
         }
 

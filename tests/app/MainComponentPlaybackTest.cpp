@@ -274,3 +274,41 @@ TEST (MainComponentPlayback, AVolumeRampRendersWithoutSteps)
     EXPECT_LT (largestStep, 3.0 * share);
     EXPECT_NEAR (left[90000], 0.5 * 90000.0 / (8.0 * rate), 2.0e-3) << "the lane's volume at that beat";
 }
+
+// The 17th note of a chord takes the oldest voice: that voice's note (a 440 Hz tone) now
+// fades out within 2 ms, stepping no further than the tone's own steepest step, while
+// the new note starts as before. The stolen note alone is the difference between the
+// song with it and the song without it.
+TEST (MainComponentPlayback, AStolenVoiceFadesOutInTwoMilliseconds)
+{
+    auto render = [] (bool withTone)
+    {
+        Window w;
+        auto& notes = w.main.song.notes[(size_t) w.track];
+        if (withTone)
+            notes.push_back ({ 69, 0.0, 8.0, 0.8f, false });
+        for (int i = 0; i < 15; ++i)
+            notes.push_back ({ 40 + i, 0.0, 8.0, 0.05f, false });
+        notes.push_back ({ 30, 1.001, 4.0, 0.05f, false });   // at 24024 samples, the tone near its peak
+        w.main.publishSong();
+        w.main.playbackState.playing = true;
+        return w.play (30000);
+    };
+    const auto with = render (true);
+    const auto without = render (false);
+    std::vector<float> tone (30000);
+    for (int i = 0; i < 30000; ++i)
+        tone[(size_t) i] = with.getSample (0, i) - without.getSample (0, i);
+
+    float ownStep = 0.0f;
+    for (int i = 12000; i < 23000; ++i)
+        ownStep = std::max (ownStep, std::abs (tone[(size_t) i + 1] - tone[(size_t) i]));
+    ASSERT_GT (ownStep, 0.005f);
+    float step = 0.0f;
+    for (int i = 23000; i < 25000; ++i)
+        step = std::max (step, std::abs (tone[(size_t) i + 1] - tone[(size_t) i]));
+    EXPECT_LE (step, ownStep * 1.05f);
+    EXPECT_LT (sound::peak (tone.data() + 24024 + 96 + 16, 4000), 1.0e-5f) << "gone 2 ms after the steal";
+    EXPECT_GT (sound::rms (with.getReadPointer (0) + 26000, 4000), sound::rms (without.getReadPointer (0) + 26000, 4000) * 0.5)
+        << "the new note sounds";
+}
