@@ -110,6 +110,28 @@ static void BM_SequencerAlone (benchmark::State& state)
 }
 BENCHMARK (BM_SequencerAlone)->Arg (1)->Arg (0)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
 
+// 16 tracks of 1,000 notes in a loop shorter than one sample, which comes round on every
+// sample of the block: the song player alone.
+static void BM_SequencerSubSampleLoop (benchmark::State& state)
+{
+    SongPlayer player;
+    std::array<juce::MidiBuffer, 16> tracks;
+    for (auto& t : tracks)
+        t.ensureSize (12296);
+    Song song;
+    song.loop = true;
+    song.loopStart = 0.0;
+    song.loopEnd = 1.0e-5;
+    for (int t = 0; t < 16; ++t)
+        for (int i = 0; i < 1000; ++i)
+            song.notes[(size_t) t].push_back (makeNote (30 + (i * 7 + t) % 60, i * 1.0e-9, 0.1));
+    publishPlaybackSong (player, std::move (song));
+    player.playing = true;
+    const juce::MidiBuffer live;
+    runTimed (state, [&] { renderSongBlock (player, live, tracks.data(), block, rate); });
+}
+BENCHMARK (BM_SequencerSubSampleLoop)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+
 // 8 layers with chords of 4 to 6 voices and the default effects.
 static void BM_TypicalMix (benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "model/TempoMap.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -30,16 +31,39 @@ constexpr int noteOffReserve = 128 * shortMessageBytes;
 
 // Adds a message unless the track buffer's reserved storage is used up; note-ons leave
 // room for the note-offs of all keys, so every note that went out also stops. Returns
-// whether it was added.
-inline bool addShortMessage (juce::MidiBuffer& buffer, juce::uint8 status, int key, int value, int offset) noexcept
+// whether it was added. `lastOffset` is the latest time in the buffer (-1 when empty):
+// a message at or after it goes at the end, where MidiBuffer::addEvent would put it
+// after walking every message before it, so a block full of messages costs no more
+// than its messages.
+inline bool addShortMessage (juce::MidiBuffer& buffer, int& lastOffset, juce::uint8 status, int key, int value,
+                             int offset) noexcept
 {
     const bool isNoteOff = (status & 0xf0) == 0x80;
     const int limit = SongPlayer::trackMidiBytes - (isNoteOff ? 0 : noteOffReserve);
     if (buffer.data.size() + shortMessageBytes > limit)
         return false;
     const juce::uint8 bytes[3] = { status, (juce::uint8) (key & 127), (juce::uint8) value };
-    buffer.addEvent (bytes, 3, offset);
+    if (offset < lastOffset)
+    {
+        buffer.addEvent (bytes, 3, offset);
+        return true;
+    }
+    // The buffer's own layout of one message: time, size, bytes.
+    auto& data = buffer.data;
+    const int at = data.size();
+    data.insertMultiple (at, 0, shortMessageBytes);
+    auto* d = data.begin() + at;
+    juce::writeUnaligned<juce::int32> (d, offset);
+    juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) 3);
+    std::memcpy (d + sizeof (juce::int32) + sizeof (juce::uint16), bytes, 3);
+    lastOffset = offset;
     return true;
+}
+
+// Whether the buffer has no room left for another note-on (addShortMessage would refuse it).
+inline bool noteOnsFull (const juce::MidiBuffer& buffer) noexcept
+{
+    return buffer.data.size() + shortMessageBytes > SongPlayer::trackMidiBytes - noteOffReserve;
 }
 
 // The glide byte of a slide: its length in seconds at the base tempo, at 2 s per 127.
@@ -120,6 +144,7 @@ std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const So
                 index->lanes[t].push_back (target);
         }
     }
+    index->tempo = makeTempoTable (*song);
     index->song = std::move (song);
     return index;
 }
@@ -141,12 +166,17 @@ void publishPlaybackSong (SongPlayer& player, std::shared_ptr<Song> song)
 void allNotesOff (SongPlayer& p, juce::MidiBuffer* tracks, int sampleOffset) noexcept
 {
     for (int t = 0; t < SongPlayer::numTracks; ++t)
+    {
+        if (! p.anySounding[t])
+            continue;
         for (int key = 0; key < 128; ++key)
             if (p.sounding[t][key])
             {
-                addShortMessage (tracks[t], 0x80, key, 0, sampleOffset);
+                addShortMessage (tracks[t], p.lastEventOffset[t], 0x80, key, 0, sampleOffset);
                 p.sounding[t][key] = false;
             }
+        p.anySounding[t] = false;
+    }
 }
 
 // audio thread
@@ -154,7 +184,10 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                       double rate) noexcept
 {
     for (int t = 0; t < SongPlayer::numTracks; ++t)
+    {
         tracks[t].clear();
+        p.lastEventOffset[t] = -1;
+    }
     p.markCount = 0;
     p.segmentCount = 0;
 
@@ -235,6 +268,11 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
             if (notes.empty())
                 continue;
             auto& out = tracks[t];
+            // Note-offs and short notes act only on sounding keys: a track with none
+            // sounding and no room for a note-on has nothing to do in this segment.
+            if (! p.anySounding[t] && noteOnsFull (out))
+                continue;
+            int& lastOffset = p.lastEventOffset[t];
             bool* sounding = p.sounding[t];
 
             auto noteOff = [&] (const Note& note) noexcept
@@ -245,7 +283,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 const int key = note.pitch & 127;
                 if (pos <= e && e < endBeat && sounding[key])
                 {
-                    addShortMessage (out, 0x80, key, 0, offsetOf (e));
+                    addShortMessage (out, lastOffset, 0x80, key, 0, offsetOf (e));
                     sounding[key] = false;
                 }
             };
@@ -256,12 +294,12 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 const int key = note.pitch & 127;
                 if (note.slide)
                 {
-                    addShortMessage (out, 0x9e, key, slideGlideByte (note, song.bpm), offsetOf (note.start));
+                    addShortMessage (out, lastOffset, 0x9e, key, slideGlideByte (note, song.bpm), offsetOf (note.start));
                 }
                 else
                 {
-                    if (addShortMessage (out, 0x90, key, noteVelocityByte (note.velocity), offsetOf (note.start)))
-                        sounding[key] = true;
+                    if (addShortMessage (out, lastOffset, 0x90, key, noteVelocityByte (note.velocity), offsetOf (note.start)))
+                        sounding[key] = p.anySounding[t] = true;
                 }
             };
             auto shortNote = [&] (const Note& note) noexcept
@@ -272,7 +310,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 const int key = note.pitch & 127;
                 if (e < endBeat && sounding[key])
                 {
-                    addShortMessage (out, 0x80, key, 0, offsetOf (e));
+                    addShortMessage (out, lastOffset, 0x80, key, 0, offsetOf (e));
                     sounding[key] = false;
                 }
             };
@@ -289,13 +327,15 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 const auto& starts = index->starts[(size_t) t];
                 const auto& byStart = index->byStart[(size_t) t];
                 const size_t first = (size_t) (std::lower_bound (starts.begin(), starts.end(), windowLow) - starts.begin());
-                size_t last = first;
-                while (last < starts.size() && starts[last] < windowHigh)
-                    ++last;
-                for (size_t i = first; i < last; ++i)
+                const size_t last = (size_t) (std::lower_bound (starts.begin() + (long) first, starts.end(), windowHigh) - starts.begin());
+                // A track whose buffer has no room left for a note-on takes none, and
+                // a window in which no note ends has no short notes: a loop shorter than
+                // a sample, which comes round on every sample, costs little once full.
+                for (size_t i = first; i < last && ! noteOnsFull (out); ++i)
                     noteOn (notes[(size_t) byStart[i]]);
-                for (size_t i = first; i < last; ++i)
-                    shortNote (notes[(size_t) byStart[i]]);
+                if (std::lower_bound (ends.begin(), ends.end(), windowLow) != std::lower_bound (ends.begin(), ends.end(), endBeat))
+                    for (size_t i = first; i < last; ++i)
+                        shortNote (notes[(size_t) byStart[i]]);
             }
             else
             {
@@ -402,6 +442,10 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
 
     const double sr = p.sampleRate;
     const double ramp = sr * 0.002;
+    // Song times through the index's tempo table when the song has one.
+    const TempoTable* tempo = p.indexPlaying != nullptr ? &p.indexPlaying->tempo : nullptr;
+    auto secondsAt = [&] (double beat) noexcept { return tempo != nullptr ? secondsAtBeat (*tempo, beat) : secondsAtBeat (song, beat); };
+    auto beatAt = [&] (double seconds) noexcept { return tempo != nullptr ? beatAtSeconds (*tempo, seconds) : beatAtSeconds (song, seconds); };
 
     for (int s = 0; s < p.segmentCount; ++s)
     {
@@ -427,7 +471,7 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
             }
             else
             {
-                endBeat = beatAtSeconds (song, secondsAtBeat (song, clip.start) + clip.length);
+                endBeat = beatAt (secondsAt (clip.start) + clip.length);
             }
 
             const double w = (clip.start - pos) / bps + seg.offset;
@@ -465,7 +509,7 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
             }
             else
             {
-                time = secondsAtBeat (song, firstBeat) - secondsAtBeat (song, clip.start);
+                time = secondsAt (firstBeat) - secondsAt (clip.start);
                 step = 1.0 / sr;
             }
             time += clip.offset;

@@ -6,6 +6,7 @@
 #include "engine/SharedSnapshot.h"
 #include "model/Automation.h"
 #include "model/Song.h"
+#include "model/TempoMap.h"
 
 // One note message captured while recording, for the message thread to turn into notes.
 struct RecordedMidiEvent
@@ -30,6 +31,7 @@ struct PlaybackIndex
     std::array<std::vector<double>, Song::numTracks> starts; // the starts, in byStart order
     std::array<std::vector<double>, Song::numTracks> ends;   // the ends, in byEnd order
     std::array<std::vector<LaneTarget>, Song::numTracks> lanes; // the lanes that move a setting
+    TempoTable tempo;                                           // the song's tempo, for the clips
 };
 
 // Message thread: the index of a song's notes.
@@ -78,8 +80,13 @@ public:
     juce::AbstractFifo recordQueue { recordQueueSize };
     std::array<RecordedMidiEvent, recordQueueSize> recordEvents {};
 
-    // Notes switched on and not yet off, per track and key.
+    // Notes switched on and not yet off, per track and key; anySounding[t] is false
+    // when no key of track t can be sounding, so switching all off can pass it by.
     bool sounding[numTracks][128] {};
+    bool anySounding[numTracks] {};
+    // The latest time of a message in each track buffer this block (-1: none yet), so
+    // that a message in time order is appended rather than searched into place.
+    int lastEventOffset[numTracks] {};
     double position = 0.0;      // beat of the next sample to render
     double windowStart = 0.0;   // beat where the next note-on window begins
     bool started = false;       // the current run has begun
@@ -131,7 +138,8 @@ void renderMetronome (SongPlayer& player, juce::AudioBuffer<float>& output, int 
 void renderAudioClips (SongPlayer& player, int track, float* left, float* right, int chunkStart,
                        int chunkLength) noexcept;
 
-// audio thread: a note-off at the offset for every note the player has sounding.
+// audio thread: a note-off at the offset for every note the player has sounding, into
+// the track buffers of the block being rendered.
 void allNotesOff (SongPlayer& player, juce::MidiBuffer* tracks, int sampleOffset) noexcept;
 
 // Message thread: moves up to `maxEvents` captured events out of the queue, in order;
