@@ -16,6 +16,8 @@ constexpr double sampleTolerance = 1.0e-6;
 // The sample of a segment at which beat x falls, kept inside the segment.
 inline int offsetInSegment (double x, double pos, double bps, int length) noexcept
 {
+    if (length <= 1)   // a segment of one sample (a loop shorter than a sample) has one place
+        return 0;
     const double s = std::trunc ((x - pos) / bps + sampleTolerance);
     if (! (s > 0.0))
         return 0;
@@ -42,20 +44,24 @@ inline bool addShortMessage (juce::MidiBuffer& buffer, int& lastOffset, juce::ui
     const int limit = SongPlayer::trackMidiBytes - (isNoteOff ? 0 : noteOffReserve);
     if (buffer.data.size() + shortMessageBytes > limit)
         return false;
-    const juce::uint8 bytes[3] = { status, (juce::uint8) (key & 127), (juce::uint8) value };
     if (offset < lastOffset)
     {
+        const juce::uint8 bytes[3] = { status, (juce::uint8) (key & 127), (juce::uint8) value };
         buffer.addEvent (bytes, 3, offset);
         return true;
     }
-    // The buffer's own layout of one message: time, size, bytes.
+    // The buffer's own layout of one message: time, size, bytes (each byte stored by
+    // itself: copying them from a small array just written stalls on every message).
     auto& data = buffer.data;
     const int at = data.size();
     data.insertMultiple (at, 0, shortMessageBytes);
     auto* d = data.begin() + at;
     juce::writeUnaligned<juce::int32> (d, offset);
     juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) 3);
-    std::memcpy (d + sizeof (juce::int32) + sizeof (juce::uint16), bytes, 3);
+    d += sizeof (juce::int32) + sizeof (juce::uint16);
+    d[0] = status;
+    d[1] = (juce::uint8) (key & 127);
+    d[2] = (juce::uint8) value;
     lastOffset = offset;
     return true;
 }
@@ -133,7 +139,10 @@ std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const So
         auto endOf = [&] (int i) { return notes[(size_t) i].start + notes[(size_t) i].length; };
         std::stable_sort (byEnd.begin(), byEnd.end(), [&] (int a, int b) { return endOf (a) < endOf (b); });
         for (const int i : byStart)
+        {
             index->starts[t].push_back (notes[(size_t) i].start);
+            index->velocities[t].push_back ((juce::uint8) noteVelocityByte (notes[(size_t) i].velocity));
+        }
         for (const int i : byEnd)
             index->ends[t].push_back (endOf (i));
 
@@ -287,7 +296,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                     sounding[key] = false;
                 }
             };
-            auto noteOn = [&] (const Note& note) noexcept
+            auto noteOn = [&] (const Note& note, int velocityByte) noexcept
             {
                 if (note.start < windowLow || note.start >= windowHigh)
                     return;
@@ -298,7 +307,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 }
                 else
                 {
-                    if (addShortMessage (out, lastOffset, 0x90, key, noteVelocityByte (note.velocity), offsetOf (note.start)))
+                    if (addShortMessage (out, lastOffset, 0x90, key, velocityByte, offsetOf (note.start)))
                         sounding[key] = p.anySounding[t] = true;
                 }
             };
@@ -332,7 +341,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 // a window in which no note ends has no short notes: a loop shorter than
                 // a sample, which comes round on every sample, costs little once full.
                 for (size_t i = first; i < last && ! noteOnsFull (out); ++i)
-                    noteOn (notes[(size_t) byStart[i]]);
+                    noteOn (notes[(size_t) byStart[i]], index->velocities[(size_t) t][i]);
                 if (std::lower_bound (ends.begin(), ends.end(), windowLow) != std::lower_bound (ends.begin(), ends.end(), endBeat))
                     for (size_t i = first; i < last; ++i)
                         shortNote (notes[(size_t) byStart[i]]);
@@ -344,7 +353,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 for (const auto& note : notes)
                     noteOff (note);
                 for (const auto& note : notes)
-                    noteOn (note);
+                    noteOn (note, noteVelocityByte (note.velocity));
                 for (const auto& note : notes)
                     shortNote (note);
             }

@@ -29,6 +29,7 @@ struct PlaybackIndex
     std::array<std::vector<int>, Song::numTracks> byStart;   // note indices by start (stable)
     std::array<std::vector<int>, Song::numTracks> byEnd;     // note indices by start + length (stable)
     std::array<std::vector<double>, Song::numTracks> starts; // the starts, in byStart order
+    std::array<std::vector<juce::uint8>, Song::numTracks> velocities; // note-on velocity bytes, in byStart order
     std::array<std::vector<double>, Song::numTracks> ends;   // the ends, in byEnd order
     std::array<std::vector<LaneTarget>, Song::numTracks> lanes; // the lanes that move a setting
     TempoTable tempo;                                           // the song's tempo, for the clips
