@@ -26,6 +26,29 @@ inline int offsetInSegment (double x, double pos, double bps, int length) noexce
     return (int) s;
 }
 
+// The first element not below x in a sorted array, as std::lower_bound finds it, looked
+// for from `hint` (where the answer was last time, kept up to date): playback moves
+// forward a little each segment, so the answer is usually a step or two away.
+inline size_t lowerBoundNear (const std::vector<double>& v, double x, size_t& hint) noexcept
+{
+    size_t i = std::min (hint, v.size());
+    if (i > 0 && ! (v[i - 1] < x))
+    {
+        i = (size_t) (std::lower_bound (v.begin(), v.begin() + (long) i, x) - v.begin());
+    }
+    else
+    {
+        for (int steps = 0; i < v.size() && v[i] < x; ++i)
+            if (++steps == 8)
+            {
+                i = (size_t) (std::lower_bound (v.begin() + (long) i, v.end(), x) - v.begin());
+                break;
+            }
+    }
+    hint = i;
+    return i;
+}
+
 // A three-byte message takes its time stamp, its size and its bytes in a MidiBuffer.
 constexpr int shortMessageBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + 3;
 // Room kept back from note-ons for a note-off of every key of a track.
@@ -73,9 +96,9 @@ inline bool noteOnsFull (const juce::MidiBuffer& buffer) noexcept
 }
 
 // The glide byte of a slide: its length in seconds at the base tempo, at 2 s per 127.
-inline int slideGlideByte (const Note& note, double baseBpm) noexcept
+inline int slideGlideByte (double length, double baseBpm) noexcept
 {
-    const double g = (double) std::lround (note.length * 60.0 / baseBpm * 0.5 * 127.0);
+    const double g = (double) std::lround (length * 60.0 / baseBpm * 0.5 * 127.0);
     return (int) juce::jlimit (1.0, 127.0, g);
 }
 
@@ -128,23 +151,30 @@ std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const So
     for (size_t t = 0; t < (size_t) Song::numTracks; ++t)
     {
         const auto& notes = song->notes[t];
-        auto& byStart = index->byStart[t];
-        auto& byEnd = index->byEnd[t];
-        byStart.resize (notes.size());
+        std::vector<int> byStart (notes.size());
         for (size_t i = 0; i < notes.size(); ++i)
             byStart[i] = (int) i;
-        byEnd = byStart;
+        std::vector<int> byEnd = byStart;
         std::stable_sort (byStart.begin(), byStart.end(),
                           [&] (int a, int b) { return notes[(size_t) a].start < notes[(size_t) b].start; });
         auto endOf = [&] (int i) { return notes[(size_t) i].start + notes[(size_t) i].length; };
         std::stable_sort (byEnd.begin(), byEnd.end(), [&] (int a, int b) { return endOf (a) < endOf (b); });
+
+        auto entryOf = [&] (int i)
+        {
+            const Note& n = notes[(size_t) i];
+            return PlaybackIndex::Entry { n.start, n.length, n.pitch, n.slide, (juce::uint8) noteVelocityByte (n.velocity) };
+        };
         for (const int i : byStart)
         {
             index->starts[t].push_back (notes[(size_t) i].start);
-            index->velocities[t].push_back ((juce::uint8) noteVelocityByte (notes[(size_t) i].velocity));
+            index->byStart[t].push_back (entryOf (i));
         }
         for (const int i : byEnd)
+        {
             index->ends[t].push_back (endOf (i));
+            index->byEnd[t].push_back (entryOf (i));
+        }
 
         for (const auto& lane : song->lanes[t])
         {
@@ -284,7 +314,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
             int& lastOffset = p.lastEventOffset[t];
             bool* sounding = p.sounding[t];
 
-            auto noteOff = [&] (const Note& note) noexcept
+            auto noteOff = [&] (const auto& note) noexcept
             {
                 if (note.slide)
                     return;
@@ -296,14 +326,14 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                     sounding[key] = false;
                 }
             };
-            auto noteOn = [&] (const Note& note, int velocityByte) noexcept
+            auto noteOn = [&] (const auto& note, int velocityByte) noexcept
             {
                 if (note.start < windowLow || note.start >= windowHigh)
                     return;
                 const int key = note.pitch & 127;
                 if (note.slide)
                 {
-                    addShortMessage (out, lastOffset, 0x9e, key, slideGlideByte (note, song.bpm), offsetOf (note.start));
+                    addShortMessage (out, lastOffset, 0x9e, key, slideGlideByte (note.length, song.bpm), offsetOf (note.start));
                 }
                 else
                 {
@@ -311,7 +341,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                         sounding[key] = p.anySounding[t] = true;
                 }
             };
-            auto shortNote = [&] (const Note& note) noexcept
+            auto shortNote = [&] (const auto& note) noexcept
             {
                 if (note.slide || note.start < windowLow || note.start >= windowHigh)
                     return;
@@ -326,25 +356,28 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
 
             if (index != nullptr)
             {
-                // Only the notes whose times fall into the segment, found by binary search.
+                // Only the notes whose times fall into the segment, found from where the
+                // last segment's were (binary search after a jump).
                 const auto& ends = index->ends[(size_t) t];
                 const auto& byEnd = index->byEnd[(size_t) t];
-                for (size_t i = (size_t) (std::lower_bound (ends.begin(), ends.end(), pos) - ends.begin());
-                     i < ends.size() && ends[i] < endBeat; ++i)
-                    noteOff (notes[(size_t) byEnd[i]]);
+                size_t endsFrom = lowerBoundNear (ends, pos, p.endCursor[t]);
+                size_t endsTo = endsFrom;
+                for (; endsTo < ends.size() && ends[endsTo] < endBeat; ++endsTo)
+                    noteOff (byEnd[endsTo]);
 
                 const auto& starts = index->starts[(size_t) t];
                 const auto& byStart = index->byStart[(size_t) t];
-                const size_t first = (size_t) (std::lower_bound (starts.begin(), starts.end(), windowLow) - starts.begin());
-                const size_t last = (size_t) (std::lower_bound (starts.begin() + (long) first, starts.end(), windowHigh) - starts.begin());
+                const size_t first = lowerBoundNear (starts, windowLow, p.startCursor[t]);
+                size_t windowEnd = first;
+                const size_t last = lowerBoundNear (starts, windowHigh, windowEnd);
                 // A track whose buffer has no room left for a note-on takes none, and
                 // a window in which no note ends has no short notes: a loop shorter than
                 // a sample, which comes round on every sample, costs little once full.
                 for (size_t i = first; i < last && ! noteOnsFull (out); ++i)
-                    noteOn (notes[(size_t) byStart[i]], index->velocities[(size_t) t][i]);
-                if (std::lower_bound (ends.begin(), ends.end(), windowLow) != std::lower_bound (ends.begin(), ends.end(), endBeat))
+                    noteOn (byStart[i], byStart[i].velocity);
+                if (lowerBoundNear (ends, windowLow, endsFrom) != endsTo)
                     for (size_t i = first; i < last; ++i)
-                        shortNote (notes[(size_t) byStart[i]]);
+                        shortNote (byStart[i]);
             }
             else
             {

@@ -25,11 +25,20 @@ struct RecordedMidiEvent
 // for, so the player uses it only with that very song.
 struct PlaybackIndex
 {
+    // A note as the player reads it, kept in the index's own order so that a block reads
+    // its notes from consecutive memory.
+    struct Entry
+    {
+        double start = 0.0, length = 0.0;
+        int pitch = 0;
+        bool slide = false;
+        juce::uint8 velocity = 0;   // the note-on's velocity byte
+    };
+
     std::shared_ptr<const Song> song;
-    std::array<std::vector<int>, Song::numTracks> byStart;   // note indices by start (stable)
-    std::array<std::vector<int>, Song::numTracks> byEnd;     // note indices by start + length (stable)
+    std::array<std::vector<Entry>, Song::numTracks> byStart; // each track's notes by start (stable)
+    std::array<std::vector<Entry>, Song::numTracks> byEnd;   // and by start + length (stable)
     std::array<std::vector<double>, Song::numTracks> starts; // the starts, in byStart order
-    std::array<std::vector<juce::uint8>, Song::numTracks> velocities; // note-on velocity bytes, in byStart order
     std::array<std::vector<double>, Song::numTracks> ends;   // the ends, in byEnd order
     std::array<std::vector<LaneTarget>, Song::numTracks> lanes; // the lanes that move a setting
     TempoTable tempo;                                           // the song's tempo, for the clips
@@ -88,6 +97,9 @@ public:
     // The latest time of a message in each track buffer this block (-1: none yet), so
     // that a message in time order is appended rather than searched into place.
     int lastEventOffset[numTracks] {};
+    // Where each track's note times were found last in the index (a hint only).
+    size_t startCursor[numTracks] {};
+    size_t endCursor[numTracks] {};
     double position = 0.0;      // beat of the next sample to render
     double windowStart = 0.0;   // beat where the next note-on window begins
     bool started = false;       // the current run has begun
