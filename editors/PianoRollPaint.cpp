@@ -190,8 +190,9 @@ void PianoRoll::paintGhosts (juce::Graphics& g, juce::Rectangle<float> content)
         g.setColour (trackColour (other).withAlpha ((juce::uint8) 0x38));
         index.forEachOverlapping (notes, fromBeat, toBeat, [&] (int i) {
             const auto& n = notes[(size_t) i];
+            // Whole pixels: a faint ghost needs no smooth edges, and plain pixel rows fill fastest.
             if (rowShown (n.pitch))
-                g.fillRect (noteBounds (n));
+                g.fillRect (noteBounds (n).toNearestIntEdges());
         });
     }
 }
@@ -223,8 +224,14 @@ void PianoRoll::paintNotes (juce::Graphics& g, juce::Rectangle<float> content)
         const float v = juce::jlimit (0.0f, 1.0f, n.velocity);
         const bool selected = selection.count ({ track, i }) > 0;
 
+        // Corners of 2.5 px do not show on a note a few pixels wide; plain rectangles
+        // keep a zoomed-out view of thousands of notes quick to draw.
+        const bool tiny = r.getWidth() < 7.0f;
         g.setColour (colour.withMultipliedBrightness (juce::jmin (1.0f, 0.55f + 0.45f * v)));
-        g.fillRoundedRectangle (r, 2.5f);
+        if (tiny)
+            g.fillRect (r);
+        else
+            g.fillRoundedRectangle (r, 2.5f);
         if (n.slide)
         {
             g.setColour (slideInside);
@@ -237,16 +244,11 @@ void PianoRoll::paintNotes (juce::Graphics& g, juce::Rectangle<float> content)
             g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x8c));
             g.fillRect (r.getX() + 1.5f, r.getY() + 1.0f, (r.getWidth() - 3.0f) * v, 1.5f);
         }
-        if (selected)
-        {
-            g.setColour (juce::Colours::white);
-            g.drawRoundedRectangle (r, 2.5f, 1.6f);
-        }
+        g.setColour (selected ? juce::Colours::white : viewBackground);
+        if (tiny)
+            g.drawRect (r, selected ? 1.6f : 0.8f);
         else
-        {
-            g.setColour (viewBackground);
-            g.drawRoundedRectangle (r, 2.5f, 0.8f);
-        }
+            g.drawRoundedRectangle (r, 2.5f, selected ? 1.6f : 0.8f);
         if (i == hoverNote && hoverZone == rightEdge && ! gesture)
         {
             g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
