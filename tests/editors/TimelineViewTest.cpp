@@ -250,3 +250,43 @@ TEST (TimelineView, TrackColoursWrapBothWays)
     EXPECT_EQ (trackColour (17).getARGB(), 0xffe8833au);
     EXPECT_EQ (trackColour (0).getARGB(), 0xff59c3ffu);
 }
+
+TEST (TimelineView, PlacedClipsAndBlocksLengthenTheSong)
+{
+    struct Case { bool stretch; double sourceBpm; double seconds; int bars; };
+    // 120 bpm song: 20 s are 40 beats (10 bars); at its own 60 bpm the clip spans 20 beats.
+    const Case cases[] = { { false, 0.0, 20.0, 11 }, { true, 60.0, 20.0, 6 }, { true, 0.0, 20.0, 11 } };
+    for (const auto& c : cases)
+    {
+        RollRig rig;
+        AudioClip clip;
+        clip.start = 4.0;
+        clip.length = c.seconds;
+        clip.stretch = c.stretch;
+        clip.sourceBpm = c.sourceBpm;
+        EXPECT_EQ (rig.roll.appendAudioClip (3, clip), 0);
+        EXPECT_EQ (rig.song().bars, c.bars) << c.sourceBpm;
+        EXPECT_EQ (rig.fake.afters, 1);
+    }
+    RollRig rig;
+    rig.song().patterns.push_back ({ 4, "P", 8.0 });
+    EXPECT_EQ (rig.roll.addPatternBlock (1, 4, 30.0), 0);
+    EXPECT_EQ (rig.roll.addPatternBlock (1, 99, -3.0), 1);   // no such pattern: its end is its start
+    EXPECT_EQ (rig.song().bars, 10);
+    EXPECT_DOUBLE_EQ (rig.song().blocks[1][1].start, 0.0);
+}
+
+TEST (TimelineView, FollowingThePlayheadScrollsOnlyNearTheEdges)
+{
+    RollRig rig;   // 736 px of time at 36 px per beat: 20.44 beats
+    const double visible = rig.roll.visibleBeats();
+    rig.roll.keepBeatVisible (0.85 * visible);
+    EXPECT_EQ (rig.roll.viewStart, 0.0);
+    rig.roll.keepBeatVisible (0.95 * visible);
+    EXPECT_NEAR (rig.roll.viewStart, 0.85 * visible, 1e-9);
+    rig.roll.keepBeatVisible (0.5);
+    EXPECT_EQ (rig.roll.viewStart, 0.0);
+    rig.roll.viewStart = 12;
+    rig.roll.scrollToStart();
+    EXPECT_EQ (rig.roll.viewStart, 0.0);
+}
