@@ -31,14 +31,6 @@ const juce::Colour borderColour (0xff808080);
 
 const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-int degreeCount (const Tuning& tuning) { return juce::jmax (1, (int) tuning.degrees.size()); }
-
-int degreeOf (const Tuning& tuning, int pitch)
-{
-    const int n = degreeCount (tuning);
-    return (((pitch - tuning.baseKey) % n) + n) % n;
-}
-
 // Each channel moved towards white: c becomes 255 - (255 - c) / 1.3.
 juce::Colour lightened (juce::Colour c)
 {
@@ -119,7 +111,7 @@ void PianoRoll::paintRows (juce::Graphics& g, juce::Rectangle<float> content)
             break;
         const float y = rulerHeight + (float) i * rowHeight;
         const bool black = ! custom && isBlackKey (p);
-        const bool first = custom ? degreeOf (tuning, p) == 0 : p % 12 == 0;
+        const bool first = custom ? degreeOfKey (tuning, p) == 0 : p % 12 == 0;
         auto colour = black ? blackRowColour : first ? firstRowColour : whiteRowColour;
         if (scale)
         {

@@ -259,6 +259,10 @@ TEST (PianoRoll, KeyColumnPlaysItsRowAndDrumTracksNameTheirPieces)
     EXPECT_EQ (rig.roll.rowLabel (61), "C#4");
     EXPECT_EQ (rig.roll.headerWidth(), 64.0f);
 
+    rig.fake.tuning.customLayout = true;   // the tuning's own degrees name the rows
+    EXPECT_EQ (rig.roll.rowLabel (69), degreeLabelOfKey (rig.fake.tuning, 69));
+    EXPECT_EQ (rig.roll.rowLabel (70), degreeLabelOfKey (rig.fake.tuning, 70));
+
     rig.fake.drums = true;
     EXPECT_EQ (rig.roll.headerWidth(), 104.0f);
     EXPECT_EQ (rig.roll.rowLabel (38), drumKeyName (38));
