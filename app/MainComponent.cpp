@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int keyboardStripHeight = 96;
 constexpr int timerIntervalMs = 33;
 constexpr int trackMidiBuffersBytes = 8192;
 } // namespace
@@ -41,7 +40,12 @@ juce::File MainComponent::settingsFile()
 MainComponent::MainComponent (bool isInteractive)
     : interactive (isInteractive)
 {
+    // Fonts looked up before (by another look) would keep their typeface in the
+    // framework's cache: every font from now on is resolved through this look.
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
+    buildWindowControls();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -52,6 +56,7 @@ MainComponent::MainComponent (bool isInteractive)
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());
     publishSong();
+    showPage (voicePage);
     setSize (1400, 900);
 
     if (! interactive)
@@ -73,6 +78,15 @@ MainComponent::MainComponent (bool isInteractive)
     devices.addMidiInputDeviceCallback ({}, &liveMidi);
 
     startTimer (timerIntervalMs);
+
+    // No page edits the song yet, so nothing can be left unsaved: the installer's start
+    // runs as soon as it is handed over, while this window still exists.
+    updater = std::make_unique<Updater> (this, settings.get(),
+                                         [safe = juce::Component::SafePointer<MainComponent> (this)] (std::function<void()> startInstaller)
+                                         {
+                                             if (safe != nullptr)
+                                                 startInstaller();
+                                         });
 }
 
 MainComponent::~MainComponent()
@@ -95,22 +109,20 @@ MainComponent::~MainComponent()
     }
 
     shutdownAudio();
-}
 
-void MainComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff1c1f25));
-}
-
-void MainComponent::resized()
-{
-    keyboard.setBounds (getLocalBounds().removeFromBottom (keyboardStripHeight));
+    // The look goes with this component; later windows fall back to the framework's.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
 }
 
 void MainComponent::selectLayer (int slot)
 {
     currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
     soundInTrack = currentLayer;
+    refreshLayerList();
 }
 
 void MainComponent::publishSong()
@@ -131,6 +143,13 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
                                                         "Could not read " + file.getFullPathName() + ": " + error);
             return false;
         }
+
+        if (interactive && ! missingPlugins().isEmpty())
+            juce::AlertWindow::showMessageBoxAsync (
+                juce::MessageBoxIconType::WarningIcon, "Plugins missing",
+                "These plugins in the song could not be opened, so their places are empty:\n\n"
+                    + missingPlugins().joinIntoString ("\n")
+                    + "\n\nInstall them (and find them under Plugins..., Find plugins), then open the song again.");
 
         rebuildFrequencyTable (tuning, keyFrequencies);
         songFileValue = file;
@@ -409,8 +428,7 @@ void MainComponent::applyAutomation (double beat) noexcept
 void MainComponent::timerCallback()
 {
     engine.ensureSpoolTapes();
-    // Notes that arrive from MIDI input light up on the keyboard.
-    keyboard.repaint();
+    refreshLiveViews();
 }
 
 namespace

@@ -56,7 +56,13 @@ void clearEngineSound (SoundEngine& engine) noexcept
         layer.synth.killSynthVoices();
         layer.synth.restartFreeRunning (firstLayerSeed + slot);
         clearChain (layer.chain);
+        layer.instrument.resetSound();
+        for (auto& plugin : layer.effectSlots)
+            plugin.resetSound();
     }
+    for (auto& bus : engine.busPlugins)
+        for (auto& plugin : bus)
+            plugin.resetSound();
 
     for (auto& chain : engine.sendChains)
         if (chain != nullptr)
