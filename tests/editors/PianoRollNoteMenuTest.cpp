@@ -94,10 +94,14 @@ TEST (PianoRollNoteMenu, ARightClickSelectsTheNoteAndShowsTheMenuAsynchronously)
     rig.mouse.click (rig.roll.pointAt (64, 2.2), juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (rig.roll.selection, (Selection { { 0, 1 } }));
     EXPECT_EQ (rig.fake.befores, 0);
+    // The menu is up without blocking; dismissed, it does nothing.
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    juce::PopupMenu::dismissAllActiveMenus();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (rig.notes().size(), 2u);   // dismissed: nothing happens
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (rig.notes().size(), 2u);
+    EXPECT_EQ (rig.fake.befores, 0);
 }
 
 TEST (PianoRollNoteMenu, MenuResultsActOnTheSelection)
