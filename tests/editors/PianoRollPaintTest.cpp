@@ -121,3 +121,25 @@ TEST (PianoRollPaint, RulerShowsTheLoopAndThePlayhead)
     EXPECT_GT (head.getRed(), 180);
     EXPECT_LT (head.getBlue(), 120);
 }
+
+TEST (PianoRollPaint, SlideNotesAreHollowAndSelectedNotesOutlinedInWhite)
+{
+    RollRig rig;
+    rig.addNote (60, 1.0, 2.0, 1.0f);
+    rig.addNote (64, 1.0, 2.0, 1.0f);
+    rig.notes()[1].slide = true;
+    rig.roll.selection = { { 0, 0 } };
+    const auto image = snapshot (rig.roll);
+    const auto plain = rig.roll.noteBounds (rig.notes()[0]);
+    const auto slide = rig.roll.noteBounds (rig.notes()[1]);
+    const auto plainInside = image.getPixelAt ((int) (plain.getX() + 0.75f * plain.getWidth()), (int) plain.getBottom() - 3);
+    const auto slideInside = image.getPixelAt ((int) (slide.getX() + 0.75f * slide.getWidth()), (int) slide.getBottom() - 3);
+    EXPECT_LT (slideInside.getBrightness(), 0.4f * plainInside.getBrightness());
+
+    const auto selectedEdge = image.getPixelAt ((int) plain.getX(), (int) plain.getCentreY());
+    const auto plainEdge = image.getPixelAt ((int) slide.getX(), (int) slide.getCentreY());
+    EXPECT_GT (selectedEdge.getBrightness(), 0.85f);
+    EXPECT_LT (selectedEdge.getSaturation(), 0.3f);
+    EXPECT_GT (plainEdge.getSaturation(), 0.5f);   // a thin dark outline over the note colour, no white
+    EXPECT_LT (plainEdge.getBrightness(), 0.9f);
+}
