@@ -1,7 +1,7 @@
 // The editors' heavy paints: a full 1400 x 600 piano roll over a track of 10,000 notes
 // (with and without 15 other tracks of 10,000 notes showing as ghosts, close up and
-// zoomed right out), one step of a drag over such a track with its repaint, and the
-// timeline's ruler and grid on their own.
+// zoomed right out, scrolling or still), one step of a drag over such a track with its
+// repaint, and the timeline's ruler and grid on their own.
 #include <benchmark/benchmark.h>
 #include "tests/editors/EditorRig.h"
 
@@ -53,17 +53,25 @@ struct BigRoll
     }
 };
 
+// Arguments: ghost tracks (0 or 1), pixels per beat times 10, and whether the view moves
+// a little every time (1), so the kept layer of ghost notes is drawn again on each paint.
 void pianoRollPaint (benchmark::State& state)
 {
     BigRoll big (state.range (0) != 0, (double) state.range (1) / 10.0);
+    const bool moving = state.range (2) != 0;
+    bool odd = false;
     for (auto _ : state)
     {
+        if (moving)
+            big.roll.viewStart = (odd = ! odd) ? 1000.0 : 1000.01;
         big.paint();
         benchmark::DoNotOptimize (big.image.getPixelAt (700, 300));
     }
 }
-// Arguments: ghost tracks (0 or 1), pixels per beat times 10.
-BENCHMARK (pianoRollPaint)->Args ({ 0, 360 })->Args ({ 1, 360 })->Args ({ 0, 15 })->Args ({ 1, 15 })->Unit (benchmark::kMillisecond);
+BENCHMARK (pianoRollPaint)
+    ->Args ({ 0, 360, 1 })->Args ({ 1, 360, 1 })->Args ({ 1, 360, 0 })
+    ->Args ({ 0, 15, 1 })->Args ({ 1, 15, 1 })->Args ({ 1, 15, 0 })
+    ->Unit (benchmark::kMillisecond);
 
 // One mouse step of moving a selected note on the 10,000-note track, then the repaint.
 void pianoRollDragStep (benchmark::State& state)

@@ -99,7 +99,21 @@ private:
 
     void paintRows (juce::Graphics&, juce::Rectangle<float> content);
     void paintGhosts (juce::Graphics&, juce::Rectangle<float> content);
+    void paintOtherTracks (juce::Graphics&, juce::Rectangle<float> content);
     void paintNotes (juce::Graphics&, juce::Rectangle<float> content);
+
+    // What the kept layer of other tracks' notes was drawn for.
+    struct GhostLayerKey
+    {
+        double viewStart = -1.0;
+        double pixelsPerBeat = 0.0;
+        int topPitch = 0;
+        float rowHeight = 0.0f;
+        juce::Rectangle<int> area;
+        int track = -1;
+        juce::uint64 notesHash = 0;
+        bool operator== (const GhostLayerKey&) const = default;
+    };
 
     double mouseBeat = 0.0;
     DragMode dragMode = none;
@@ -121,6 +135,8 @@ private:
     NoteStartIndex editedIndex;
     std::array<NoteStartIndex, Song::numTracks> trackIndices;
     std::vector<int> visibleNotes;
+    juce::Image ghostLayer;
+    GhostLayerKey ghostKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRoll)
 };

@@ -7,6 +7,7 @@
 #include "editors/TrackColours.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "engine/synth/DrumSound.h"
 #include "model/ChordsAndScales.h"
 
@@ -170,23 +171,66 @@ void PianoRoll::paintGhosts (juce::Graphics& g, juce::Rectangle<float> content)
             }
     }
 
-    if (! host->trackOrder)
+    paintOtherTracks (g, content);
+}
+
+// The other tracks' notes are drawn into a layer that is kept while neither the view nor
+// those notes change, so repaints during playback or while editing this track's notes do
+// not draw thousands of ghosts again.
+void PianoRoll::paintOtherTracks (juce::Graphics& g, juce::Rectangle<float> content)
+{
+    if (! host->trackOrder || content.isEmpty())
         return;
-    for (int other : host->trackOrder())
+    const int track = currentTrack();
+    const auto order = host->trackOrder();
+
+    GhostLayerKey key { viewStart, pixelsPerBeat, topPitch, rowHeight, content.getSmallestIntegerContainer(), track, 14695981039346656037ULL };
+    auto mix = [&key] (juce::uint64 v) { key.notesHash = (key.notesHash ^ v) * 1099511628211ULL; };
+    for (int other : order)
     {
         if (other == track || other < 0 || other >= Song::numTracks)
             continue;
         const auto& notes = song().notes[(size_t) other];
-        auto& index = trackIndices[(size_t) other];
-        index.update (notes);
-        g.setColour (trackColour (other).withAlpha ((juce::uint8) 0x38));
-        index.forEachOverlapping (notes, fromBeat, toBeat, [&] (int i) {
-            const auto& n = notes[(size_t) i];
-            // Whole pixels: a faint ghost needs no smooth edges, and plain pixel rows fill fastest.
-            if (rowShown (n.pitch))
-                g.fillRect (noteBounds (n).toNearestIntEdges());
-        });
+        mix ((juce::uint64) other << 32 | (juce::uint64) notes.size());
+        for (const auto& n : notes)
+        {
+            juce::uint64 start, length;
+            std::memcpy (&start, &n.start, sizeof (start));
+            std::memcpy (&length, &n.length, sizeof (length));
+            mix (start ^ (length << 1) ^ (juce::uint64) n.pitch);
+        }
     }
+
+    const auto area = key.area;
+    if (! ghostLayer.isValid() || ! (key == ghostKey))
+    {
+        if (ghostLayer.getWidth() != area.getWidth() || ghostLayer.getHeight() != area.getHeight())
+            ghostLayer = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        else
+            ghostLayer.clear (ghostLayer.getBounds());
+        juce::Graphics layer (ghostLayer);
+        layer.setOrigin (-area.getPosition());
+        const double fromBeat = beatAtX (content.getX()) - 3.0 / pixelsPerBeat;
+        const double toBeat = beatAtX (content.getRight());
+        for (int other : order)
+        {
+            if (other == track || other < 0 || other >= Song::numTracks)
+                continue;
+            const auto& notes = song().notes[(size_t) other];
+            auto& index = trackIndices[(size_t) other];
+            index.update (notes);
+            layer.setColour (trackColour (other).withAlpha ((juce::uint8) 0x38));
+            index.forEachOverlapping (notes, fromBeat, toBeat, [&] (int i) {
+                // Whole pixels: a faint ghost needs no smooth edges, and plain pixel rows fill fastest.
+                const auto r = noteBounds (notes[(size_t) i]).toNearestIntEdges();
+                if (r.intersects (area))
+                    layer.fillRect (r);
+            });
+        }
+        ghostKey = key;
+    }
+    g.setColour (juce::Colours::black);   // the layer is drawn at full opacity
+    g.drawImageAt (ghostLayer, area.getX(), area.getY());
 }
 
 void PianoRoll::paintNotes (juce::Graphics& g, juce::Rectangle<float> content)

@@ -143,3 +143,25 @@ TEST (PianoRollPaint, SlideNotesAreHollowAndSelectedNotesOutlinedInWhite)
     EXPECT_GT (plainEdge.getSaturation(), 0.5f);   // a thin dark outline over the note colour, no white
     EXPECT_LT (plainEdge.getBrightness(), 0.9f);
 }
+
+TEST (PianoRollPaint, GhostNotesFollowEditsOfTheirTrackAndTheView)
+{
+    RollRig rig;
+    rig.song().notes[4].push_back (makeNote (70, 6.0, 1.0));
+    auto pixelAt = [&rig] (const juce::Image& image, int pitch, double beat) {
+        const auto p = rig.roll.pointAt (pitch, beat);
+        return image.getPixelAt ((int) p.x + 3, (int) p.y).getARGB();
+    };
+    auto image = snapshot (rig.roll);
+    const auto bare = pixelAt (image, 72, 6.2);
+    EXPECT_NE (pixelAt (image, 70, 6.2), pixelAt (image, 70, 8.2));
+
+    rig.song().notes[4][0].pitch = 72;   // edited elsewhere: the next paint shows it
+    image = snapshot (rig.roll);
+    EXPECT_NE (pixelAt (image, 72, 6.2), bare);
+    EXPECT_EQ (pixelAt (image, 70, 6.2), pixelAt (image, 70, 8.2));
+
+    rig.roll.viewStart = 2.0;   // scrolled: the ghost moves with the view
+    image = snapshot (rig.roll);
+    EXPECT_NE (pixelAt (image, 72, 6.2), pixelAt (image, 72, 8.2));
+}
