@@ -96,6 +96,7 @@ private:
     void updateHover (const juce::MouseEvent&);
     void dragNotes (const juce::MouseEvent&);
     std::vector<std::vector<int>> selectedChords();
+    bool selectionAllSlides();
 
     void paintRows (juce::Graphics&, juce::Rectangle<float> content);
     void paintGhosts (juce::Graphics&, juce::Rectangle<float> content);

@@ -36,11 +36,7 @@ juce::PopupMenu PianoRoll::noteMenu (int note)
     menu.addSubMenu ("Move down", down);
     menu.addSubMenu ("Velocity", velocities);
 
-    bool allSlide = true;
-    for (const auto& pair : selection)
-        if (auto* n = noteOf (pair))
-            allSlide = allSlide && n->slide;
-    menu.addItem (601, allSlide ? "Make them notes again (not slides)" : "Make them slide notes");
+    menu.addItem (601, selectionAllSlides() ? "Make them notes again (not slides)" : "Make them slide notes");
 
     strum.addItem (401, "Up, a little (1/64 a note)");
     strum.addItem (402, "Up (1/32 a note)");
@@ -137,14 +133,19 @@ void PianoRoll::setSelectionVelocity (float v)
     refreshView();
 }
 
+bool PianoRoll::selectionAllSlides()
+{
+    for (const auto& pair : selection)
+        if (auto* n = noteOf (pair); n != nullptr && ! n->slide)
+            return false;
+    return true;
+}
+
 void PianoRoll::toggleSlides()
 {
     if (selection.empty())
         return;
-    bool allSlide = true;
-    for (const auto& pair : selection)
-        if (auto* n = noteOf (pair))
-            allSlide = allSlide && n->slide;
+    const bool allSlide = selectionAllSlides();
     host->beforeEdit();
     for (const auto& pair : selection)
         if (auto* n = noteOf (pair))
