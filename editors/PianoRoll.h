@@ -138,6 +138,7 @@ private:
     std::vector<int> visibleNotes;
     juce::Image ghostLayer;
     GhostLayerKey ghostKey;
+    bool ghostLayerDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRoll)
 };

@@ -186,11 +186,13 @@ void PianoRoll::paintOtherTracks (juce::Graphics& g, juce::Rectangle<float> cont
 
     GhostLayerKey key { viewStart, pixelsPerBeat, topPitch, rowHeight, content.getSmallestIntegerContainer(), track, 14695981039346656037ULL };
     auto mix = [&key] (juce::uint64 v) { key.notesHash = (key.notesHash ^ v) * 1099511628211ULL; };
+    size_t ghostCount = 0;
     for (int other : order)
     {
         if (other == track || other < 0 || other >= Song::numTracks)
             continue;
         const auto& notes = song().notes[(size_t) other];
+        ghostCount += notes.size();
         mix ((juce::uint64) other << 32 | (juce::uint64) notes.size());
         for (const auto& n : notes)
         {
@@ -201,9 +203,12 @@ void PianoRoll::paintOtherTracks (juce::Graphics& g, juce::Rectangle<float> cont
         }
     }
 
+    if (ghostCount == 0)
+        return;
     const auto area = key.area;
     if (! ghostLayer.isValid() || ! (key == ghostKey))
     {
+        ghostLayerDrawn = false;
         if (ghostLayer.getWidth() != area.getWidth() || ghostLayer.getHeight() != area.getHeight())
             ghostLayer = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
         else
@@ -224,11 +229,16 @@ void PianoRoll::paintOtherTracks (juce::Graphics& g, juce::Rectangle<float> cont
                 // Whole pixels: a faint ghost needs no smooth edges, and plain pixel rows fill fastest.
                 const auto r = noteBounds (notes[(size_t) i]).toNearestIntEdges();
                 if (r.intersects (area))
+                {
                     layer.fillRect (r);
+                    ghostLayerDrawn = true;
+                }
             });
         }
         ghostKey = key;
     }
+    if (! ghostLayerDrawn)
+        return;
     g.setColour (juce::Colours::black);   // the layer is drawn at full opacity
     g.drawImageAt (ghostLayer, area.getX(), area.getY());
 }
