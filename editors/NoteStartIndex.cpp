@@ -32,3 +32,12 @@ size_t NoteStartIndex::firstStartingFrom (const std::vector<Note>& notes, double
                                       [&notes] (int index, double b) { return notes[(size_t) index].start < b; });
     return (size_t) (it - order.begin());
 }
+
+size_t NoteStartIndex::countNear (const std::vector<Note>& notes, double from, double to) const
+{
+    const auto first = firstStartingFrom (notes, from - longest);
+    const auto last = std::upper_bound (order.begin(), order.end(), to,
+                                        [&notes] (double b, int index) { return b < notes[(size_t) index].start; });
+    const auto end = (size_t) (last - order.begin());
+    return end > first ? end - first : 0;
+}

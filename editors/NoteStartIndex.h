@@ -27,6 +27,10 @@ public:
         }
     }
 
+    // How many notes start close enough to the beats from..to to overlap them: at least
+    // as many as overlap, found by two binary searches.
+    size_t countNear (const std::vector<Note>& notes, double from, double to) const;
+
 private:
     size_t firstStartingFrom (const std::vector<Note>& notes, double beat) const;
 

@@ -16,6 +16,8 @@ public:
 
     static constexpr float minRowHeight = 7.0f;
     static constexpr float maxRowHeight = 40.0f;
+    // From this many other tracks' notes near the view on, they are kept in a layer.
+    static constexpr size_t layeredGhostCount = 4000;
 
     explicit PianoRoll (EditorHost* host);
     ~PianoRoll() override;

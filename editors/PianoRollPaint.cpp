@@ -174,25 +174,62 @@ void PianoRoll::paintGhosts (juce::Graphics& g, juce::Rectangle<float> content)
     paintOtherTracks (g, content);
 }
 
-// The other tracks' notes are drawn into a layer that is kept while neither the view nor
-// those notes change, so repaints during playback or while editing this track's notes do
-// not draw thousands of ghosts again.
+// The other tracks' notes. When thousands of them lie in view (a zoomed-out song) they
+// are drawn into a layer that is kept while neither the view nor those notes change, so
+// repaints while playing or while editing this track's notes do not draw them all again;
+// a few hundred are quicker to draw directly than to lay over the view as a layer.
 void PianoRoll::paintOtherTracks (juce::Graphics& g, juce::Rectangle<float> content)
 {
     if (! host->trackOrder || content.isEmpty())
         return;
     const int track = currentTrack();
-    const auto order = host->trackOrder();
+    std::vector<int> others;
+    for (int other : host->trackOrder())
+        if (other != track && other >= 0 && other < Song::numTracks)
+            others.push_back (other);
 
-    GhostLayerKey key { viewStart, pixelsPerBeat, topPitch, rowHeight, content.getSmallestIntegerContainer(), track, 14695981039346656037ULL };
-    auto mix = [&key] (juce::uint64 v) { key.notesHash = (key.notesHash ^ v) * 1099511628211ULL; };
-    size_t ghostCount = 0;
-    for (int other : order)
+    const double fromBeat = beatAtX (content.getX()) - 3.0 / pixelsPerBeat;
+    const double toBeat = beatAtX (content.getRight());
+    size_t nearView = 0;
+    for (int other : others)
     {
-        if (other == track || other < 0 || other >= Song::numTracks)
-            continue;
+        auto& index = trackIndices[(size_t) other];
+        index.update (song().notes[(size_t) other]);
+        nearView += index.countNear (song().notes[(size_t) other], fromBeat, toBeat);
+    }
+    if (nearView == 0)
+        return;
+
+    const auto area = content.getSmallestIntegerContainer();
+    auto drawGhosts = [&] (juce::Graphics& target) {
+        bool drawn = false;
+        for (int other : others)
+        {
+            const auto& notes = song().notes[(size_t) other];
+            target.setColour (trackColour (other).withAlpha ((juce::uint8) 0x38));
+            trackIndices[(size_t) other].forEachOverlapping (notes, fromBeat, toBeat, [&] (int i) {
+                // Whole pixels: a faint ghost needs no smooth edges, and plain pixel rows fill fastest.
+                const auto r = noteBounds (notes[(size_t) i]).toNearestIntEdges();
+                if (r.intersects (area))
+                {
+                    target.fillRect (r);
+                    drawn = true;
+                }
+            });
+        }
+        return drawn;
+    };
+    if (nearView < layeredGhostCount)
+    {
+        drawGhosts (g);
+        return;
+    }
+
+    GhostLayerKey key { viewStart, pixelsPerBeat, topPitch, rowHeight, area, track, 14695981039346656037ULL };
+    auto mix = [&key] (juce::uint64 v) { key.notesHash = (key.notesHash ^ v) * 1099511628211ULL; };
+    for (int other : others)
+    {
         const auto& notes = song().notes[(size_t) other];
-        ghostCount += notes.size();
         mix ((juce::uint64) other << 32 | (juce::uint64) notes.size());
         for (const auto& n : notes)
         {
@@ -202,39 +239,15 @@ void PianoRoll::paintOtherTracks (juce::Graphics& g, juce::Rectangle<float> cont
             mix (start ^ (length << 1) ^ (juce::uint64) n.pitch);
         }
     }
-
-    if (ghostCount == 0)
-        return;
-    const auto area = key.area;
     if (! ghostLayer.isValid() || ! (key == ghostKey))
     {
-        ghostLayerDrawn = false;
         if (ghostLayer.getWidth() != area.getWidth() || ghostLayer.getHeight() != area.getHeight())
             ghostLayer = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
         else
             ghostLayer.clear (ghostLayer.getBounds());
         juce::Graphics layer (ghostLayer);
         layer.setOrigin (-area.getPosition());
-        const double fromBeat = beatAtX (content.getX()) - 3.0 / pixelsPerBeat;
-        const double toBeat = beatAtX (content.getRight());
-        for (int other : order)
-        {
-            if (other == track || other < 0 || other >= Song::numTracks)
-                continue;
-            const auto& notes = song().notes[(size_t) other];
-            auto& index = trackIndices[(size_t) other];
-            index.update (notes);
-            layer.setColour (trackColour (other).withAlpha ((juce::uint8) 0x38));
-            index.forEachOverlapping (notes, fromBeat, toBeat, [&] (int i) {
-                // Whole pixels: a faint ghost needs no smooth edges, and plain pixel rows fill fastest.
-                const auto r = noteBounds (notes[(size_t) i]).toNearestIntEdges();
-                if (r.intersects (area))
-                {
-                    layer.fillRect (r);
-                    ghostLayerDrawn = true;
-                }
-            });
-        }
+        ghostLayerDrawn = drawGhosts (layer);
         ghostKey = key;
     }
     if (! ghostLayerDrawn)

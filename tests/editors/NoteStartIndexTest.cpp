@@ -46,7 +46,9 @@ TEST (NoteStartIndex, FindsWhatAFullWalkFindsAfterAnyEdit)
         {
             const double from = random.nextDouble() * 110.0 - 5.0;
             const double to = from + random.nextDouble() * 20.0;
-            ASSERT_EQ (overlapping (index, notes, from, to), byWalkingAll (notes, from, to)) << round << " " << from;
+            const auto expected = byWalkingAll (notes, from, to);
+            ASSERT_EQ (overlapping (index, notes, from, to), expected) << round << " " << from;
+            ASSERT_GE (index.countNear (notes, from, to), expected.size()) << round << " " << from;
         }
     }
 }

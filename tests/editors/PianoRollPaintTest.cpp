@@ -144,24 +144,31 @@ TEST (PianoRollPaint, SlideNotesAreHollowAndSelectedNotesOutlinedInWhite)
     EXPECT_LT (plainEdge.getBrightness(), 0.9f);
 }
 
+// Drawn directly when few, and through the kept layer when thousands lie near the view.
 TEST (PianoRollPaint, GhostNotesFollowEditsOfTheirTrackAndTheView)
 {
-    RollRig rig;
-    rig.song().notes[4].push_back (makeNote (70, 6.0, 1.0));
-    auto pixelAt = [&rig] (const juce::Image& image, int pitch, double beat) {
-        const auto p = rig.roll.pointAt (pitch, beat);
-        return image.getPixelAt ((int) p.x + 3, (int) p.y).getARGB();
-    };
-    auto image = snapshot (rig.roll);
-    const auto bare = pixelAt (image, 72, 6.2);
-    EXPECT_NE (pixelAt (image, 70, 6.2), pixelAt (image, 70, 8.2));
+    for (size_t hidden : { (size_t) 0, PianoRoll::layeredGhostCount })
+    {
+        RollRig rig;
+        rig.song().notes[4].push_back (makeNote (70, 6.0, 1.0));
+        for (size_t i = 0; i < hidden; ++i)   // below the rows in view
+            rig.song().notes[4].push_back (makeNote (20, (double) (i % 20), 1.0));
+        auto pixelAt = [&rig] (const juce::Image& image, int pitch, double beat) {
+            const auto p = rig.roll.pointAt (pitch, beat);
+            return image.getPixelAt ((int) p.x + 3, (int) p.y).getARGB();
+        };
+        auto image = snapshot (rig.roll);
+        const auto bare = pixelAt (image, 72, 6.2);
+        EXPECT_NE (pixelAt (image, 70, 6.2), pixelAt (image, 70, 8.2)) << hidden;
 
-    rig.song().notes[4][0].pitch = 72;   // edited elsewhere: the next paint shows it
-    image = snapshot (rig.roll);
-    EXPECT_NE (pixelAt (image, 72, 6.2), bare);
-    EXPECT_EQ (pixelAt (image, 70, 6.2), pixelAt (image, 70, 8.2));
+        rig.song().notes[4][0].pitch = 72;   // edited elsewhere: the next paint shows it
+        image = snapshot (rig.roll);
+        EXPECT_NE (pixelAt (image, 72, 6.2), bare) << hidden;
+        EXPECT_EQ (pixelAt (image, 70, 6.2), pixelAt (image, 70, 8.2)) << hidden;
 
-    rig.roll.viewStart = 2.0;   // scrolled: the ghost moves with the view
-    image = snapshot (rig.roll);
-    EXPECT_NE (pixelAt (image, 72, 6.2), pixelAt (image, 72, 8.2));
+        rig.roll.viewStart = 2.0;   // scrolled: the ghost moves with the view
+        image = snapshot (rig.roll);
+        EXPECT_NE (pixelAt (image, 72, 6.2), pixelAt (image, 72, 8.2)) << hidden;
+        EXPECT_EQ (pixelAt (image, 72, 4.2), pixelAt (image, 72, 8.2)) << hidden;
+    }
 }
