@@ -14,7 +14,7 @@ float fraction (float x) noexcept { return x - std::floor (x); }
 TapeView::TapeView()
 {
     clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
-    setOpaque (false);
+    setOpaque (true);
 }
 
 TapeView::~TapeView() { stopTimer(); }
@@ -76,10 +76,69 @@ void TapeView::resized()
     for (int j = 0; j < numLoopPoints; ++j)
         loopPoints[(size_t) j] = loop.getPointAlongPath (length > 0.0f ? std::fmod ((float) j * length / numLoopPoints + start, length) : 0.0f);
 
+    // The tape 5 px wide along the loop: the ring between the loop's rounded rectangle
+    // grown and shrunk by half that, which fills far faster than a stroked polyline.
+    tapeStroke.clear();
+    tapeStroke.addRoundedRectangle (22.0f - 2.5f, 26.0f - 2.5f, w + 5.0f, h + 5.0f, r + 2.5f);
+    if (w > 5.0f && h > 5.0f)
+        tapeStroke.addRoundedRectangle (22.0f + 2.5f, 26.0f + 2.5f, w - 5.0f, h - 5.0f, juce::jmax (0.0f, r - 2.5f));
+    tapeStroke.setUsingNonZeroWinding (false);
+    still = {};
+
     rollerCentres[0] = { 22.0f + r, 26.0f + r };
     rollerCentres[1] = { 22.0f + w - r, 26.0f + r };
     rollerCentres[2] = { 22.0f + w - r, 26.0f + h - r };
     rollerCentres[3] = { 22.0f + r, 26.0f + h - r };
+}
+
+void TapeView::drawMark (juce::Graphics& g, juce::Colour colour, juce::Point<float> centre, juce::Point<float> normal,
+                         float reach, float thickness)
+{
+    const float half = thickness * 0.5f;
+    if (std::abs (normal.x) < 1.0e-4f || std::abs (normal.y) < 1.0e-4f)
+    {
+        g.setColour (colour);
+        if (std::abs (normal.x) < 1.0e-4f)
+            g.fillRect (juce::Rectangle<float> (centre.x - half, centre.y - reach, thickness, 2.0f * reach));
+        else
+            g.fillRect (juce::Rectangle<float> (centre.x - reach, centre.y - half, 2.0f * reach, thickness));
+        return;
+    }
+    const auto middle = (rollerCentres[0] + rollerCentres[2]) * 0.5f;
+    const int corner = (centre.x < middle.x ? 0 : 1) + (centre.y < middle.y ? 0 : 2);
+    const int step = juce::jlimit (0, opacitySteps - 1, (int) std::lround (colour.getFloatAlpha() / opacityStep));
+    auto& path = cornerMarks[corner][step];
+    const auto along = normal * reach;
+    const juce::Point<float> side (-normal.y * half, normal.x * half);
+    path.startNewSubPath (centre - along - side);
+    path.lineTo (centre + along - side);
+    path.lineTo (centre + along + side);
+    path.lineTo (centre - along + side);
+    path.closeSubPath();
+}
+
+void TapeView::fillCornerMarks (juce::Graphics& g, juce::Colour colour)
+{
+    for (auto& corner : cornerMarks)
+        for (int step = 0; step < opacitySteps; ++step)
+            if (! corner[step].isEmpty())
+            {
+                g.setColour (colour.withAlpha ((float) step * opacityStep));
+                g.fillPath (corner[step]);
+                corner[step].clear();
+            }
+}
+
+void TapeView::paintStill (juce::Graphics& g, bool running)
+{
+    g.fillAll (cornerColour);
+    g.setColour (PanelColours::backing);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+    g.setColour (PanelColours::outline);
+    for (const auto& c : rollerCentres)
+        g.fillEllipse (c.x - rollerSize, c.y - rollerSize, 2.0f * rollerSize, 2.0f * rollerSize);
+    g.setColour (running ? juce::Colour (0xff4a3423) : juce::Colour (0x804a3423));
+    g.fillPath (tapeStroke);
 }
 
 void TapeView::visibilityChanged()
@@ -103,32 +162,36 @@ void TapeView::tick()
 void TapeView::paint (juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
-    g.setColour (PanelColours::backing);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
     if (loopPoints.empty())
+    {
+        g.fillAll (cornerColour);
+        g.setColour (PanelColours::backing);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
         return;
+    }
 
     Spool* spool = getSpool ? getSpool() : nullptr;
     const bool on = getParam && getParam ("spool_on") > 0.5;
     const bool running = on && spool != nullptr && spool->hasTape();
 
-    const float spokeX = std::cos (spinAngle) * 0.8f * rollerSize, spokeY = std::sin (spinAngle) * 0.8f * rollerSize;
-    for (const auto& c : rollerCentres)
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int stateNow = running ? 1 : 0;
+    if (stateNow != stillState || scale != stillScale || ! still.isValid())
     {
-        g.setColour (PanelColours::outline);
-        g.fillEllipse (c.x - rollerSize, c.y - rollerSize, 2.0f * rollerSize, 2.0f * rollerSize);
-        g.setColour (PanelColours::greyText);
-        g.drawLine (c.x - spokeX, c.y - spokeY, c.x + spokeX, c.y + spokeY, 1.5f);
+        still = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                             juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false);
+        juce::Graphics sg (still);
+        sg.addTransform (juce::AffineTransform::scale (scale));
+        paintStill (sg, running);
+        stillState = stateNow;
+        stillScale = scale;
     }
+    g.drawImage (still, getLocalBounds().toFloat());
 
-    juce::Path tape;
-    tape.preallocateSpace ((int) loopPoints.size() * 3 + 4);
-    tape.startNewSubPath (loopPoints.front());
-    for (size_t j = 1; j < loopPoints.size(); ++j)
-        tape.lineTo (loopPoints[j]);
-    tape.closeSubPath();
-    g.setColour (running ? juce::Colour (0xff4a3423) : juce::Colour (0x804a3423));
-    g.strokePath (tape, juce::PathStrokeType (5.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    const float spokeX = std::cos (spinAngle) * 0.8f * rollerSize, spokeY = std::sin (spinAngle) * 0.8f * rollerSize;
+    g.setColour (PanelColours::greyText);
+    for (const auto& c : rollerCentres)
+        g.drawLine (c.x - spokeX, c.y - spokeY, c.x + spokeX, c.y + spokeY, 1.5f);
 
     if (! running)
     {
@@ -152,18 +215,19 @@ void TapeView::paint (juce::Graphics& g)
         const auto n = normalAt (p);
         const float a = juce::jmin (1.5f * std::pow (spool->getLevelOverview (i), 0.7f), 1.2f);
         if (a > 0.02f)
-        {
-            const auto reach = n * (a * k + 1.5f);
-            g.setColour (levelColour.withAlpha (juce::jmin (a, 1.0f) * 0.6f + 0.35f));
-            g.drawLine ({ q - reach, q + reach }, 1.8f);
-        }
+            drawMark (g, levelColour.withAlpha (juce::jmin (a, 1.0f) * 0.6f + 0.35f), q, n, a * k + 1.5f, 1.8f);
+    }
+    fillCornerMarks (g, levelColour);
+    for (int i = 0; i < Spool::overviewBins; ++i)
+    {
         const float d = spool->getDamageOverview (i) * damageSetting;
         if (d > 0.05f)
         {
-            g.setColour (juce::Colours::black.withAlpha (juce::jmin (d + 0.25f, 1.0f)));
-            g.drawLine ({ q - n * 4.0f, q + n * 4.0f }, 2.4f);
+            const float p = fraction (recordHead - ((float) i + 0.5f) / (float) Spool::overviewBins);
+            drawMark (g, juce::Colours::black.withAlpha (juce::jmin (d + 0.25f, 1.0f)), pointAt (p), normalAt (p), 4.0f, 2.4f);
         }
     }
+    fillCornerMarks (g, juce::Colours::black);
 
     {
         const float p = fraction (recordHead);

@@ -25,6 +25,10 @@ public:
     std::function<double (const juce::String&)> getParam;
     std::function<bool()> isHeld;
 
+    // What lies behind the view's rounded corners: the Spool panel's background. The view
+    // paints it itself so that it is opaque and its animation repaints nothing else.
+    juce::Colour cornerColour { 0xff1c1f25 };
+
     // Milliseconds; the framework's high-resolution counter unless replaced.
     std::function<double()> clockMs;
 
@@ -53,7 +57,27 @@ private:
     void timerCallback() override { tick(); }
     double param (const char* key) const { return getParam ? getParam (key) : 0.0; }
 
+    // A line across the tape, from centre - normal * reach to centre + normal * reach. Along
+    // the loop's straight sides it is an upright rectangle, which fills far faster than a
+    // stroked path. In the corners the lines are gathered into one path per corner and
+    // step of opacity (0.05), filled after the loop, so a frame fills a few small paths
+    // instead of a hundred.
+    static constexpr float opacityStep = 0.05f;
+    static constexpr int opacitySteps = 21;   // 0, 0.05 ... 1
+    void drawMark (juce::Graphics&, juce::Colour, juce::Point<float> centre, juce::Point<float> normal, float reach, float thickness);
+    void fillCornerMarks (juce::Graphics&, juce::Colour);
+    juce::Path cornerMarks[4][opacitySteps];
+
+    // The background, the roller discs and the tape band change only with the layout and
+    // with whether the tape runs: they are drawn once into an opaque picture that each
+    // frame copies.
+    void paintStill (juce::Graphics&, bool running);
+    juce::Image still;
+    int stillState = -1;   // -1 none yet, 0 not running, 1 running
+    float stillScale = 0.0f;
+
     std::vector<juce::Point<float>> loopPoints;
+    juce::Path tapeStroke;   // the tape band along the loop, made once per layout
     juce::Point<float> rollerCentres[4];
     float rollerSize = 10.0f;
     float spinAngle = 0.0f;
