@@ -243,3 +243,16 @@ TEST (SoundsPanel, OpenMyFolderOpensOnlyAFolder)
     EXPECT_EQ (opened.size(), 1);
     EXPECT_EQ (other.status.getText().startsWith ("No sounds yet."), true);
 }
+
+TEST (SoundsPanel, TheBuiltInLibraryHoldsReadableSounds)
+{
+    const auto sourceRoot = juce::File (SORVELIN_TEST_DATA_DIR).getParentDirectory().getParentDirectory();
+    const auto library = builtInSoundsFolderFrom (sourceRoot.getChildFile ("build-is-anywhere"));
+    ASSERT_EQ (library, sourceRoot.getChildFile ("sounds"));
+    auto sounds = scanSoundFolder (library, false);
+    sortSounds (sounds);
+    ASSERT_GE (sounds.size(), 5u);
+    EXPECT_EQ (sounds.front().category, "Drums");
+    for (const auto& s : sounds)
+        EXPECT_GT (s.seconds, 0.05) << s.name;
+}
