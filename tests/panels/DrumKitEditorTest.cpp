@@ -165,3 +165,12 @@ TEST (DrumKitEditor, BoundToAHostEditsRebuildTheLayersKitAndHearingPlaysChannel1
     EXPECT_EQ (editor.kitChooser.getSelectedId(), 2);
     EXPECT_EQ (editor.rows[1]->sliders[0].getValue(), 0.0);
 }
+
+TEST (DrumKitEditor, PaintsTheColumnHeadingsOverTheSliders)
+{
+    DrumRig rig;
+    const auto image = paneltest::snapshot (rig.editor);
+    const auto slider = rig.editor.rows.front()->sliders[2].getBounds();
+    const juce::Rectangle<int> heading (rig.editor.viewport.getX() + slider.getX(), 38, slider.getWidth(), 14);
+    EXPECT_GT (paneltest::countNear (image, juce::Colour (0xff808080), heading, 30), 5);
+}

@@ -228,3 +228,13 @@ TEST (SpoolPanel, BoundToTheHostEveryKnobIsAStepNamedAfterItsKey)
     paneltest::click (panel.closeButton);
     EXPECT_TRUE (host.hidden);
 }
+
+TEST (SpoolPanel, PaintsGroupBackingsBehindTheKnobs)
+{
+    SpoolRig rig;
+    const auto image = paneltest::snapshot (rig.panel);
+    ASSERT_FALSE (rig.panel.groupAreas.empty());
+    const auto area = rig.panel.groupAreas[0];
+    EXPECT_GT (paneltest::countNear (image, juce::Colour (0xff2d3137), { area.getX() - 4, area.getY() - 2, 3, area.getHeight() }, 1), 10);
+    EXPECT_GT (paneltest::countNear (image, juce::Colour (0xff1c1f25), { 2, rig.panel.getHeight() / 2, 4, 20 }, 1), 40);
+}

@@ -122,3 +122,34 @@ TEST (TapeView, PaintsTheStatesItIsIn)
     EXPECT_EQ (paneltest::countNear (image, tape, bottom, 3), 0);       // half strength when off
     EXPECT_GT (paneltest::countNear (image, halfTape, bottom, 3), 100);
 }
+
+TEST (TapeView, RecordedLevelsAndDropoutsMarkTheTape)
+{
+    TapeRig rig;
+    rig.spool.prepare (48000.0);
+    rig.spool.ensureTape();
+    SpoolParams p;
+    p.mode = 1;
+    p.damage = 1.0f;
+    std::vector<float> left (512), right (512);
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            left[(size_t) i] = right[(size_t) i] = 0.5f * std::sin (0.05f * (float) (block * 512 + i));
+        rig.spool.process (left.data(), right.data(), 512, p, 0, 0);
+    }
+    const juce::Colour level (0xffe8a85a);
+    const auto whole = rig.view.getLocalBounds();
+    auto image = paneltest::snapshot (rig.view);
+    const int marked = paneltest::countNear (image, level, whole, 40);
+    EXPECT_GT (marked, 500);
+
+    rig.params["spool_damage"] = 0.0;   // dropouts hidden, levels stay
+    image = paneltest::snapshot (rig.view);
+    EXPECT_GT (paneltest::countNear (image, level, whole, 40), marked / 2);
+
+    rig.params["spool_mode"] = 0.0;
+    rig.params["spool_sync"] = 1.0;
+    rig.params["spool_division"] = 3.0;
+    EXPECT_EQ (TapeView::statusLines (0, 1, 3, 150, 2, 1).first, "1/4");
+}
