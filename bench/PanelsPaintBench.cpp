@@ -9,6 +9,7 @@
 #include "panels/SoundsPanel.h"
 #include "panels/SpoolPanel.h"
 #include "panels/TapeView.h"
+#include "tests/support/SpoolRecording.h"
 #include "tests/support/TestSoundFiles.h"
 #include "tests/support/ThreadCpuClock.h"
 
@@ -31,21 +32,7 @@ struct RunningSpool
         params.spoolOn = 1;
         params.spoolMode = 1;
         params.spoolDamage = 0.6f;
-        spool.prepare (48000.0);
-        spool.ensureTape();
-        SpoolParams p;
-        p.mode = 1;
-        p.damage = 0.6f;
-        std::vector<float> left (512), right (512);
-        for (int block = 0; block < 400; ++block)
-        {
-            for (int i = 0; i < 512; ++i)
-            {
-                const float t = (float) (block * 512 + i) / 48000.0f;
-                left[(size_t) i] = right[(size_t) i] = 0.5f * std::sin (2.0f * 3.14159f * 220.0f * t) * (0.5f + 0.5f * std::sin (3.0f * t));
-            }
-            spool.process (left.data(), right.data(), 512, p, 0, 0);
-        }
+        recordPulsingTone (spool, 4.3, 0.6f);
     }
     void bind (TapeView& view)
     {

@@ -2,6 +2,7 @@
 #include "panels/TapeView.h"
 #include "engine/spool/Spool.h"
 #include "tests/panels/PanelTestSupport.h"
+#include "tests/support/SpoolRecording.h"
 #include <map>
 
 namespace
@@ -126,18 +127,7 @@ TEST (TapeView, PaintsTheStatesItIsIn)
 TEST (TapeView, RecordedLevelsAndDropoutsMarkTheTape)
 {
     TapeRig rig;
-    rig.spool.prepare (48000.0);
-    rig.spool.ensureTape();
-    SpoolParams p;
-    p.mode = 1;
-    p.damage = 1.0f;
-    std::vector<float> left (512), right (512);
-    for (int block = 0; block < 200; ++block)
-    {
-        for (int i = 0; i < 512; ++i)
-            left[(size_t) i] = right[(size_t) i] = 0.5f * std::sin (0.05f * (float) (block * 512 + i));
-        rig.spool.process (left.data(), right.data(), 512, p, 0, 0);
-    }
+    recordPulsingTone (rig.spool, 2.0, 1.0f);
     const juce::Colour level (0xffe8a85a);
     const auto whole = rig.view.getLocalBounds();
     auto image = paneltest::snapshot (rig.view);
