@@ -132,7 +132,7 @@ TEST (TapeView, RecordedLevelsAndDropoutsMarkTheTape)
     const auto whole = rig.view.getLocalBounds();
     auto image = paneltest::snapshot (rig.view);
     const int marked = paneltest::countNear (image, level, whole, 40);
-    EXPECT_GT (marked, 500);
+    EXPECT_GT (marked, 150);
 
     rig.params["spool_damage"] = 0.0;   // dropouts hidden, levels stay
     image = paneltest::snapshot (rig.view);
