@@ -156,12 +156,15 @@ int SoundsPanel::addSoundFiles (const juce::StringArray& paths, const juce::Stri
     return copied;
 }
 
+juce::String SoundsPanel::categoryQuestion (int count)
+{
+    return juce::String (count) + (count == 1 ? " sound" : " sounds")
+           + " copied into your sound library (your files stay where they are). In which category?";
+}
+
 void SoundsPanel::askCategoryAndAdd (const juce::StringArray& paths)
 {
-    const int count = paths.size();
-    auto* window = new juce::AlertWindow ("Add to your sounds",
-                                          juce::String (count) + (count == 1 ? " sound" : " sounds")
-                                              + " copied into your sound library (your files stay where they are). In which category?",
+    auto* window = new juce::AlertWindow ("Add to your sounds", categoryQuestion (paths.size()),
                                           juce::MessageBoxIconType::QuestionIcon, this);
     const bool categoryChosen = categoryBox.getSelectedId() >= firstCategoryId;
     window->addTextEditor ("category", categoryChosen ? categoryBox.getText() : juce::String ("Mine"), "Category");

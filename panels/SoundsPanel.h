@@ -32,6 +32,7 @@ public:
 
     // Asks for the category of the files (a modal question) and adds them.
     void askCategoryAndAdd (const juce::StringArray& paths);
+    static juce::String categoryQuestion (int numberOfFiles);
 
     // Selects the first sound of that name (any letter case); false when there is none.
     bool selectSound (const juce::String& name);

@@ -256,3 +256,39 @@ TEST (SoundsPanel, TheBuiltInLibraryHoldsReadableSounds)
     for (const auto& s : sounds)
         EXPECT_GT (s.seconds, 0.05) << s.name;
 }
+
+TEST (SoundsPanel, DroppedFilesAskForTheirCategoryAndAreAdded)
+{
+    SoundsRig rig;
+    const auto wav = rig.sound (rig.scratch.get(), "in/Clap.wav");
+    const auto text = rig.scratch.file ("in/notes.txt");
+    text.replaceWithText ("x");
+    auto panel = std::make_unique<SoundsPanel> (rig.builtIn, rig.user);
+    panel->setSize (320, 600);
+
+    panel->filesDropped ({ rig.user.getFullPathName(), text.getFullPathName() }, 0, 0);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);   // nothing to add: no question
+
+    panel->filesDropped ({ wav.getFullPathName(), text.getFullPathName() }, 0, 0);
+    auto* question = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getName(), "Add to your sounds");
+    EXPECT_TRUE (SoundsPanel::categoryQuestion (1).startsWith ("1 sound copied into your sound library"));
+    EXPECT_TRUE (SoundsPanel::categoryQuestion (2).startsWith ("2 sounds copied"));
+    EXPECT_EQ (question->getTextEditorContents ("category"), "Mine");
+    question->getTextEditor ("category")->setText ("Hands");
+    question->exitModalState (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (rig.user.getChildFile ("Hands/Clap.wav").existsAsFile());
+    ASSERT_NE (panel->selectedSound(), nullptr);
+    EXPECT_EQ (panel->selectedSound()->name, "Clap");
+
+    // An answer that comes after the panel has gone does nothing.
+    panel->filesDropped ({ wav.getFullPathName() }, 0, 0);
+    question = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (question, nullptr);
+    panel.reset();
+    question->exitModalState (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
