@@ -292,3 +292,27 @@ TEST (SoundsPanel, DroppedFilesAskForTheirCategoryAndAreAdded)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
+
+TEST (SoundsPanel, RemoveAsksFirstAndKeepsTheSoundOnKeepIt)
+{
+    SoundsRig rig;
+    const auto mine = rig.sound (rig.user, "Ask.wav");
+    SoundsPanel panel (rig.builtIn, rig.user);
+    panel.setSize (320, 600);
+    ASSERT_TRUE (panel.selectSound ("Ask"));
+
+    const auto answer = [&] (int result) {
+        paneltest::click (panel.removeButton);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        auto* question = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getName(), "Remove Ask?");
+        question->exitModalState (result);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    };
+    answer (0);   // "Keep it"
+    EXPECT_TRUE (mine.existsAsFile());
+    answer (1);   // "Remove"
+    EXPECT_FALSE (mine.exists());
+    EXPECT_TRUE (rig.scratch.file ("data/Trash/files/Ask.wav").existsAsFile());
+}
