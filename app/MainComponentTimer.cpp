@@ -1,0 +1,75 @@
+// The 33 ms message-thread timer: the stall watch's heartbeat, the status display, the
+// Spool tapes, the unsaved mark and the autosave.
+#include "app/MainComponent.h"
+#include "app/LoadReadout.h"
+#include "files/ProjectFile.h"
+#include "model/ProjectText.h"
+#include "platform/SystemFolders.h"
+
+namespace
+{
+constexpr int dirtyCheckTicks = 150;   // about 5 s
+constexpr int autosaveTicks = 1800;    // about a minute
+} // namespace
+
+void MainComponent::timerCallback()
+{
+    if (stallWatch != nullptr)
+    {
+        stallWatch->heartbeat = juce::Time::getMillisecondCounterHiRes();
+        stallWatch->pageShown = page;
+    }
+
+    updateStatusDisplay();
+    engine.ensureSpoolTapes();
+
+    if (interactive)
+    {
+        ++timerTicks;
+        if (timerTicks % dirtyCheckTicks == 0)
+        {
+            const auto text = songFileToJson (engine, tuning, song);
+            const bool dirty = text != savedText;
+            if (dirty != lastDirty)
+            {
+                lastDirty = dirty;
+                updateWindowTitle();
+            }
+            if (dirty && timerTicks % autosaveTicks == 0)
+                autosave (text);
+        }
+    }
+}
+
+void MainComponent::updateStatusDisplay()
+{
+    // Notes that arrive from MIDI input light up on the keyboard.
+    keyboard.repaint();
+}
+
+bool MainComponent::isSongDirty() const
+{
+    return songFileToJson (engine, tuning, song) != savedText;
+}
+
+void MainComponent::updateWindowTitle()
+{
+    if (! interactive)
+        return;
+    const auto name = songFileValue == juce::File() ? juce::String ("Untitled") : songFileValue.getFileNameWithoutExtension();
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        window->setName ("Sorvelin  -  " + name + (lastDirty ? "  *  (not saved)" : ""));
+}
+
+void MainComponent::autosave (const juce::String& text)
+{
+    if (text == savedText || text == autosavedText)
+        return;
+    const auto file = autosaveFile();
+    file.getParentDirectory().createDirectory();
+    if (replaceFileWithText (file, text))
+    {
+        autosavedText = text;
+        autosaveOffered = true;   // this run's own work: the file may go once nothing is unsaved
+    }
+}
