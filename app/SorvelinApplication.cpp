@@ -7,6 +7,7 @@
 #include "app/StartPanel.h"
 #include "app/Version.h"
 #include "platform/DisplayCheck.h"
+#include "plugins/PluginHost.h"
 #include "platform/RunningMarker.h"
 #include "platform/SystemFolders.h"
 
@@ -65,6 +66,8 @@ void SorvelinApplication::initialise (const juce::String&)
 void SorvelinApplication::shutdown()
 {
     mainWindow = nullptr;
+    // After the main window, whose plugins close their windows through the host.
+    PluginHost::shutdown();
 }
 
 void SorvelinApplication::systemRequestedQuit()

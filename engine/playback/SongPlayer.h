@@ -29,8 +29,16 @@ struct PlaybackIndex
     std::array<std::vector<int>, Song::numTracks> byEnd;     // note indices by start + length (stable)
     std::array<std::vector<double>, Song::numTracks> starts; // the starts, in byStart order
     std::array<std::vector<double>, Song::numTracks> ends;   // the ends, in byEnd order
+    // By note index: the note's key is struck again before it ends (noteIsStruckAgain).
+    std::array<std::vector<bool>, Song::numTracks> struckAgain;
     std::array<std::vector<LaneTarget>, Song::numTracks> lanes; // the lanes that move a setting
 };
+
+// Whether another note of the same key (not a slide) starts after the note (by more than
+// sameTimeTolerance) and before it ends. The later note then takes the key over, so the
+// earlier one sends no note-off that would cut it: a key sounds once, to the end of the
+// note struck last. Scans the track.
+bool noteIsStruckAgain (const std::vector<Note>& notes, const Note& note) noexcept;
 
 // Message thread: the index of a song's notes.
 std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const Song> song);
