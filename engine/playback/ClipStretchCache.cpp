@@ -36,9 +36,6 @@ void ClipStretchCache::stop()
 
 void ClipStretchCache::refresh (Song& song)
 {
-    for (auto entry = copies.begin(); entry != copies.end();)
-        entry = entry->second.use_count() == 1 ? copies.erase (entry) : std::next (entry);
-
     for (auto& clips : song.audioClips)
         for (auto& clip : clips)
         {
@@ -78,6 +75,11 @@ void ClipStretchCache::refresh (Song& song)
             request.cancel = stopFlag;
             pool.addJob (new StretchClipJob (std::move (request)), true);
         }
+
+    // Only now are copies that no clip took dropped: a copy that has just arrived is held
+    // by the cache alone until the clips above pick it up.
+    for (auto entry = copies.begin(); entry != copies.end();)
+        entry = entry->second.use_count() == 1 ? copies.erase (entry) : std::next (entry);
 }
 
 void ClipStretchCache::stretchedClipReady (const juce::String& key, std::shared_ptr<AudioData> copy)

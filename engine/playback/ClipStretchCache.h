@@ -20,9 +20,9 @@ public:
     // Stops the jobs first (see stop).
     ~ClipStretchCache() override;
 
-    // Brings every clip's stretched copy up to date: drops cache entries that only the cache
-    // still holds, gives each following clip the copy for its ratio (its own sound for a
-    // ratio of 1) and queues one job for each missing key that is not already on its way.
+    // Brings every clip's stretched copy up to date: gives each following clip the copy for
+    // its ratio (its own sound for a ratio of 1), queues one job for each missing key that is
+    // not already on its way, then drops the copies that no clip (nor anything else) holds.
     void refresh (Song& song);
 
     // Called after a job's copy was filed, so that the owner refreshes and republishes.

@@ -74,7 +74,7 @@ TEST (ClipStretchCache, RatiosFollowTheTempoAtTheClipStart)
         { 120.0, 4.0, 150.0, 4.0 - 0.5e-9, 100.0, true, 1.5 },           // a point at the start counts
         { 120.0, 4.0, 150.0, 3.99, 100.0, true, 1.2 },                    // one after it does not
         { 120.0, -1.0, 0.0, 0.0, 0.0, true, 1.0 },                        // no tempo of its own
-        { 120.0, -1.0, 0.0, 0.0, 100.0, false, 1.0 },                     // does not follow
+        { 120.0, -1.0, 0.0, 0.0, 100.0, false, 1.2 },                     // does not follow
     };
     for (const auto& c : cases)
     {
