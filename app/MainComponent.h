@@ -6,6 +6,7 @@
 #include <vector>
 #include "app/ExportMenu.h"
 #include "app/LiveMidiInput.h"
+#include "app/ProjectChangeCheck.h"
 #include "app/StallWatch.h"
 #include "editors/KeyboardView.h"
 #include "engine/playback/ClipStretchCache.h"
@@ -209,6 +210,11 @@ public:
     // The autosave file may be deleted once nothing is unsaved: the user has been offered
     // to recover it, or this run wrote it.
     bool autosaveOffered = false;
+    // The timer's last check: the project text it built and whether that was unsaved;
+    // checkedTextCurrent is cleared when the saved text changes.
+    ProjectChangeCheck projectChanges;
+    juce::String checkedText;
+    bool checkedDirty = false, checkedTextCurrent = false;
 
     std::unique_ptr<StallWatch> stallWatch;   // only in the interactive window
     juce::Component::SafePointer<juce::DialogWindow> startPanelWindow;

@@ -303,6 +303,7 @@ void MainComponent::markSongSaved (const juce::File& file)
     songFileValue = file;
     savedText = songFileToJson (engine, tuning, song);
     autosavedText = savedText;
+    checkedTextCurrent = false;
     lastDirty = false;
     updateWindowTitle();
 }
@@ -312,6 +313,7 @@ void MainComponent::forgetSongFile()
     songFileValue = juce::File();
     savedText = {};
     autosavedText = {};
+    checkedTextCurrent = false;
     lastDirty = true;
     updateWindowTitle();
 }

@@ -28,15 +28,21 @@ void MainComponent::timerCallback()
         ++timerTicks;
         if (timerTicks % dirtyCheckTicks == 0)
         {
-            const auto text = songFileToJson (engine, tuning, song);
-            const bool dirty = text != savedText;
-            if (dirty != lastDirty)
+            // The whole text is built again only when something has changed since it was
+            // last built, or when the saved text has changed.
+            if (projectChanges.changedSinceLastLook (engine, tuning, song) || ! checkedTextCurrent)
             {
-                lastDirty = dirty;
+                checkedText = songFileToJson (engine, tuning, song);
+                checkedDirty = checkedText != savedText;
+                checkedTextCurrent = true;
+            }
+            if (checkedDirty != lastDirty)
+            {
+                lastDirty = checkedDirty;
                 updateWindowTitle();
             }
-            if (dirty && timerTicks % autosaveTicks == 0)
-                autosave (text);
+            if (checkedDirty && timerTicks % autosaveTicks == 0)
+                autosave (checkedText);
         }
     }
 }
