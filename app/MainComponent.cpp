@@ -91,6 +91,13 @@ MainComponent::MainComponent (bool isInteractive)
         if (safe != nullptr && safe->songFileValue == juce::File())
             safe->markSongSaved ({});
     });
+
+    // Unsaved work is offered for saving before the installer starts and the program quits.
+    updater = std::make_unique<Updater> (this, settings.get(), [safe] (std::function<void()> startInstaller)
+    {
+        if (safe != nullptr)
+            safe->askSaveChanges (std::move (startInstaller));
+    });
 }
 
 MainComponent::~MainComponent()

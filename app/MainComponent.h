@@ -17,6 +17,7 @@
 #include "model/Song.h"
 #include "model/SongHistory.h"
 #include "model/Tuning.h"
+#include "updater/Updater.h"
 
 // The content of the main window and the hub of the program: it owns the sound engine,
 // the song, the tuning and its key frequencies, the song player and the keyboard, keeps
@@ -186,6 +187,7 @@ public:
 
     bool followPlayhead = false;
     std::unique_ptr<juce::PropertiesFile> settings;   // only in the interactive window
+    std::unique_ptr<Updater> updater;                  // only in the interactive window
     juce::File songFileValue;
     // The "Export..." button: its menu is there for the Sequencer page, which shows it.
     juce::TextButton exportButtonControl { "Export..." };

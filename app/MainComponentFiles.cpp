@@ -360,6 +360,11 @@ void MainComponent::showStartPanel()
         if (safe != nullptr)
             safe->closeStartPanel();
     };
+    panel->onCheckForUpdates = [safe]
+    {
+        if (safe != nullptr && safe->updater != nullptr)
+            safe->updater->startUpdateCheck (false);
+    };
 
     const auto size = panel->getBounds();
     juce::DialogWindow::LaunchOptions options;

@@ -148,9 +148,19 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
         return;
     }
 
+    // "--update" checks at once and installs a newer release without asking.
     if (args.contains ("--update"))
     {
-        std::cerr << "Sorvelin: --update: this version has no update check yet." << std::endl;
+        juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (mainWindow.get())]
+                                         {
+                                             if (window == nullptr)
+                                                 return;
+                                             if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()); main != nullptr && main->updater != nullptr)
+                                             {
+                                                 main->updater->installWithoutAsking = true;
+                                                 main->updater->startUpdateCheck (false);
+                                             }
+                                         });
         return;
     }
 

@@ -9,7 +9,7 @@ packages=(
   libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libjack-jackd2-dev
   fonts-inter ca-certificates
-  xvfb xauth xdotool ffmpeg flac
+  xvfb xauth xdotool ffmpeg flac python3
 )
 
 missing=()

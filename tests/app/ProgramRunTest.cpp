@@ -459,3 +459,39 @@ TEST (SorvelinProgram, AProbeReportThatCannotBeWrittenSaysSo)
     EXPECT_TRUE (run.standardError.contains ("could not write the report")) << run.standardError;
     folder.deleteRecursively();
 }
+
+TEST (SorvelinProgram, UpdateOptionAsksTheReleaseListAtOnce)
+{
+    if (! haveProgram() || ! haveDisplay())
+        GTEST_SKIP() << "needs the built program and an X display (run under xvfb-run)";
+
+    ScreenInputLock screen;
+    // A release list on this computer that takes one request and answers 404.
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+    TemporaryHome home;
+    auto environment = home.environment();
+    environment["SORVELIN_UPDATE_URL"] = "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/latest";
+    RunningProgram program ({ "--update" }, home.folder, environment);
+    ASSERT_TRUE (program.started());
+
+    ASSERT_EQ (listener.waitUntilReady (true, 15000), 1) << "no request came: " << program.waitForExit (100).standardError;
+    std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+    ASSERT_NE (client, nullptr);
+    juce::String request;
+    char buffer[1024];
+    while (! request.contains ("\r\n\r\n") && client->waitUntilReady (true, 5000) == 1)
+    {
+        const int got = client->read (buffer, (int) sizeof (buffer), false);
+        if (got <= 0)
+            break;
+        request += juce::String::fromUTF8 (buffer, got);
+    }
+    const juce::String answer ("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    client->write (answer.toRawUTF8(), (int) answer.getNumBytesAsUTF8());
+
+    EXPECT_TRUE (request.startsWith ("GET /latest HTTP/1.1\r\n")) << request;
+    EXPECT_TRUE (request.contains ("\r\nUser-Agent: Sorvelin/" SORVELIN_VERSION "\r\n")) << request;
+    EXPECT_TRUE (request.contains ("\r\nAccept: application/vnd.github+json\r\n")) << request;
+    program.waitForExit (300);   // still showing its "Updates" box: ended here
+}
