@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int keyboardStripHeight = 96;
 constexpr int timerIntervalMs = 33;
 constexpr int trackMidiBuffersBytes = 8192;
 } // namespace
@@ -41,7 +40,12 @@ juce::File MainComponent::settingsFile()
 MainComponent::MainComponent (bool isInteractive)
     : interactive (isInteractive)
 {
+    // Fonts looked up before (by another look) would keep their typeface in the
+    // framework's cache: every font from now on is resolved through this look.
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
+    buildWindowControls();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -58,6 +62,7 @@ MainComponent::MainComponent (bool isInteractive)
     selectLayer (order.empty() ? 0 : order.front());
     publishSong();
     refreshTransport();
+    showPage (voicePage);
     setSize (1400, 900);
 
     if (! interactive)
@@ -125,22 +130,20 @@ MainComponent::~MainComponent()
     delete startPanelWindow.getComponent();
 
     shutdownAudio();
-}
 
-void MainComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff1c1f25));
-}
-
-void MainComponent::resized()
-{
-    keyboard.setBounds (getLocalBounds().removeFromBottom (keyboardStripHeight));
+    // The look goes with this component; later windows fall back to the framework's.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
 }
 
 void MainComponent::selectLayer (int slot)
 {
     currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
     soundInTrack = currentLayer;
+    refreshLayerList();
 }
 
 void MainComponent::applyScaleText (const juce::String& text)

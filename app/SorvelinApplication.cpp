@@ -4,12 +4,14 @@
 #include "app/MainComponent.h"
 #include "app/MainWindowSize.h"
 #include "app/ProbeReport.h"
+#include "app/SorvelinLook.h"
 #include "app/StartPanel.h"
 #include "app/Version.h"
 #include "platform/DisplayCheck.h"
 #include "plugins/PluginHost.h"
 #include "platform/RunningMarker.h"
 #include "platform/SystemFolders.h"
+#include "resources/ProgramIcon.h"
 
 namespace
 {
@@ -105,12 +107,15 @@ void SorvelinApplication::runStartShot (const juce::StringArray& args)
     const auto target = resolveAgainstWorkingDirectory (optionValueAfter (args, "--startshot"));
     const auto last = optionValueAfter (args, "--last");
 
+    SorvelinLook look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
     bool written = false;
     {
         StartPanel panel (last.isNotEmpty() ? resolveAgainstWorkingDirectory (last) : juce::File(), userDocumentsFolder(),
                           autosaveFile());
         written = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), target);
     }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     if (! written)
     {
@@ -183,15 +188,23 @@ SorvelinApplication::MainWindow::MainWindow (const juce::String& title, std::uni
     setContentOwned (content.release(), true);
 
     setResizable (true, true);
-    setResizeLimits (940, 680, 16384, 16384);
+    setIcon (programIcon (512));
 
+    // The frame is known once the window is on the desktop (and only with a window
+    // manager); until then a title bar of a usual height is allowed for.
+    addToDesktop();
     std::optional<juce::Rectangle<int>> userArea;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         userArea = display->userArea;
-    const auto size = mainWindowSizeFor (userArea);
+    juce::BorderSize<int> frame (40, 0, 0, 0);
+    if (auto* peer = getPeer())
+        if (const auto known = peer->getFrameSizeIfPresent(); known && known->getTopAndBottom() + known->getLeftAndRight() > 0)
+            frame = *known;
+    const auto smallest = mainWindowMinimumFor (userArea, frame);
+    setResizeLimits (smallest.x, smallest.y, 16384, 16384);
+    const auto size = mainWindowSizeFor (userArea, frame);
     centreWithSize (size.x, size.y);
 
-    addToDesktop();
     setVisible (true);
     component->keyboard.grabKeyboardFocus();
 }

@@ -19,24 +19,6 @@ bool haveDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-// The ids of the visible X windows of one process whose title matches the pattern: the
-// main window is "Sorvelin  -  " and the song's name, the start panel's dialog "Sorvelin".
-juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title = "^Sorvelin  -  ")
-{
-    juce::ChildProcess search;
-    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", title },
-                       juce::ChildProcess::wantStdOut))
-        return {};
-    // Only the ids: xdotool also reports X errors when another program's window goes
-    // away while it searches.
-    juce::StringArray lines, ids;
-    lines.addTokens (search.readAllProcessOutput(), "\n", {});
-    for (const auto& line : lines)
-        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
-            ids.add (line.trim());
-    return ids;
-}
-
 // A connection to the X server that stands in for a window manager: it makes the
 // atoms WM_PROTOCOLS and WM_DELETE_WINDOW exist (Xvfb alone has none, and the framework
 // only uses atoms that exist) and, when asked, sends what a window manager sends when

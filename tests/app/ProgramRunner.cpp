@@ -161,3 +161,19 @@ std::map<juce::String, juce::String> TemporaryHome::environment() const
              { "XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName() },
              { "XDG_DOCUMENTS_DIR", "" } };
 }
+
+juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title)
+{
+    juce::ChildProcess search;
+    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", title },
+                       juce::ChildProcess::wantStdOut))
+        return {};
+    // Only the ids: xdotool also reports X errors when another program's window goes
+    // away while it searches.
+    juce::StringArray lines, ids;
+    lines.addTokens (search.readAllProcessOutput(), "\n", {});
+    for (const auto& line : lines)
+        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
+            ids.add (line.trim());
+    return ids;
+}

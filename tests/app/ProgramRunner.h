@@ -41,6 +41,10 @@ private:
     void drainError();
 };
 
+// The ids of the visible X windows of one process whose title matches the pattern: the
+// main window is "Sorvelin  -  " and the song's name, the start panel's dialog "Sorvelin".
+juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title = "^Sorvelin  -  ");
+
 // A new empty folder in the temporary folder, its name unique to this process, so tests
 // running side by side never share one.
 juce::File uniqueTemporaryFolder (const juce::String& prefix);
