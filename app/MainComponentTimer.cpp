@@ -45,12 +45,18 @@ void MainComponent::timerCallback()
                 autosave (checkedText);
         }
     }
+
+    const auto readout = loadReadout (loadPeak.load());
+    if (loadLabel.getText() != readout.text)
+        loadLabel.setText (readout.text, juce::dontSendNotification);
+    if (loadLabel.findColour (juce::Label::textColourId) != readout.colour)
+        loadLabel.setColour (juce::Label::textColourId, readout.colour);
 }
 
 void MainComponent::updateStatusDisplay()
 {
-    // Notes that arrive from MIDI input light up on the keyboard.
-    keyboard.repaint();
+    // Scopes, meters and the keyboard strip follow the audio thread.
+    refreshLiveViews();
 }
 
 bool MainComponent::isSongDirty() const
