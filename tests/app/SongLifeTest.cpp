@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include "app/MainComponent.h"
+#include "engine/synth/WaveFrames.h"
 #include "files/ProjectFile.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 #include "platform/SystemFolders.h"
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/Builders.h"
@@ -49,6 +51,7 @@ struct Main : MainComponent
     {
         stopTimer();   // the tests tick it themselves
     }
+    void setShownFrameForTest (const WaveFrame& frame) { replaceWaveFrame (engine.layer (currentLayer).frames, shownFrameIndex, frame); }
     void showAlert (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
     {
         alerts.add (title + ": " + text);
@@ -411,4 +414,64 @@ TEST (SongLife, ADeviceRestartEndsACaptureRecordingCleanly)
     EXPECT_FALSE (main.captureArmed.load());
     EXPECT_EQ (main.captureWritePosition.load(), 0);
     EXPECT_EQ (main.captureBuffer.size(), (size_t) (44100 * 60));
+}
+
+TEST (SongLife, MidiAndWaveFramesAreWrittenAndSoundsBecomeTheFrame)
+{
+    ScratchHome home;
+    Main main (false);
+    addSomeMusic (main);
+    main.markSongSaved (home.file ("song.sorvelin"));
+    const auto folder = userDocumentsFolder();
+
+    const auto midi = folder.getChildFile ("song.mid");
+    ASSERT_TRUE (main.writeSongFile (midi));
+    juce::FileInputStream in (midi);
+    juce::MidiFile read;
+    ASSERT_TRUE (read.readFrom (in));
+    EXPECT_EQ (read.getTimeFormat(), 960);
+    EXPECT_EQ (main.songFile(), home.file ("song.sorvelin")) << "a MIDI file is no new home for the song";
+
+    // A saw frame, written and opened again as the frame being drawn.
+    WaveFrame saw {};
+    for (int i = 0; i < waveFrameSize; ++i)
+        saw[(size_t) i] = -1.0f + 2.0f * (float) i / (float) waveFrameSize;
+    main.setShownFrameForTest (saw);
+    const auto wave = folder.getChildFile ("frame.wav");
+    ASSERT_TRUE (main.writeSongFile (wave));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (wave.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, waveFrameSize);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    reader.reset();
+
+    main.setShownFrameForTest (WaveFrame {});
+    ASSERT_TRUE (main.openSongOrMedia (wave));
+    const auto frame = copyWaveFrame (main.engine.layer (main.currentLayer).frames, 0);
+    EXPECT_NEAR (frame[512], saw[512], 1e-3f);
+    EXPECT_FALSE (main.openSongOrMedia (folder.getChildFile ("take.mp3"))) << "recordings belong to the Capture page";
+}
+
+TEST (SongLife, AStretchedCopyReachesThePlayerWhenItArrives)
+{
+    Main main (false);
+    auto sound = std::make_shared<AudioData>();
+    sound->buffer.setSize (2, 24000);
+    sound->buffer.clear();
+    sound->sampleRate = 48000.0;
+    AudioClip clip;
+    clip.path = "/loops/beat.wav";
+    clip.length = 0.5;
+    clip.stretch = true;
+    clip.sourceBpm = 100.0;
+    clip.sound = sound;
+    main.song.audioClips[0].push_back (clip);
+    main.publishSong();
+    EXPECT_EQ (main.playbackState.song.load()->audioClips[0][0].stretched, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return main.playbackState.song.load()->audioClips[0][0].stretched != nullptr; }));
+    EXPECT_EQ (main.playbackState.song.load()->audioClips[0][0].stretched->buffer.getNumSamples(), 20000);
+    EXPECT_EQ (main.song.audioClips[0][0].stretched, main.playbackState.song.load()->audioClips[0][0].stretched);
 }
