@@ -274,23 +274,10 @@ juce::File goldenStartPanel()
 }
 
 // The share of pixels where the two pictures differ clearly (by more than 48 in a colour
-// channel); 1 when their sizes differ or one cannot be read.
+// channel: the folder's path in the panel's caption differs from run to run).
 double differingShare (const juce::File& a, const juce::File& b)
 {
-    const auto x = juce::ImageFileFormat::loadFrom (a);
-    const auto y = juce::ImageFileFormat::loadFrom (b);
-    if (! x.isValid() || ! y.isValid() || x.getBounds() != y.getBounds())
-        return 1.0;
-    int differing = 0;
-    for (int row = 0; row < x.getHeight(); ++row)
-        for (int col = 0; col < x.getWidth(); ++col)
-        {
-            const auto p = x.getPixelAt (col, row), q = y.getPixelAt (col, row);
-            if (std::abs (p.getRed() - q.getRed()) > 48 || std::abs (p.getGreen() - q.getGreen()) > 48
-                || std::abs (p.getBlue() - q.getBlue()) > 48)
-                ++differing;
-        }
-    return differing / (double) (x.getWidth() * x.getHeight());
+    return ::differingShare (juce::ImageFileFormat::loadFrom (a), juce::ImageFileFormat::loadFrom (b), 48);
 }
 
 // The running tool's standard output, or nothing when it failed.
@@ -365,18 +352,14 @@ TEST (SorvelinProgram, AStartWithoutAFileShowsTheStartPanelOverTheWindow)
     juce::Thread::sleep (300);   // painted
 
     // The dialog on the screen looks as the screenshot mode paints the panel.
-    juce::StringPairArray geometry;
-    juce::StringArray lines;
-    lines.addLines (toolOutput ({ "xdotool", "getwindowgeometry", "--shell", panel[0] }));
-    for (const auto& line : lines)
-        geometry.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-    EXPECT_EQ (geometry["WIDTH"], "560");
-    EXPECT_EQ (geometry["HEIGHT"], "510");
+    const auto area = windowGeometry (panel[0]);
+    EXPECT_EQ (area.getWidth(), 560);
+    EXPECT_EQ (area.getHeight(), 510);
     const auto grab = setup.home.folder.getChildFile ("screen.png");
-    ASSERT_TRUE (testsound::runFfmpeg ({ "-f", "x11grab", "-video_size",
-                                         geometry["WIDTH"] + "x" + geometry["HEIGHT"], "-i",
-                                         juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) + "+" + geometry["X"] + ","
-                                             + geometry["Y"],
+    ASSERT_TRUE (testsound::runFfmpeg ({ "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+                                         juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()), "-i",
+                                         juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) + "+"
+                                             + juce::String (area.getX()) + "," + juce::String (area.getY()),
                                          "-frames:v", "1", grab.getFullPathName() }));
     EXPECT_LT (differingShare (grab, goldenStartPanel()), 0.01);
 
