@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include "app/MainComponent.h"
+#include "app/StartPanel.h"
 #include "engine/synth/WaveFrames.h"
 #include "files/ProjectFile.h"
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -474,4 +475,44 @@ TEST (SongLife, AStretchedCopyReachesThePlayerWhenItArrives)
     ASSERT_TRUE (pumpUntil ([&] { return main.playbackState.song.load()->audioClips[0][0].stretched != nullptr; }));
     EXPECT_EQ (main.playbackState.song.load()->audioClips[0][0].stretched->buffer.getNumSamples(), 20000);
     EXPECT_EQ (main.song.audioClips[0][0].stretched, main.playbackState.song.load()->audioClips[0][0].stretched);
+}
+
+TEST (SongLife, TheStartPanelOpensModalAndItsChoicesReachTheWindow)
+{
+    ScratchHome home;
+    {
+        Main writer (false);
+        addSomeMusic (writer);
+        ASSERT_TRUE (autosaveFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (writer.writeSongFile (autosaveFile()));
+    }
+    Main main (true);
+    juce::DocumentWindow window ("", juce::Colours::black, 0, true);
+    window.setContentNonOwned (&main, true);
+    window.setVisible (true);
+    pump();
+
+    main.showStartPanel();
+    ASSERT_NE (main.startPanelWindow, nullptr);
+    EXPECT_TRUE (main.startPanelWindow->isCurrentlyModal());
+    EXPECT_EQ (main.startPanelWindow->getName(), "Sorvelin");
+    auto* panel = dynamic_cast<StartPanel*> (main.startPanelWindow->getContentComponent());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (main.startPanelWindow->getContentComponent()->getBounds().getHeight(), 510);
+    EXPECT_TRUE (panel->canRecover);
+
+    // A file that cannot be read closes the panel and says so.
+    panel->onOpen (home.file ("nothing.sorvelin"));
+    EXPECT_TRUE (pumpUntil ([&] { return main.startPanelWindow == nullptr; }));
+    EXPECT_TRUE (main.alerts.contains ("Open failed: Could not read " + home.file ("nothing.sorvelin").getFullPathName()));
+
+    // Recovering opens the autosave as an untitled, unsaved song.
+    main.showStartPanel();
+    panel = dynamic_cast<StartPanel*> (main.startPanelWindow->getContentComponent());
+    panel->recoverButton.triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return main.startPanelWindow == nullptr; }));
+    EXPECT_EQ (main.songFile(), juce::File());
+    EXPECT_EQ (noteCount (main.song), 2);
+    EXPECT_EQ (window.getName(), "Sorvelin  -  Untitled  *  (not saved)");
+    window.clearContentComponent();
 }
