@@ -348,7 +348,7 @@ TEST (SorvelinProgram, AStartWithoutAFileShowsTheStartPanelOverTheWindow)
 
     juce::StringArray main, panel;
     ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 10000));
-    ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 5000));
+    ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 15000));
     juce::Thread::sleep (300);   // painted
 
     // The dialog on the screen looks as the screenshot mode paints the panel.

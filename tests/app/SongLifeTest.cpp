@@ -10,6 +10,7 @@
 #include "platform/SystemFolders.h"
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/Builders.h"
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {
@@ -325,6 +326,7 @@ TEST (SongLife, OpenedProjectsAndTheRecoveredAutosave)
 
 TEST (SongLife, AFailedSaveNeverRunsWhatTheQuestionWasFor)
 {
+    ScreenInputLock screen;   // its boxes and windows go on the shared test display
     ScratchHome home;
     // The project's folder is a plain file for now, so the save cannot write.
     const auto folder = home.file ("Documents/Songs");
@@ -371,6 +373,7 @@ TEST (SongLife, AFailedSaveNeverRunsWhatTheQuestionWasFor)
 
 TEST (SongLife, TheSaveDialogsExtensionAsksBeforeReplacingAnotherFile)
 {
+    ScreenInputLock screen;   // its boxes and windows go on the shared test display
     ScratchHome home;
     Main main (true);
     pump();
@@ -479,6 +482,7 @@ TEST (SongLife, AStretchedCopyReachesThePlayerWhenItArrives)
 
 TEST (SongLife, TheStartPanelOpensModalAndItsChoicesReachTheWindow)
 {
+    ScreenInputLock screen;   // its boxes and windows go on the shared test display
     ScratchHome home;
     {
         Main writer (false);

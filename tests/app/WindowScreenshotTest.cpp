@@ -112,7 +112,7 @@ TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByC
 
     // A start without a file shows the start panel over the window: its "New" closes it.
     juce::StringArray panel;
-    for (int waited = 0; panel.isEmpty() && waited < 5000; waited += 50)
+    for (int waited = 0; panel.isEmpty() && waited < 15000; waited += 50)
     {
         panel = sorvelinWindows (program.processId(), "^Sorvelin$");
         juce::Thread::sleep (50);
