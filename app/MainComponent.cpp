@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "model/AudioFileLoading.h"
 #include "model/Automation.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
@@ -146,6 +147,33 @@ void MainComponent::selectLayer (int slot)
     refreshLayerList();
 }
 
+std::shared_ptr<AudioData> MainComponent::getCachedAudio (const juce::String& path, juce::String& error)
+{
+    if (const auto found = audioCache.find (path); found != audioCache.end())
+        return found->second;
+
+    // A path written on another system is kept in the song as text, never opened.
+    if (! juce::File::isAbsolutePath (path))
+    {
+        error = path + " is not there";
+        return nullptr;
+    }
+    auto sound = loadAudioData (juce::File (path), error);
+    if (sound != nullptr)
+        audioCache[path] = sound;
+    return sound;
+}
+
+void MainComponent::loadClipSounds()
+{
+    for (auto& clips : song.audioClips)
+        for (auto& clip : clips)
+        {
+            juce::String ignored;
+            clip.sound = getCachedAudio (clip.path, ignored);
+        }
+}
+
 void MainComponent::applyScaleText (const juce::String& text)
 {
     Tuning parsed = tuning;
@@ -164,6 +192,8 @@ void MainComponent::applyScaleText (const juce::String& text)
 //==============================================================================
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
 {
+    // A device that restarts during an export waits until the export lets the engine go.
+    const juce::SpinLock::ScopedLockType lock (engineLockValue);
     sampleRate = rate;
 
     if (interactive)

@@ -47,6 +47,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         if (! loaded)
             return false;   // the caller says so
 
+        loadClipSounds();
         rebuildFrequencyTable (tuning, keyFrequencies);
 
         if (! missingPlugins().isEmpty() && interactive)
