@@ -387,4 +387,12 @@ void MainComponent::closeStartPanel()
 {
     if (auto* window = startPanelWindow.getComponent())
         window->exitModalState (0);
+
+    // The computer keys play again once the dialog has gone.
+    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr && safe->isShowing())
+            safe->keyboard.grabKeyboardFocus();
+    });
 }
