@@ -30,10 +30,10 @@ const ControlBinding* bindingNamed (RecorderHost& host, const juce::String& lowe
     return nullptr;
 }
 
-// Visible with all its parents, whether or not the window is on the screen.
-bool visibleWithParents (const juce::Component& c)
+// Visible with all its parents up to the filmed window, whether or not that is on the screen.
+bool visibleInWindow (const juce::Component& c, const juce::Component& window)
 {
-    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    for (auto* p = &c; p != nullptr && p != &window; p = p->getParentComponent())
         if (! p->isVisible())
             return false;
     return true;
@@ -183,7 +183,7 @@ bool clickControlByName (RecorderHost& host, const juce::String& rawName)
         return false;
 
     auto* button = dynamic_cast<juce::Button*> (findControlByName (host, name));
-    if (button == nullptr || ! button->isEnabled() || ! visibleWithParents (*button))
+    if (button == nullptr || ! button->isEnabled() || ! visibleInWindow (*button, host.window()))
         return false;
 
     if (dynamic_cast<juce::ToggleButton*> (button) != nullptr)

@@ -22,8 +22,10 @@ void advanceRecorderSteps (RecorderStepList& list, double dt)
             list.stepElapsed = 0.0;
         }
 
+        // A step whose remaining time equals the frame's ends in it, even when adding up
+        // frame times left it a rounding error short.
         const double remaining = step.duration - list.stepElapsed;
-        if (remaining > dt)
+        if (remaining > dt + 1e-9)
         {
             list.stepElapsed += dt;
             if (step.onProgress)

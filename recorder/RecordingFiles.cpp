@@ -1,5 +1,7 @@
 #include "recorder/RecordingFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <optional>
+#include <unistd.h>
 
 namespace
 {
@@ -53,13 +55,18 @@ bool prepareFramesFolder (const juce::File& folder, juce::String& error)
 
 void removeFramesFolder (const juce::File& folder)
 {
-    if (! folder.getChildFile (markerName).existsAsFile())
+    const auto marker = folder.getChildFile (markerName);
+    if (! marker.existsAsFile())
         return;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        if (isOurs (entry.getFile()))
+        if (entry.getFile() != marker && isOurs (entry.getFile()))
             entry.getFile().deleteFile();
-    if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+    // What the user put in the folder keeps it, and its marker for the next recording.
+    if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 1)
+    {
+        marker.deleteFile();
         folder.deleteFile();
+    }
 }
 
 juce::StringArray encoderArguments (const juce::String& program, int fps, const juce::File& framesFolder,
@@ -72,36 +79,75 @@ juce::StringArray encoderArguments (const juce::String& program, int fps, const 
              "-crf", "18", "-c:a", "aac", "-b:a", "192k", "-shortest", video.getFullPathName() };
 }
 
+namespace
+{
+// The program a name starts: a path as it stands, else the first executable of that name
+// along PATH, as the system would look it up. Nothing when there is none.
+std::optional<juce::File> findProgram (const juce::String& name)
+{
+    const auto isProgram = [] (const juce::File& f) { return f.existsAsFile() && f.hasReadAccess() && access (f.getFullPathName().toRawUTF8(), X_OK) == 0; };
+    if (name.isEmpty())
+        return std::nullopt;
+    if (name.containsChar ('/'))
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+        return isProgram (file) ? std::optional (file) : std::nullopt;
+    }
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", ""))
+        if (folder.isNotEmpty() && isProgram (juce::File (folder).getChildFile (name)))
+            return juce::File (folder).getChildFile (name);
+    return std::nullopt;
+}
+
+// Stops the process when it has not ended in time, so that reading its output ends.
+class EncoderWatchdog : public juce::Thread
+{
+public:
+    EncoderWatchdog (juce::ChildProcess& p, int ms) : juce::Thread ("Sorvelin encoder watchdog"), process (p), timeoutMs (ms)
+    {
+        startThread();
+    }
+    ~EncoderWatchdog() override
+    {
+        done.signal();
+        stopThread (5000);
+    }
+    void run() override
+    {
+        if (! done.wait (timeoutMs))
+        {
+            fired = true;
+            process.kill();
+        }
+    }
+    void finished() { done.signal(); }
+    std::atomic<bool> fired { false };
+
+private:
+    juce::ChildProcess& process;
+    const int timeoutMs;
+    juce::WaitableEvent done;
+};
+} // namespace
+
 bool runEncoderProgram (const juce::StringArray& arguments, int timeoutMs, juce::String& log, int& exitCode)
 {
+    // Starting a program that does not exist "succeeds" (the copy of this process fails
+    // afterwards), so the program is looked for first.
     juce::ChildProcess process;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! findProgram (arguments[0]) || ! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return false;
 
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    juce::MemoryOutputStream output;
-    char chunk[512];
-    for (;;)
-    {
-        const int got = process.readProcessOutput (chunk, sizeof (chunk));
-        if (got > 0)
-        {
-            output.write (chunk, (size_t) got);
-            continue;
-        }
-        if (! process.isRunning())
-            break;
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-        {
-            process.kill();
-            log << output.toString() << "the encoder took longer than " << timeoutMs / 1000 << " s and was stopped\n";
-            exitCode = -1;
-            return true;
-        }
-        juce::Thread::sleep (1);
-    }
-    log << output.toString();
+    EncoderWatchdog watchdog (process, timeoutMs);
+    log << process.readAllProcessOutput();
+    process.waitForProcessToFinish (10000);
+    watchdog.finished();
     exitCode = (int) process.getExitCode();
+    if (watchdog.fired)
+    {
+        log << "the encoder took longer than " << juce::String (timeoutMs / 1000.0, 1) << " s and was stopped\n";
+        exitCode = -1;
+    }
     return true;
 }
 
