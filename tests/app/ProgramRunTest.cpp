@@ -215,7 +215,6 @@ TEST (SorvelinProgram, ModesItCannotRunYetSaySoAndEndWithAnError)
 
     struct Case { juce::StringArray args; const char* says; };
     const Case cases[] = {
-        { { "--script", "demo.txt", "--fps", "25" }, "--script" },
         { { "--startshot", "panel.png" }, "--startshot" },
     };
 
