@@ -116,19 +116,14 @@ bool Recorder::makeFrame()
     drawMsWorst = juce::jmax (drawMsWorst, took);
     ++drawCount;
 
-    juce::FileOutputStream stream (framesFolder.getChildFile (recorderFrameName (frameIndex)), 16384);
-    if (stream.openedOk())
-    {
-        stream.setPosition (0);
-        stream.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
+    frameWriter.write (image, framesFolder.getChildFile (recorderFrameName (frameIndex)));
     ++frameIndex;
     return true;
 }
 
 bool Recorder::encodeRecording (juce::String& log)
 {
+    frameWriter.waitUntilWritten();
     if (! writeRecordingSound (framesFolder.getChildFile ("audio.wav"), audio, samplesRendered, sampleRate, log))
         return false;
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <memory>
+#include "recorder/FrameWriter.h"
 #include "recorder/RecorderHost.h"
 #include "recorder/RecorderSettings.h"
 #include "recorder/RecorderStep.h"
@@ -65,7 +67,11 @@ public:
     double drawMsTotal = 0.0, drawMsWorst = 0.0;
     int drawCount = 0;
 
+    // Every frame made so far is in its file.
+    void waitForFrameFiles() { frameWriter.waitUntilWritten(); }
+
 private:
+    FrameWriter frameWriter;
     bool encodeRecording (juce::String& log);
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Recorder)
 };

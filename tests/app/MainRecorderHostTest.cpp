@@ -64,6 +64,7 @@ TEST (MainRecorderHost, FramesCarryTheWindowsSound)
     ASSERT_TRUE (rig.recorder->start (error)) << error;
     rig.recorder->stopTimer();
     while (rig.recorder->makeFrame()) {}
+    rig.recorder->waitForFrameFiles();
     EXPECT_EQ (rig.recorder->frameIndex, 35);
     EXPECT_EQ (rig.recorder->samplesRendered, 56000);
     // Silent while the cursor glides to the key, then the note.

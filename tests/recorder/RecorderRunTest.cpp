@@ -33,6 +33,7 @@ void recordAllFrames (Recorder& recorder)
     ASSERT_TRUE (recorder.start (error)) << error;
     recorder.stopTimer();
     while (recorder.makeFrame()) {}
+    recorder.waitForFrameFiles();
 }
 } // namespace
 
