@@ -64,6 +64,9 @@ void SorvelinApplication::shutdown()
 
 void SorvelinApplication::systemRequestedQuit()
 {
+    // A recording's window holds nothing of the user's: it closes without asking.
+    if (recorder != nullptr)
+        return quit();
     // Nothing can be left unsaved yet (no editing page exists), so the program quits at once.
     quit();
 }
