@@ -5,37 +5,18 @@
 #include "app/MainRecorderHost.h"
 #include "recorder/ControlLookup.h"
 #include "recorder/Recorder.h"
-#include "tests/app/ProgramRunner.h"
+#include "tests/recorder/ScriptRig.h"
 
 namespace
 {
 struct RecorderRig
 {
-    juce::File folder = uniqueTemporaryFolder ("sorvelin-recorder-host");
     MainComponent main { false };
     MainRecorderHost host { main };
-    std::unique_ptr<Recorder> recorder;
-    juce::StringArray problems;
+    ScriptRig script { host };
 
-    ~RecorderRig() { folder.deleteRecursively(); }
-
-    void load (const juce::String& script)
-    {
-        folder.getChildFile ("demo.txt").replaceWithText (script);
-        RecorderSettings settings;
-        settings.scriptFile = folder.getChildFile ("demo.txt");
-        settings.videoFile = folder.getChildFile ("demo.mp4");
-        recorder = std::make_unique<Recorder> (host, settings);
-        recorder->onProblem = [this] (const juce::String& p) { problems.add (p); };
-        juce::String error;
-        ASSERT_TRUE (recorder->loadScript (error)) << error;
-    }
-
-    void frames (int n)
-    {
-        for (int i = 0; i < n; ++i)
-            advanceRecorderSteps (recorder->stepList, 1.0 / 30.0);
-    }
+    void load (const juce::String& text) { ASSERT_EQ (script.load (text), ""); }
+    void frames (int n) { script.frames (n); }
 };
 } // namespace
 
@@ -60,17 +41,13 @@ TEST (MainRecorderHost, FramesCarryTheWindowsSound)
 {
     RecorderRig rig;
     rig.load ("play A4 0.3\n");
-    juce::String error;
-    ASSERT_TRUE (rig.recorder->start (error)) << error;
-    rig.recorder->stopTimer();
-    while (rig.recorder->makeFrame()) {}
-    rig.recorder->waitForFrameFiles();
-    EXPECT_EQ (rig.recorder->frameIndex, 35);
-    EXPECT_EQ (rig.recorder->samplesRendered, 56000);
+    recordAllFrames (*rig.script.recorder);
+    EXPECT_EQ (rig.script.recorder->frameIndex, 35);
+    EXPECT_EQ (rig.script.recorder->samplesRendered, 56000);
     // Silent while the cursor glides to the key, then the note.
-    EXPECT_LT (rig.recorder->audio.getMagnitude (0, 0, 12000), 1e-3f);
-    EXPECT_GT (rig.recorder->audio.getMagnitude (0, 12000, 14400), 0.01f);
-    EXPECT_TRUE (rig.recorder->framesFolder.getChildFile ("frame_00034.png").existsAsFile());
+    EXPECT_LT (rig.script.recorder->audio.getMagnitude (0, 0, 12000), 1e-3f);
+    EXPECT_GT (rig.script.recorder->audio.getMagnitude (0, 12000, 14400), 0.01f);
+    EXPECT_TRUE (rig.script.recorder->framesFolder.getChildFile ("frame_00034.png").existsAsFile());
 }
 
 TEST (MainRecorderHost, TempoChangesSavedNotesAndExports)
@@ -79,17 +56,17 @@ TEST (MainRecorderHost, TempoChangesSavedNotesAndExports)
     rig.load ("checksaved start\ntempochange 0 500\nchecksaved edited\nsave song.sorvelin\nchecksaved after\n"
               "tempochange 8 5\ntempochange 4 90\nexportaudio out.wav\n");
     rig.frames (30);
-    EXPECT_EQ (rig.folder.getChildFile ("saved.txt").loadFileAsString(),
+    EXPECT_EQ (rig.script.folder.getChildFile ("saved.txt").loadFileAsString(),
                "start: saved\r\nedited: unsaved\r\nafter: saved\r\n");
     EXPECT_EQ (rig.main.song.bpm, 400.0);
     ASSERT_EQ (rig.main.song.tempos.size(), 1u);   // the point at 5 bpm is dropped
     EXPECT_EQ (rig.main.song.tempos[0].beat, 4.0);
     EXPECT_EQ (rig.main.song.tempos[0].bpm, 90.0);
-    EXPECT_TRUE (rig.folder.getChildFile ("song.sorvelin").existsAsFile());
+    EXPECT_TRUE (rig.script.folder.getChildFile ("song.sorvelin").existsAsFile());
 
     // The export is written by the time its step has run, on this thread; nothing else
     // renders the engine meanwhile, and the lock is free again afterwards.
-    EXPECT_TRUE (rig.folder.getChildFile ("out.wav").existsAsFile()) << rig.problems.joinIntoString ("\n");
+    EXPECT_TRUE (rig.script.folder.getChildFile ("out.wav").existsAsFile()) << rig.script.problems.joinIntoString ("\n");
     EXPECT_TRUE (rig.main.engineLockValue.tryEnter());
     rig.main.engineLockValue.exit();
 }

@@ -2,6 +2,7 @@
 #include "recorder/Recorder.h"
 #include "recorder/RecordingFiles.h"
 #include "tests/recorder/FakeRecorderHost.h"
+#include "tests/recorder/ScriptRig.h"
 
 namespace
 {
@@ -26,14 +27,11 @@ struct ScriptFolder
 };
 
 // Loads the script, starts and makes every frame without the timer.
-void recordAllFrames (Recorder& recorder)
+void loadAndRecord (Recorder& recorder)
 {
     juce::String error;
     ASSERT_TRUE (recorder.loadScript (error)) << error;
-    ASSERT_TRUE (recorder.start (error)) << error;
-    recorder.stopTimer();
-    while (recorder.makeFrame()) {}
-    recorder.waitForFrameFiles();
+    recordAllFrames (recorder);
 }
 } // namespace
 
@@ -54,7 +52,7 @@ TEST (RecorderRun, FramesAndSoundFollowTheScriptsLength)
         ScriptFolder place;
         FakeRecorderHost host;
         Recorder recorder (host, place.settings (c.script, c.fps));
-        recordAllFrames (recorder);
+        loadAndRecord (recorder);
         EXPECT_EQ (recorder.frameIndex, c.frames) << c.script;
         EXPECT_EQ (recorder.audio.getNumSamples(), c.bufferSamples) << c.script;
         EXPECT_EQ (recorder.samplesRendered, c.rendered) << c.script;
@@ -73,7 +71,7 @@ TEST (RecorderRun, FramesShowTheWindowWithTheCursorWhereTheStepsPutIt)
     ScriptFolder place;
     FakeRecorderHost host;
     Recorder recorder (host, place.settings ("move sine\n"));
-    recordAllFrames (recorder);
+    loadAndRecord (recorder);
     EXPECT_EQ (recorder.framesFolder.getFileName(), "demo_frames");
 
     const auto last = juce::ImageFileFormat::loadFrom (recorder.framesFolder.getChildFile (recorderFrameName (recorder.frameIndex - 1)));
@@ -90,7 +88,7 @@ TEST (RecorderRun, TheRunStartsWithTheCursorInTheWindowsMiddle)
     FakeRecorderHost host;
     host.overlayView.pressed = true;
     Recorder recorder (host, place.settings ("wait 0.1\n"));
-    recordAllFrames (recorder);
+    loadAndRecord (recorder);
     // 0.5 and 0.4 of the window; the pointer's white body just below and right of it.
     EXPECT_EQ (host.overlayView.cursor, juce::Point<float> (400.0f, 240.0f));
     EXPECT_FALSE (host.overlayView.pressed);
@@ -121,7 +119,7 @@ TEST (RecorderRun, FramesFolderIsTheRecordersOwn)
     // A folder the recorder made keeps what the user put in it; only frames and sound go.
     {
         Recorder recorder (host, place.settings ("wait 0.1\n", 30, "/nonexistent/ffmpeg"));
-        recordAllFrames (recorder);
+        loadAndRecord (recorder);
         recorder.finishRecording();
     }
     frames.getChildFile ("notes.txt").replaceWithText ("mine");

@@ -2,6 +2,7 @@
 #include "recorder/Recorder.h"
 #include "recorder/RecordingFiles.h"
 #include "tests/recorder/FakeRecorderHost.h"
+#include "tests/recorder/ScriptRig.h"
 
 namespace
 {
@@ -47,9 +48,7 @@ Finished runRecorder (FakeRecorderHost& host, RecorderSettings settings, int tim
     recorder.onFinished = [&result] (bool ok, juce::String& log) { result = { true, ok, log }; };
     juce::String error;
     EXPECT_TRUE (recorder.loadScript (error)) << error;
-    EXPECT_TRUE (recorder.start (error)) << error;
-    recorder.stopTimer();
-    while (recorder.makeFrame()) {}
+    recordAllFrames (recorder);
     recorder.finishRecording();
     return result;
 }

@@ -2,45 +2,15 @@
 #include "recorder/ControlLookup.h"
 #include "recorder/Recorder.h"
 #include "tests/recorder/FakeRecorderHost.h"
+#include "tests/recorder/ScriptRig.h"
 
 namespace
 {
-// A recorder over the fake window with the script loaded; problems are collected.
-struct ScriptRig
+// The fake window with a script rig over it.
+struct FakeScriptRig : ScriptRig
 {
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("sorvelin-script", "", false);
-    FakeRecorderHost host;
-    std::unique_ptr<Recorder> recorder;
-    juce::StringArray problems;
-
-    ScriptRig() { folder.createDirectory(); }
-    ~ScriptRig() { folder.deleteRecursively(); }
-
-    // Loads the script; the error when it fails, else empty.
-    juce::String load (const juce::String& script)
-    {
-        folder.getChildFile ("demo.txt").replaceWithText (script);
-        RecorderSettings settings;
-        settings.scriptFile = folder.getChildFile ("demo.txt");
-        settings.videoFile = folder.getChildFile ("demo.mp4");
-        recorder = std::make_unique<Recorder> (host, settings);
-        recorder->onProblem = [this] (const juce::String& p) { problems.add (p); };
-        juce::String error;
-        recorder->loadScript (error);
-        return error;
-    }
-
-    // Moves the steps on by whole frames at 30 fps.
-    void frames (int n, const std::function<void()>& afterEach = {})
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            advanceRecorderSteps (recorder->stepList, 1.0 / 30.0);
-            if (afterEach)
-                afterEach();
-        }
-    }
+    FakeScriptRig() : ScriptRig (fake) {}
+    FakeRecorderHost fake;
 };
 } // namespace
 
@@ -69,11 +39,11 @@ TEST (ScriptCommands, BadLinesGiveTheirMessages)
     };
     for (const auto& [script, message] : cases)
     {
-        ScriptRig rig;
+        FakeScriptRig rig;
         EXPECT_EQ (rig.load (script), juce::String (message)) << script;
     }
 
-    ScriptRig rig;
+    FakeScriptRig rig;
     const auto missing = rig.folder.getChildFile ("missing.wav").getFullPathName();
     EXPECT_EQ (rig.load ("addaudio 1 missing.wav"), "line 1: no file " + missing);
     EXPECT_EQ (rig.load ("soundadd drums missing.wav"), "line 1: no file " + missing);
@@ -91,7 +61,7 @@ TEST (ScriptCommands, StepsLastWhatTheCommandsSay)
     };
     for (const auto& [script, seconds] : cases)
     {
-        ScriptRig rig;
+        FakeScriptRig rig;
         ASSERT_EQ (rig.load (script), "") << script;
         EXPECT_NEAR (rig.recorder->stepList.totalDuration(), seconds, 1e-9) << script;
     }
@@ -99,25 +69,25 @@ TEST (ScriptCommands, StepsLastWhatTheCommandsSay)
 
 TEST (ScriptCommands, KeysGoToTheWindowWithTheirCaption)
 {
-    ScriptRig rig;
+    FakeScriptRig rig;
     ASSERT_EQ (rig.load ("key ctrl+z\nkey ctrl + shift + z\nkey shift+up\nkey A"), "");
     juce::StringArray captions;
-    rig.frames (60, [&] { captions.addIfNotAlreadyThere (rig.host.overlayView.caption); });
-    ASSERT_EQ (rig.host.sentKeys.size(), 4u);
-    EXPECT_EQ (rig.host.sentKeys[0], juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
-    EXPECT_EQ (rig.host.sentKeys[1], juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
-    EXPECT_EQ (rig.host.sentKeys[2], juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
-    EXPECT_EQ (rig.host.sentKeys[3], juce::KeyPress ('a', 0, 0));
+    rig.frames (60, [&] { captions.addIfNotAlreadyThere (rig.fake.overlayView.caption); });
+    ASSERT_EQ (rig.fake.sentKeys.size(), 4u);
+    EXPECT_EQ (rig.fake.sentKeys[0], juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (rig.fake.sentKeys[1], juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (rig.fake.sentKeys[2], juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (rig.fake.sentKeys[3], juce::KeyPress ('a', 0, 0));
     EXPECT_EQ (captions.joinIntoString ("|"), "Ctrl + Z|Ctrl + Shift + Z|Shift + Up|A|");
     rig.frames (2);
-    EXPECT_EQ (rig.host.overlayView.caption, "");
+    EXPECT_EQ (rig.fake.overlayView.caption, "");
 }
 
 TEST (ScriptCommands, SetSlidesTheSliderAndEndsOnItsTarget)
 {
-    ScriptRig rig;
+    FakeScriptRig rig;
     ASSERT_EQ (rig.load ("set cutoff 2000 0.5"), "");
-    auto& slider = *rig.host.allBindings[0]->slider;
+    auto& slider = *rig.fake.allBindings[0]->slider;
     std::vector<double> values;
     rig.frames (25, [&] { values.push_back (slider.getValue()); });
     // Still while the cursor glides to the knob, then rising to the value.
@@ -125,29 +95,29 @@ TEST (ScriptCommands, SetSlidesTheSliderAndEndsOnItsTarget)
     EXPECT_GT (values[15], 0.0);
     EXPECT_TRUE (std::is_sorted (values.begin(), values.end()));
     EXPECT_EQ (values.back(), 2000.0);
-    EXPECT_EQ (rig.host.overlayView.cursor, sliderThumbPoint (slider));
-    EXPECT_FALSE (rig.host.overlayView.pressed);
+    EXPECT_EQ (rig.fake.overlayView.cursor, sliderThumbPoint (slider));
+    EXPECT_FALSE (rig.fake.overlayView.pressed);
 }
 
 TEST (ScriptCommands, ClickFiresOnceWhenTheCursorArrives)
 {
-    ScriptRig rig;
+    FakeScriptRig rig;
     ASSERT_EQ (rig.load ("click sine\nclick sine"), "");
     std::vector<int> clickFrames;
     int frame = 0;
-    rig.host.sine.onClick = [&] { clickFrames.push_back (frame); };
+    rig.fake.sine.onClick = [&] { clickFrames.push_back (frame); };
     rig.frames (40, [&] { ++frame; });
     // 10 frames into each step of 0.55 s (about 16.5 frames).
     EXPECT_EQ (clickFrames, (std::vector<int> { 9, 26 }));
-    EXPECT_EQ (rig.host.overlayView.cursor, juce::Point<float> (40.0f, 22.0f));
+    EXPECT_EQ (rig.fake.overlayView.cursor, juce::Point<float> (40.0f, 22.0f));
 }
 
 TEST (ScriptCommands, ControllerRampsAndImmediateValues)
 {
-    ScriptRig rig;
+    FakeScriptRig rig;
     ASSERT_EQ (rig.load ("cc 1 0 1 127\ncc 7 200"), "");
     rig.frames (31);
-    const auto& sent = rig.host.controllerValues;
+    const auto& sent = rig.fake.controllerValues;
     ASSERT_EQ (sent.size(), 31u);
     for (size_t i = 0; i < 30; ++i)
     {
@@ -161,25 +131,25 @@ TEST (ScriptCommands, ControllerRampsAndImmediateValues)
 
 TEST (ScriptCommands, NotesListsAndScales)
 {
-    ScriptRig rig;
+    FakeScriptRig rig;
     ASSERT_EQ (rig.load ("play C4 0.5 0.5\nchoose fxbus send a\nchoose fxbus Gro\nscale 9/8 | 5/4 | 2/1\nhold on"), "");
     rig.frames (10);
-    EXPECT_TRUE (rig.host.keys.isNoteOn (1, 60));
+    EXPECT_TRUE (rig.fake.keys.isNoteOn (1, 60));
     rig.frames (15);
-    EXPECT_FALSE (rig.host.keys.isNoteOn (1, 60));
+    EXPECT_FALSE (rig.fake.keys.isNoteOn (1, 60));
     rig.frames (17);
-    EXPECT_EQ (rig.host.bus.getText(), "Send A");
+    EXPECT_EQ (rig.fake.bus.getText(), "Send A");
     rig.frames (17);
-    EXPECT_EQ (rig.host.bus.getText(), "Group 1");
+    EXPECT_EQ (rig.fake.bus.getText(), "Group 1");
     rig.frames (40);
-    EXPECT_EQ (rig.host.log.joinIntoString (","), "scale 9/8/5/4/2/1,hold on");
-    EXPECT_TRUE (rig.host.hold.getToggleState());
+    EXPECT_EQ (rig.fake.log.joinIntoString (","), "scale 9/8/5/4/2/1,hold on");
+    EXPECT_TRUE (rig.fake.hold.getToggleState());
 }
 
 TEST (ScriptCommands, FilesPluginsAndSavedNotes)
 {
-    ScriptRig rig;
-    rig.host.dirty = true;
+    FakeScriptRig rig;
+    rig.fake.dirty = true;
     ASSERT_EQ (rig.load ("checksaved first try\nsave song.sorvelin\ncheckSaved after\nload other.sorvelin\n"
                          "exportaudio out.wav\nexporttracks stems.wav\npluginscan plugs\nplugininstrument none\n"
                          "plugineffect Half Gain\npluginparam 1 2 0.5\ntempochange 0 500\nlibpick Warm Pad"),
@@ -187,7 +157,7 @@ TEST (ScriptCommands, FilesPluginsAndSavedNotes)
     rig.frames (40);
     const auto out = rig.folder.getChildFile ("out.wav").getFullPathName();
     EXPECT_EQ (rig.folder.getChildFile ("saved.txt").loadFileAsString(), "first try: unsaved\r\nafter: saved\r\n");
-    EXPECT_EQ (rig.host.log.joinIntoString (","),
+    EXPECT_EQ (rig.fake.log.joinIntoString (","),
                "save song.sorvelin,open other.sorvelin,export out.wav,tracks stems.wav,param 1 2 0.5,tempo 0 500");
     EXPECT_EQ (rig.problems.joinIntoString ("|"),
                "export failed: every track is muted (" + out + ")|export failed: every track is muted ("
