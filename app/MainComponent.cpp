@@ -72,15 +72,16 @@ MainComponent::MainComponent (bool isInteractive)
         cursorOverlay.setAlwaysOnTop (true);
         addAndMakeVisible (cursorOverlay);
         cursorOverlay.setBounds (getLocalBounds());
+        wireHeaderBar();
         return;
     }
 
     settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
     followPlayhead = settings->getBoolValue ("followPlayhead", false);
 
-    // The default device with two inputs and two outputs; with no sound card there is
-    // simply no device and the program runs silent.
-    setAudioChannels (2, 2);
+    // Two inputs and two outputs on the device chosen last time or the system's default;
+    // with no sound card there is simply no device and the program runs silent.
+    startAudioDevice();
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
@@ -110,6 +111,14 @@ MainComponent::MainComponent (bool isInteractive)
         if (safe != nullptr)
             safe->askSaveChanges (std::move (startInstaller));
     });
+    wireHeaderBar();
+
+    // Once the window is up: the kept-files notice, then the automatic update check.
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr)
+            safe->runStartupChecks();
+    });
 }
 
 MainComponent::~MainComponent()
@@ -131,6 +140,8 @@ MainComponent::~MainComponent()
     {
         juce::Desktop::getInstance().removeFocusChangeListener (this);
         stallWatch = nullptr;
+        deviceMemory = nullptr;
+        delete audioMidiWindow.getComponent();
         deviceManager.removeMidiInputDeviceCallback ({}, &liveMidi);
     }
 
@@ -356,44 +367,4 @@ void MainComponent::applyAutomation (double beat) noexcept
     applySongAutomation (engine, *playing, index.get(), beat, skip);
     // The player's snapshots still hold the song and its index, so dropping these copies
     // frees nothing.
-}
-
-//==============================================================================
-namespace
-{
-// Whether keys typed into this component are text for it rather than notes.
-bool takesTyping (juce::Component* component)
-{
-    for (auto* c = component; c != nullptr; c = c->getParentComponent())
-        if (dynamic_cast<juce::TextEditor*> (c) != nullptr)
-            return true;
-    return false;
-}
-} // namespace
-
-bool MainComponent::keyStateChanged (bool isKeyDown)
-{
-    if (takesTyping (juce::Component::getCurrentlyFocusedComponent()))
-        return false;
-    return keyboard.keyStateChanged (isKeyDown);
-}
-
-void MainComponent::globalFocusChanged (juce::Component* focused)
-{
-    // Notes held on the computer keyboard must not hang on when the keys go to a text
-    // box, another window or nowhere.
-    if (focused == nullptr || takesTyping (focused) || ! isParentOf (focused))
-        keyboard.releaseHeldNotes();
-
-    // When the window itself is given the focus (its window manager activated it), the
-    // keys go to the keyboard strip, so the computer keyboard plays at once.
-    if (focused != nullptr && focused == getTopLevelComponent() && focused != this)
-    {
-        juce::Component::SafePointer<MainComponent> safe (this);
-        juce::MessageManager::callAsync ([safe]
-        {
-            if (safe != nullptr && safe->isShowing() && ! safe->hasKeyboardFocus (true))
-                safe->keyboard.grabKeyboardFocus();
-        });
-    }
 }

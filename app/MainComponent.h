@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include "app/AudioDeviceStart.h"
 #include "app/ButtonRow.h"
 #include "app/ExportMenu.h"
 #include "app/LevelMeter.h"
@@ -36,6 +37,7 @@
 class MainComponent : public juce::AudioAppComponent,
                       public juce::Timer,
                       public juce::FocusChangeListener,
+                      public juce::FileDragAndDropTarget,
                       public ExportMenuHost
 {
 public:
@@ -46,8 +48,29 @@ public:
     // and each knob group of the page shown.
     void paint (juce::Graphics&) override;
     // The computer keys play the keyboard strip wherever the focus is inside the
-    // window, except while the user types into a text box.
+    // window, except while the user types into a text box or edits notes.
     bool keyStateChanged (bool isKeyDown) override;
+    // The window's shortcuts: Ctrl + S saves (with Shift: Save as); Ctrl + Z undoes and
+    // Ctrl + Shift + Z or Ctrl + Y redoes, the song's steps on the Sequencer page.
+    bool keyPressed (const juce::KeyPress& key) override;
+    // Song, instrument, MIDI, scale and sound files; the first one accepted is opened.
+    bool isInterestedInFileDrag (const juce::StringArray& paths) override;
+    void filesDropped (const juce::StringArray& paths, int x, int y) override;
+
+    // Start again: one new layer, the master and buses as new, an empty song and the
+    // default tuning, no undo steps. The song's file and saved state are left alone.
+    void newSong();
+
+    // The header's "Size": sets the global scale factor (clamped to 0.5..3), stores it
+    // under "uiScale" and fits the window to its display. Only in the interactive window.
+    void applyUiScale (double factor);
+    // Greys out the sizes at which the window would not fit the main display.
+    void refreshScaleChoices();
+    // The "Audio and MIDI" dialog over the device manager.
+    void showAudioMidiDialog();
+    // After the window is up: the kept-files notice, then (unless started with
+    // "--update") the automatic update check.
+    void runStartupChecks();
     // Places every control of the window: the header row, the layer column on the left,
     // the master column on the right, the keyboard strip at the bottom, the page tabs and
     // the page area between them (see MainLayout for the rectangles the pages get).
@@ -268,6 +291,9 @@ public:
     bool checkedDirty = false, checkedTextCurrent = false;
 
     std::unique_ptr<StallWatch> stallWatch;   // only in the interactive window
+    std::unique_ptr<AudioDeviceMemory> deviceMemory;   // keeps the device chosen in the dialog
+    juce::Component::SafePointer<juce::DialogWindow> audioMidiWindow;
+    bool noAudioDevice = false;   // no device could be opened at start
     juce::Component::SafePointer<juce::DialogWindow> startPanelWindow;
     // One row of the layer list.
     struct LayerRow
@@ -342,6 +368,8 @@ private:
     std::vector<float> scratch;   // scope samples on their way from the engine's queues
 
     void buildWindowControls();
+    void wireHeaderBar();
+    void startAudioDevice();
     void layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWidth);
     ButtonRowGroups waveToolRow();
 

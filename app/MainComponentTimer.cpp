@@ -46,7 +46,9 @@ void MainComponent::timerCallback()
         }
     }
 
-    const auto readout = loadReadout (loadPeak.load());
+    auto readout = loadReadout (loadPeak.load());
+    if (noAudioDevice && deviceManager.getCurrentAudioDevice() == nullptr)
+        readout = { "No sound device", juce::Colour (0xffd0a040) };
     if (loadLabel.getText() != readout.text)
         loadLabel.setText (readout.text, juce::dontSendNotification);
     if (loadLabel.findColour (juce::Label::textColourId) != readout.colour)
