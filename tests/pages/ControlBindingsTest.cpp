@@ -5,6 +5,7 @@
 #include "model/LayerParamKeys.h"
 #include "model/Song.h"
 #include "pages/SoundUndo.h"
+#include "pages/VoicePage.h"
 #include "tests/support/Builders.h"
 #include "tests/support/SoundMeasure.h"
 #include <gtest/gtest.h>
@@ -172,4 +173,27 @@ TEST (ControlBindings, AKnobTurnedWithTheMouseChangesTheSound)
     EXPECT_GT (levelBefore, 0.01f);
     EXPECT_LT (levelAfter, levelBefore * 0.6f);
     EXPECT_EQ (rig.undoKeys.size(), 1u);
+}
+
+// The Voice page: 35 controls of the edited layer in seven groups over two rows, every key
+// one the layer knows, the pitch knobs returning to 0 on a double-click.
+TEST (VoicePage, BuildsThirtyFiveLayerControlsInSevenGroups)
+{
+    BindingRig rig;
+    buildVoicePage (rig.bindings);
+    EXPECT_EQ (rig.bindings.bindings().size(), 35u);
+    EXPECT_EQ (rig.bindings.groups().size(), 7u);
+    EXPECT_EQ (rig.bindings.rowsOfPage (0)[0].size(), 3u);
+    EXPECT_EQ (rig.bindings.rowsOfPage (0)[1].size(), 4u);
+    for (const auto& b : rig.bindings.bindings())
+    {
+        EXPECT_FALSE (b->busFlag) << b->key;
+        EXPECT_TRUE (setLayerParam (rig.engine->layer (0), b->key, getLayerParam (rig.engine->layer (0), b->key))) << b->key;
+    }
+    auto* glide = rig.bindings.find ("glide");
+    ASSERT_NE (glide, nullptr);
+    EXPECT_TRUE (glide->slider->isDoubleClickReturnEnabled());
+    EXPECT_FALSE (rig.bindings.find ("vibrate")->slider->isDoubleClickReturnEnabled());
+    EXPECT_NEAR (rig.bindings.find ("cutoff")->slider->proportionOfLengthToValue (0.5), 1000.0, 1.0);
+    EXPECT_EQ (rig.bindings.find ("source")->comboBox->getNumItems(), 3);
 }
