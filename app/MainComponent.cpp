@@ -9,11 +9,10 @@
 #include "files/ProjectFile.h"
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
-#include "engine/playback/SongClock.h"
+#include "engine/playback/PlaybackBlock.h"
 
 namespace
 {
-constexpr int keyboardStripHeight = 96;
 constexpr int timerIntervalMs = 33;
 constexpr int trackMidiBuffersBytes = 8192;
 } // namespace
@@ -41,7 +40,12 @@ juce::File MainComponent::settingsFile()
 MainComponent::MainComponent (bool isInteractive)
     : interactive (isInteractive)
 {
+    // Fonts looked up before (by another look) would keep their typeface in the
+    // framework's cache: every font from now on is resolved through this look.
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
+    buildWindowControls();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -52,6 +56,7 @@ MainComponent::MainComponent (bool isInteractive)
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());
     publishSong();
+    showPage (voicePage);
     setSize (1400, 900);
 
     if (! interactive)
@@ -73,6 +78,15 @@ MainComponent::MainComponent (bool isInteractive)
     devices.addMidiInputDeviceCallback ({}, &liveMidi);
 
     startTimer (timerIntervalMs);
+
+    // No page edits the song yet, so nothing can be left unsaved: the installer's start
+    // runs as soon as it is handed over, while this window still exists.
+    updater = std::make_unique<Updater> (this, settings.get(),
+                                         [safe = juce::Component::SafePointer<MainComponent> (this)] (std::function<void()> startInstaller)
+                                         {
+                                             if (safe != nullptr)
+                                                 startInstaller();
+                                         });
 }
 
 MainComponent::~MainComponent()
@@ -95,27 +109,25 @@ MainComponent::~MainComponent()
     }
 
     shutdownAudio();
-}
 
-void MainComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff1c1f25));
-}
-
-void MainComponent::resized()
-{
-    keyboard.setBounds (getLocalBounds().removeFromBottom (keyboardStripHeight));
+    // The look goes with this component; later windows fall back to the framework's.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
 }
 
 void MainComponent::selectLayer (int slot)
 {
     currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
     soundInTrack = currentLayer;
+    refreshLayerList();
 }
 
 void MainComponent::publishSong()
 {
-    playbackState.song.publish (std::make_shared<Song> (buildPlaybackSong (song)));
+    publishPlaybackSong (playbackState, buildPlaybackSong (song));
 }
 
 bool MainComponent::openSongOrMedia (const juce::File& file)
@@ -131,6 +143,13 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
                                                         "Could not read " + file.getFullPathName() + ": " + error);
             return false;
         }
+
+        if (interactive && ! missingPlugins().isEmpty())
+            juce::AlertWindow::showMessageBoxAsync (
+                juce::MessageBoxIconType::WarningIcon, "Plugins missing",
+                "These plugins in the song could not be opened, so their places are empty:\n\n"
+                    + missingPlugins().joinIntoString ("\n")
+                    + "\n\nInstall them (and find them under Plugins..., Find plugins), then open the song again.");
 
         rebuildFrequencyTable (tuning, keyFrequencies);
         songFileValue = file;
@@ -359,18 +378,8 @@ void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int star
     // audio thread (or the one offline renderer)
     liveMidi.takeBlock (blockMidi, numSamples, trackMidiBuffersBytes);
 
-    const double beat0 = playbackState.playhead.load();
-    const bool playing0 = playbackState.playing.load();
-
-    renderSongBlock (playbackState, blockMidi, trackMidiBuffers, numSamples, sampleRate);
-
-    if (playing0)
-        applyAutomation (beat0);
-
-    songClock.store (playbackState.tempoNow.load(), beat0, playing0);
-
-    engine.renderMix (buffer, start, numSamples, blockMidi, keysTarget.load(), trackMidiBuffers, &playbackState);
-    renderMetronome (playbackState, buffer, start, numSamples, sampleRate);
+    renderPlaybackBlock (engine, playbackState, blockMidi, trackMidiBuffers, keysTarget.load(), buffer, start,
+                         numSamples, sampleRate);
 }
 
 void MainComponent::renderBlockOffline (juce::AudioBuffer<float>& buffer, int start, int numSamples)
@@ -408,37 +417,18 @@ void MainComponent::applyAutomation (double beat) noexcept
     const auto playing = playbackState.song.load();
     if (playing == nullptr)
         return;
-
+    const auto index = playbackState.songIndex.load();
     const int skip = playbackState.recording.load() ? playbackState.recordTrack.load() : -1;
-
-    for (int t = 0; t < Song::numTracks; ++t)
-    {
-        if (t == skip)
-            continue;
-
-        auto& layer = engine.layer (t);
-        for (const auto& lane : playing->lanes[(size_t) t])
-        {
-            const auto* row = findAutomatableParameter (lane.param);
-            if (row == nullptr || lane.points.empty())
-                continue;
-
-            const double value = laneValueAt (lane, beat, row->stepped);
-            if (row->effect)
-                setEffectParam (layer.effects, lane.param, value);
-            else
-                setLayerParam (layer, lane.param, value);
-        }
-    }
-    // The player's snapshot still holds the song, so dropping this copy frees nothing.
+    applySongAutomation (engine, *playing, index.get(), beat, skip);
+    // The player's snapshots still hold the song and its index, so dropping these copies
+    // frees nothing.
 }
 
 //==============================================================================
 void MainComponent::timerCallback()
 {
     engine.ensureSpoolTapes();
-    // Notes that arrive from MIDI input light up on the keyboard.
-    keyboard.repaint();
+    refreshLiveViews();
 }
 
 namespace

@@ -358,7 +358,7 @@ juce::var writeLayerSound (const Layer& layer)
     for (const auto& slot : layer.effectSlots)
     {
         effects.add (pluginSlotToSong (slot));
-        anyEffect = anyEffect || ! slot.isEmpty();
+        anyEffect = anyEffect || ! effects.getLast().isVoid();
     }
     if (anyEffect)
         object->setProperty ("pluginEffects", effects);
@@ -425,16 +425,12 @@ void readLayerSound (const juce::var& object, Layer& layer, const juce::File& ba
 
 void readLayerPlugins (const juce::var& object, Layer& layer, juce::StringArray* problems)
 {
-    // Slots are prepared again when the engine prepares; until then the usual size serves.
-    constexpr double rate = 48000.0;
-    constexpr int block = 4096;
-
-    restorePluginSlotFromSong (layer.instrument, object.getProperty ("instrumentPlugin", {}), problems, rate, block);
+    restorePluginSlotFromSong (layer.instrument, object.getProperty ("instrumentPlugin", {}), problems);
 
     const auto* effects = object.getProperty ("pluginEffects", {}).getArray();
     for (int i = 0; i < 4; ++i)
     {
         const juce::var entry = effects != nullptr && i < effects->size() ? effects->getReference (i) : juce::var();
-        restorePluginSlotFromSong (layer.effectSlots[i], entry, problems, rate, block);
+        restorePluginSlotFromSong (layer.effectSlots[i], entry, problems);
     }
 }

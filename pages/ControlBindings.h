@@ -4,32 +4,10 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "pages/ControlBinding.h"
 
 class SoundEngine;
 struct Song;
-
-// One knob, choice box or on/off toggle tied to one setting key: of the edited layer, or,
-// on the Master effects page (page 2), of the bus selected there.
-struct ControlBinding
-{
-    juce::String key;
-    juce::String scriptName;   // the key, or "master_" + key on page 2
-    bool busFlag = false;
-    int page = 0;
-    std::unique_ptr<juce::Slider> slider;
-    std::unique_ptr<juce::ComboBox> comboBox;
-    std::unique_ptr<juce::ToggleButton> toggle;
-    juce::Label label;
-};
-
-// A heading over a group of controls on one page, with the group's own on/off toggle.
-struct KnobGroup
-{
-    int page = 0;
-    juce::Label heading;
-    ControlBinding* toggle = nullptr;
-    std::vector<ControlBinding*> controls;
-};
 
 // Every bound control of the three knob pages (Voice, Layer effects, Master effects): the
 // builders the pages call, the way from a moved control to its setting, the way back from

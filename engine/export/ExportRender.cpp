@@ -1,7 +1,6 @@
 #include "engine/export/ExportRender.h"
 #include "engine/effects/EffectChain.h"
-#include "engine/playback/OfflineRender.h"
-#include "engine/playback/SongClock.h"
+#include "engine/playback/PlaybackBlock.h"
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include "model/SongEditing.h"
@@ -15,8 +14,14 @@ constexpr int exportBlock = 1024;
 void clearChain (EffectChain& chain) noexcept
 {
     resetEffectChain (chain);
-    chain.spool.reset(); // the tape and its mechanics: a tape loop must not carry over
+    chain.modPhase = 0.0;
+    // The tape, its mechanics and its random source: a tape loop must not carry over, and
+    // its dropouts and chops fall the same way in every file.
+    chain.spool.resetToStart();
 }
+
+// Each layer's noise starts from a seed of its own, so that layers never share their noise.
+constexpr juce::int64 firstLayerSeed = 0x50e7e1;
 
 // Stops a player that is still marked as running: it sends its note-offs and stops.
 void stopPlayer (ExportHost& host)
@@ -43,21 +48,21 @@ double blockLevel (const juce::AudioBuffer<float>& buffer, int numSamples) noexc
 }
 } // namespace
 
-void ExportHost::applyAutomation (double beat) noexcept
-{
-    // render thread; recording is off during an export, so no track is left out
-    if (const auto& song = songPlayer().songPlaying)
-        applySongAutomation (soundEngine(), *song, beat, -1);
-}
-
 void clearEngineSound (SoundEngine& engine) noexcept
 {
     for (int slot = 0; slot < SoundEngine::numSlots; ++slot)
     {
         auto& layer = engine.layer (slot);
         layer.synth.killSynthVoices();
+        layer.synth.restartFreeRunning (firstLayerSeed + slot);
         clearChain (layer.chain);
+        layer.instrument.resetSound();
+        for (auto& plugin : layer.effectSlots)
+            plugin.resetSound();
     }
+    for (auto& bus : engine.busPlugins)
+        for (auto& plugin : bus)
+            plugin.resetSound();
 
     for (auto& chain : engine.sendChains)
         if (chain != nullptr)
@@ -150,11 +155,9 @@ bool renderExportFile (ExportHost& host, const juce::File& file, int track, cons
         // The beat at the start of this block (the start beat before the first one).
         const double beat = player.started ? player.position : player.startBeat.load();
 
-        renderSongBlock (player, live, trackMidi, exportBlock, rate);
-        if (! ended)
-            host.applyAutomation (beat);
-        songClock.store (player.tempoNow.load(), beat, ! ended);
-        engine.renderMix (buffer, 0, exportBlock, live, -1, trackMidi, &player);
+        // The live block itself; the metronome is off for an export, and once the song
+        // has ended the player is stopped, so the tail gets no automation.
+        renderPlaybackBlock (engine, player, live, trackMidi, -1, buffer, 0, exportBlock, rate);
 
         if (! writer->write (buffer.getReadPointer (0), buffer.getReadPointer (1), exportBlock))
             break; // finish() reports it
@@ -241,10 +244,10 @@ bool startExport (ExportHost& host, const juce::File& chosen, bool perTrack, juc
     engine.ensureSpoolTapes();
 
     // The whole song from beat 0 to its last bar, whatever the loop or an open pattern.
-    auto song = std::make_shared<Song> (buildPlaybackSong (host.editedSong()));
-    song->loop = false;
-    song->playLength = 0.0;
-    player.song.publish (song);
+    auto song = buildPlaybackSong (host.editedSong());
+    song.loop = false;
+    song.playLength = 0.0;
+    publishPlaybackSong (player, std::move (song));
 
     ExportPlayerState saved;
     saved.metronome = player.metronome.exchange (false);

@@ -39,9 +39,6 @@ public:
     virtual juce::MidiBuffer* trackMidi() = 0;
     // True for the program's window: the export then runs in a progress window.
     virtual bool isInteractive() const = 0;
-    // The render thread, under the engine lock: sets the settings the song's automation
-    // lanes give for the beat. By default the lanes of the song the player plays.
-    virtual void applyAutomation (double beat) noexcept;
     virtual void publishSong() = 0;
     virtual void refreshTransport() = 0;
     // Interactive only: runs the job list on a progress window's thread, which reports
@@ -76,5 +73,8 @@ bool renderExportFile (ExportHost& host, const juce::File& file, int track, cons
 void restoreAfterExport (ExportHost& host, const ExportPlayerState& saved);
 
 // The render thread, engine locked: silences every synthesiser and clears the memory of
-// every effect chain of the engine (layers, sends, groups, master), Spool tapes included.
+// every effect chain of the engine (layers, sends, groups, master), Spool tapes included,
+// resets every plugin, and puts everything that runs on by itself (vibrato, modulation
+// sweeps, noise and the Spool's random source) back at a fixed start, so that a file
+// sounds the same whatever was rendered before it.
 void clearEngineSound (SoundEngine& engine) noexcept;

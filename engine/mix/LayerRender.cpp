@@ -3,6 +3,7 @@
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include "model/LayerParamKeys.h"
+#include "plugins/PluginHost.h"
 #include <cmath>
 
 namespace
@@ -200,17 +201,19 @@ void resetLayer (SoundEngine& engine, int slot)
 void clearLayerPlugins (SoundEngine& engine, int slot)
 {
     Layer& l = engine.layer (slot);
-    const double rate = engine.getSampleRate();
-    const int block = juce::jmax (64, engine.getBlockSize());
-    l.instrument.install (nullptr, rate, block);
+    std::unique_ptr<juce::AudioPluginInstance> none;
+    PluginHost::installPluginInstance (l.instrument, none);
     for (auto& s : l.effectSlots)
-        s.install (nullptr, rate, block);
+        PluginHost::installPluginInstance (s, none);
 }
 
-void copyPluginSlot (SoundEngine& engine, PluginSlot& source, PluginSlot& target)
+void copyPluginSlot (PluginSlot& source, PluginSlot& target)
 {
-    // Plugins are remade from their saved state by the plugin host; until it is
-    // present, no instance can be remade and the target is left empty.
-    juce::ignoreUnused (source);
-    target.install (nullptr, engine.getSampleRate(), juce::jmax (64, engine.getBlockSize()));
+    // A separate instance carrying the source's state; when the plugin cannot be made
+    // again the target stays empty.
+    std::unique_ptr<juce::AudioPluginInstance> copy;
+    if (auto* instance = source.getInstance())
+        copy = PluginHost::instance().copyInstance (*instance);
+    PluginHost::installPluginInstance (target, copy);
+    target.unopenedEntry = source.unopenedEntry;
 }

@@ -17,6 +17,7 @@ void resetLayer (SoundEngine& engine, int slot);
 // Message thread: empties the layer's instrument slot and its four effect slots.
 void clearLayerPlugins (SoundEngine& engine, int slot);
 
-// Message thread: the target gets a new instance made from the source's saved state,
-// or becomes empty.
-void copyPluginSlot (SoundEngine& engine, PluginSlot& source, PluginSlot& target);
+// Message thread: the target gets a new instance of the source's plugin with the same
+// state (a separate instance), or becomes empty. An entry kept from a song whose plugin
+// could not be opened is copied along.
+void copyPluginSlot (PluginSlot& source, PluginSlot& target);

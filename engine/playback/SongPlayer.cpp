@@ -92,6 +92,19 @@ void captureLiveNotes (SongPlayer& p, const juce::MidiBuffer& live, double bps, 
 }
 } // namespace
 
+bool noteIsStruckAgain (const std::vector<Note>& notes, const Note& note) noexcept
+{
+    if (note.slide)
+        return false;
+    const int key = note.pitch & 127;
+    const double end = note.start + note.length;
+    for (const auto& other : notes)
+        if (! other.slide && (other.pitch & 127) == key && other.start > note.start + sameTimeTolerance
+            && other.start < end)
+            return true;
+    return false;
+}
+
 std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const Song> song)
 {
     auto index = std::make_shared<PlaybackIndex>();
@@ -112,6 +125,37 @@ std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const So
             index->starts[t].push_back (notes[(size_t) i].start);
         for (const int i : byEnd)
             index->ends[t].push_back (endOf (i));
+
+        // In start order, the first later start on a key decides whether the note before
+        // it on that key is struck again.
+        auto& struckAgain = index->struckAgain[t];
+        struckAgain.assign (notes.size(), false);
+        std::array<std::vector<int>, 128> waiting; // notes of each key not yet followed by a later start
+        for (const int i : byStart)
+        {
+            const auto& note = notes[(size_t) i];
+            if (note.slide)
+                continue;
+            auto& before = waiting[(size_t) (note.pitch & 127)];
+            auto still = before.begin();
+            for (const int b : before)
+            {
+                const auto& earlier = notes[(size_t) b];
+                if (note.start > earlier.start + sameTimeTolerance)
+                    struckAgain[(size_t) b] = note.start < endOf (b);
+                else
+                    *still++ = b; // starts with it: the next later start decides
+            }
+            before.erase (still, before.end());
+            before.push_back (i);
+        }
+
+        for (const auto& lane : song->lanes[t])
+        {
+            LaneTarget target;
+            if (resolveLaneTarget (lane, target))
+                index->lanes[t].push_back (target);
+        }
     }
     index->song = std::move (song);
     return index;
@@ -119,9 +163,15 @@ std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const So
 
 void publishPlaybackSong (SongPlayer& player, Song song)
 {
-    auto shared = std::make_shared<Song> (std::move (song));
-    player.songIndex.publish (makePlaybackIndex (shared));
-    player.song.publish (std::move (shared));
+    publishPlaybackSong (player, std::make_shared<Song> (std::move (song)));
+}
+
+void publishPlaybackSong (SongPlayer& player, std::shared_ptr<Song> song)
+{
+    // The index goes first: a block that finds the new index with the old song looks
+    // at the song again (renderSongBlock) and finds both new.
+    player.songIndex.publish (song != nullptr ? makePlaybackIndex (song) : nullptr);
+    player.song.publish (std::move (song));
 }
 
 // audio thread
@@ -145,7 +195,16 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
     p.markCount = 0;
     p.segmentCount = 0;
 
+    // The index serves only the song it was made for. It is published just before its
+    // song, so an index newer than the song means the song is being published now: the
+    // second look finds it.
     std::shared_ptr<Song> songPtr = p.song.load();
+    std::shared_ptr<const PlaybackIndex> indexPtr = p.songIndex.load();
+    if (indexPtr != nullptr && indexPtr->song != songPtr)
+        songPtr = p.song.load();
+    if (indexPtr != nullptr && indexPtr->song != songPtr)
+        indexPtr = nullptr;
+
     if (songPtr == nullptr || ! p.playing.load())
     {
         if (p.started)
@@ -156,9 +215,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
         return;
     }
     const Song& song = *songPtr;
-    // The index serves only the song it was made for.
-    const std::shared_ptr<const PlaybackIndex> indexPtr = p.songIndex.load();
-    const PlaybackIndex* index = indexPtr != nullptr && indexPtr->song.get() == songPtr.get() ? indexPtr.get() : nullptr;
+    const PlaybackIndex* index = indexPtr.get();
 
     if (! p.started)
     {
@@ -171,6 +228,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
     p.beatsPerSample = firstTempo / 60.0 / rate;
     p.sampleRate = rate;
     p.songPlaying = songPtr;   // the previous song stays held by the holder's retired list
+    p.indexPlaying = std::move (indexPtr);
 
     const bool loopActive = song.loop && song.loopEnd > song.loopStart + sameTimeTolerance;
     const double songEnd = song.playLength > 0.0 ? song.playLength : (double) song.bars * (double) song.beatsPerBar;
@@ -216,13 +274,19 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
             auto& out = tracks[t];
             bool* sounding = p.sounding[t];
 
+            // A note whose key is struck again before it ends leaves the key to the later note.
+            auto struckAgain = [&] (const Note& note) noexcept
+            {
+                return index != nullptr ? (bool) index->struckAgain[(size_t) t][(size_t) (&note - notes.data())]
+                                        : noteIsStruckAgain (notes, note);
+            };
             auto noteOff = [&] (const Note& note) noexcept
             {
                 if (note.slide)
                     return;
                 const double e = note.start + note.length;
                 const int key = note.pitch & 127;
-                if (pos <= e && e < endBeat && sounding[key])
+                if (pos <= e && e < endBeat && sounding[key] && ! struckAgain (note))
                 {
                     addShortMessage (out, 0x80, key, 0, offsetOf (e));
                     sounding[key] = false;
@@ -249,7 +313,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                     return;
                 const double e = note.start + note.length;
                 const int key = note.pitch & 127;
-                if (e < endBeat && sounding[key])
+                if (e < endBeat && sounding[key] && ! struckAgain (note))
                 {
                     addShortMessage (out, 0x80, key, 0, offsetOf (e));
                     sounding[key] = false;

@@ -142,6 +142,16 @@ void LayerSynth::killSynthVoices() noexcept
     midiModulation = 0.0f;
 }
 
+void LayerSynth::restartFreeRunning (juce::int64 seed) noexcept
+{
+    // audio thread
+    random.setSeed (seed);
+    vibratoPhase = 0.0;
+    ageCounter = 0;
+    for (auto& v : voices)
+        v.ageStamp = 0;
+}
+
 void LayerSynth::setSynthHold (double frequencyHz, bool on) noexcept
 {
     holdFrequency.store (juce::jlimit (0.01, 20000.0, frequencyHz));

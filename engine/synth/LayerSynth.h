@@ -93,6 +93,11 @@ public:
     // Silences every voice at once and clears the MIDI wheels. audio thread
     void killSynthVoices() noexcept;
 
+    // Puts what runs on by itself back at a fixed start: the noise generator at `seed`,
+    // the vibrato oscillator at phase 0 and the voices' age count at 0, so that the same
+    // notes then sound the same sample for sample. Live playing never calls it. audio thread
+    void restartFreeRunning (juce::int64 seed) noexcept;
+
     // Sets the Hold drone (frequency clamped to 0.01 to 20000 Hz); the next block starts,
     // retunes or releases it. Message thread.
     void setSynthHold (double frequencyHz, bool on) noexcept;

@@ -73,7 +73,7 @@ TEST (Layer, InputGainAndBypassedInstrument)
     setLayerParam (f.engine->layer (0), "gainin", 2.0);
     EXPECT_NEAR (f.render (256).getSample (0, 9), 0.1f * 2.0f * 0.8f, 1e-6);
 
-    f.engine->layer (0).instrument.bypass = true;
+    f.engine->layer (0).instrument.bypassed = true;
     EXPECT_EQ (sound::peak (f.render (256).getReadPointer (0), 256), 0.0f);
 }
 

@@ -33,7 +33,7 @@ TEST (BlockRendering, LongDeviceBlockRendersInChunksOfThePreparedSize)
     auto plugin = std::make_unique<TestPlugin> (0, 2, 2.0f);
     plugin->alwaysOn = true;
     auto& instrument = *plugin;
-    engine.layer (0).instrument.install (std::move (plugin), 48000.0, 4096);
+    testplugins::install (engine.layer (0).instrument, std::move (plugin));
     setLayerParam (engine.layer (0), "volume", 1.0);
     for (auto& s : engine.sends)
         copyEffectParams (EffectParams(), s);
@@ -66,7 +66,7 @@ TEST (BlockRendering, MonoOutputSkipsTheMasterChain)
 {
     EngineFixture f;
     f.giveInstrument (0, 0.25f);
-    f.engine->busPlugins[0][0].install (std::make_unique<TestPlugin> (2, 2, 0.5f), 48000.0, 256);
+    testplugins::install (f.engine->busPlugins[0][0], std::make_unique<TestPlugin> (2, 2, 0.5f));
     setEffectParam (f.engine->masterEffects, "amp_on", 1);
 
     const auto stereo = f.render (256);
