@@ -46,6 +46,8 @@ MainComponent::MainComponent (bool isInteractive)
     juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
     buildWindowControls();
+    wireLayerList();
+    wireVoicePage();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -116,13 +118,6 @@ MainComponent::~MainComponent()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         juce::Typeface::clearTypefaceCache();
     }
-}
-
-void MainComponent::selectLayer (int slot)
-{
-    currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
-    soundInTrack = currentLayer;
-    refreshLayerList();
 }
 
 void MainComponent::publishSong()

@@ -19,7 +19,10 @@
 #include "model/KeyFrequencyTable.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
-#include "pages/ControlBinding.h"
+#include "editors/WaveEditor.h"
+#include "pages/ControlBindings.h"
+#include "pages/SoundUndo.h"
+#include <set>
 #include "updater/Updater.h"
 
 // The content of the main window and the hub of the program: it owns the sound engine,
@@ -30,7 +33,9 @@
 class MainComponent : public juce::AudioAppComponent,
                       public juce::Timer,
                       public juce::FocusChangeListener,
-                      public ExportMenuHost
+                      public ExportMenuHost,
+                      public ControlBindings::Host,
+                      public SoundUndo::Host
 {
 public:
     explicit MainComponent (bool interactive);
@@ -120,9 +125,6 @@ public:
     // Parses the scale text into a copy of the tuning; a good parse replaces the tuning
     // and refills the key frequencies, a bad one only keeps its message in the tuning.
     void applyScaleText (const juce::String& text);
-
-    // The layer the editors and keys work on: the first layer in play order at start.
-    void selectLayer (int slot);
 
     //==============================================================================
     SorvelinLook look;
@@ -230,10 +232,78 @@ public:
     juce::Label bendLabel { {}, "Bend" }, modLabel { {}, "Mod" };
     juce::Slider bendSlider, modSlider;
 
+    //==============================================================================
+    // The edited layer, the layer list, the knob pages' bindings, sound undo and the
+    // Voice page's tools (MainComponentLayers.cpp and MainComponentSound.cpp).
+
+    // The layer the editors and keys work on: picks it alone when it was not picked,
+    // then refreshes the layer's controls. The first layer in play order at start.
+    void selectLayer (int slot) override;
+    // A click on a shown row's name: Ctrl adds or takes away, Shift picks a range.
+    void clickLayerRow (int row, juce::ModifierKeys mods);
+    // -1 moves the picked layers up past the layer above them, +1 down.
+    void movePickedLayers (int direction);
+    void addLayerFromList();
+    void duplicatePickedLayers();
+    void removePickedLayers();
+    // The first row whose bottom (plus 2 px) is below y, in this component's coordinates.
+    int layerRowAt (int y) const;
+    // Both Hold controls: every layer slot holds the slider's frequency while the toggle is on.
+    void setHoldFrequency();
+
+    // After the edited layer changed: its bound controls, frame 0, its name, its tools.
+    void refreshLayerControls();
+    void refreshSourceControls() override;
+    // Shows frame n (clamped) of the edited layer in the wave editor, with its label.
+    void showWaveFrame (int n) override;
+    void pushSoundUndo (const juce::String& key) override;
+    void undoRedoSound (bool redo);
+    void refreshBoundControls (bool buses) override { controls.refreshBoundControls (buses); }
+
+    // The wave tools, by their index in waveTools; shift repeats "Smooth" ten times.
+    void applyWaveTool (int tool, bool shift);
+    void addWaveFrame();
+    void removeWaveFrame();
+    // Stores samples as the frame showing: an undo step, the editor and the layer.
+    void storeWaveFrame (const WaveFrame& samples);
+    // A waveform file read as the frame showing; false when it could not be read.
+    bool loadWaveFrameFile (const juce::File& file);
+    bool saveWaveFrameFile (const juce::File& file) const;
+
+    // What the drum kit editor calls (it shows in the wave editor's place while the
+    // layer plays a drum kit): before an edit, a kit chosen, a drum row changed, a piece
+    // auditioned on MIDI channel 16.
+    void beforeDrumEdit() { pushSoundUndo ("drumkit"); }
+    void chooseDrumKit (int kit);
+    void changeDrumEdit (int midiKey, const DrumEdit& edit);
+    void auditionDrum (int midiKey);
+    // The drum kit editor once its panel exists; shown and hidden with the source.
+    juce::Component* drumKitEditor = nullptr;
+
+    // Empties the tracks of free layer slots, so that a song undo or redo never brings
+    // notes back onto a layer that was removed. Call after a song step is applied.
+    void clearTracksOfFreeLayers();
+
+    // The host sides of the bindings and of sound undo.
+    const Song& currentSong() const override { return song; }
+    int editedLayer() const override { return currentLayer; }
+    int selectedBus() const override { return selectedBusIndex; }
+    bool masterEffectsShown() const override { return page == masterEffectsPage; }
+    bool fillingControls() const override { return controls.isUpdatingControls(); }
+    int frameShown() const override { return currentFrame; }
+    void recordAutomationPoint (int, const juce::String&, double) override {}
+    void selectEffectBus (int busIndex) override;
+    void soundUndoChanged (bool canUndo, bool canRedo) override;
+
+    std::set<int> pickedLayers;
+    std::vector<int> layerRows;   // the slot of each shown row, in play order
+    int currentFrame = 0;
+    int selectedBusIndex = 0;
+    WaveEditor waveEditor;
     // The knob pages' controls, their groups and the groups' rows on each page.
-    std::vector<std::unique_ptr<ControlBinding>> controlBindings;
-    std::vector<std::unique_ptr<KnobGroup>> knobGroups;
-    std::array<std::array<std::vector<KnobGroup*>, 3>, numPages> pageGroupRows;
+    ControlBindings controls { *this, *this };
+    SoundUndo soundUndo { engine, *this };
+    //==============================================================================
 
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
@@ -246,6 +316,14 @@ private:
     std::vector<float> scratch;   // scope samples on their way from the engine's queues
 
     void buildWindowControls();
+    void wireLayerList();
+    void wireVoicePage();
+
+    // Presses on the layer rows' names: the modifiers of the press, the drag that moves
+    // a row, the double-click that renames.
+    class RowDrag;
+    std::unique_ptr<juce::MouseListener> rowDrag;
+    juce::ModifierKeys rowPressMods;
     void layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWidth);
     ButtonRowGroups waveToolRow();
 

@@ -66,6 +66,7 @@ public:
     // True while controls are filled from the model: every control callback returns at once.
     bool isUpdatingControls() const noexcept { return updatingControls; }
     void setUpdatingControls (bool on) noexcept { updatingControls = on; }
+    bool& updatingControlsFlag() noexcept { return updatingControls; }
 
     // The binding of a setting key (and page kind), or none.
     ControlBinding* find (const juce::String& scriptName) const;

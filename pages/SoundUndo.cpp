@@ -135,3 +135,11 @@ void SoundUndo::undoRedo (bool redo)
     lastKey = {};
     host.soundUndoChanged (canUndo(), canRedo());
 }
+
+void SoundUndo::clear()
+{
+    undoSteps.clear();
+    redoSteps.clear();
+    lastKey = {};
+    host.soundUndoChanged (false, false);
+}

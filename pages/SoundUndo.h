@@ -71,6 +71,9 @@ public:
     // The next change starts a step of its own.
     void forgetKey() { lastKey = {}; }
 
+    // Drops every step (their layer slots have changed meaning).
+    void clear();
+
     bool canUndo() const noexcept { return ! undoSteps.empty(); }
     bool canRedo() const noexcept { return ! redoSteps.empty(); }
     const std::vector<SoundSnapshot>& undoList() const noexcept { return undoSteps; }
