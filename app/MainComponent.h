@@ -295,6 +295,10 @@ public:
     void selectEffectBus (int busIndex) override;
     void soundUndoChanged (bool canUndo, bool canRedo) override;
 
+    // Presses on the layer rows' names: the modifiers of the press, the drag that moves
+    // a row, the double-click that renames.
+    std::unique_ptr<juce::MouseListener> rowDrag;
+    juce::ModifierKeys rowPressMods;
     std::set<int> pickedLayers;
     std::vector<int> layerRows;   // the slot of each shown row, in play order
     int currentFrame = 0;
@@ -318,12 +322,7 @@ private:
     void buildWindowControls();
     void wireLayerList();
     void wireVoicePage();
-
-    // Presses on the layer rows' names: the modifiers of the press, the drag that moves
-    // a row, the double-click that renames.
     class RowDrag;
-    std::unique_ptr<juce::MouseListener> rowDrag;
-    juce::ModifierKeys rowPressMods;
     void layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWidth);
     ButtonRowGroups waveToolRow();
 
