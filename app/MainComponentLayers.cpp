@@ -310,4 +310,18 @@ void MainComponent::refreshLayerList()
     layerDownButton.setEnabled (layers >= 2);
     if (! layerNameLabel.isBeingEdited())
         layerNameLabel.setText (engine.layer (currentLayer).name, juce::dontSendNotification);
+
+    // A compressor's side chain may listen to any layer: its choices follow the layers.
+    for (const auto& binding : controls.bindings())
+    {
+        if (binding->key != "comp_sidechain" || binding->comboBox == nullptr)
+            continue;
+        auto& box = *binding->comboBox;
+        box.clear (juce::dontSendNotification);
+        box.addItem ("Its own sound", 1);
+        for (int slot : layerRows)
+            if (engine.layer (slot).name.isNotEmpty())
+                box.addItem (engine.layer (slot).name, slot + 2);
+        box.setSelectedId ((int) std::lround (controls.getBoundParameter (*binding)) + 1, juce::dontSendNotification);
+    }
 }

@@ -239,3 +239,16 @@ TEST (LayerList, RenameMuteSoloAndHold)
         EXPECT_DOUBLE_EQ (rig.main.engine.layer (slot).synth.holdFrequency.load(), 220.0) << slot;
     }
 }
+
+// A compressor's side-chain choice lists the layers by name, in play order.
+TEST (LayerList, SideChainChoicesFollowTheLayers)
+{
+    LayerRig rig { "Lead", "Pad" };
+    auto& group = rig.main.controls.addGroupHeading (1, 0, "Compressor");
+    auto& choice = rig.main.controls.addChoiceControl (group, "comp_sidechain", "Side chain", { "Its own sound" });
+    rig.main.refreshLayerList();
+    ASSERT_EQ (choice.comboBox->getNumItems(), 3);
+    EXPECT_EQ (choice.comboBox->getItemText (1), "Lead");
+    EXPECT_EQ (choice.comboBox->getItemId (2), rig.slotOf ("Pad") + 2);
+    EXPECT_EQ (choice.comboBox->getSelectedId(), 1);
+}
