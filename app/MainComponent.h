@@ -22,7 +22,9 @@
 #include "editors/WaveEditor.h"
 #include "pages/ControlBindings.h"
 #include "pages/SoundUndo.h"
+#include <functional>
 #include <set>
+#include <span>
 #include "updater/Updater.h"
 
 // The content of the main window and the hub of the program: it owns the sound engine,
@@ -277,8 +279,11 @@ public:
     void chooseDrumKit (int kit);
     void changeDrumEdit (int midiKey, const DrumEdit& edit);
     void auditionDrum (int midiKey);
-    // The drum kit editor once its panel exists; shown and hidden with the source.
+    // The drum kit editor once its panel exists: shown in the wave editor's place while
+    // the layer plays a drum kit, and loaded with the layer's kit and its 128 edits (the
+    // editor's own being-filled flag set meanwhile) whenever the source controls refresh.
     juce::Component* drumKitEditor = nullptr;
+    std::function<void (int kit, std::span<const DrumEdit, 128> edits)> loadDrumKitEditor;
 
     // Empties the tracks of free layer slots, so that a song undo or redo never brings
     // notes back onto a layer that was removed. Call after a song step is applied.

@@ -84,7 +84,8 @@ void MainComponent::refreshLayerControls()
 
 void MainComponent::refreshSourceControls()
 {
-    const bool drums = engine.layer (currentLayer).source.load() == 2;
+    const auto& layer = engine.layer (currentLayer);
+    const bool drums = layer.source.load() == 2;
     const bool wave = page != sequencerPage && ! drums;
     waveEditor.setVisible (wave);
     for (auto& tool : waveTools)
@@ -94,6 +95,8 @@ void MainComponent::refreshSourceControls()
         c->setVisible (wave);
     if (drumKitEditor != nullptr)
         drumKitEditor->setVisible (page != sequencerPage && drums);
+    if (drums && loadDrumKitEditor)
+        loadDrumKitEditor (layer.drumKit.load(), layer.drumEdits);
 }
 
 void MainComponent::showWaveFrame (int n)

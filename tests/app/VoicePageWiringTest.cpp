@@ -217,11 +217,19 @@ TEST (VoicePageWiring, ADrumKitTakesTheWaveEditorsPlace)
     VoiceRig rig;
     juce::Component drums;
     rig.main.drumKitEditor = &drums;
+    int loadedKit = -1;
+    float loadedPitch = 0.0f;
+    rig.main.loadDrumKitEditor = [&] (int kit, std::span<const DrumEdit, 128> edits)
+    {
+        loadedKit = kit;
+        loadedPitch = edits[36].pitch;
+    };
     rig.main.controls.find ("source")->comboBox->setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (rig.main.engine.layer (rig.first).source.load(), 2);
     EXPECT_FALSE (rig.main.waveEditor.isVisible());
     EXPECT_FALSE (rig.main.waveTools[0].isVisible());
     EXPECT_TRUE (drums.isVisible());
+    EXPECT_EQ (loadedKit, 0);
 
     // Another layer plays its wave again.
     rig.main.selectLayer (rig.second);
@@ -237,11 +245,20 @@ TEST (VoicePageWiring, ADrumKitTakesTheWaveEditorsPlace)
     EXPECT_EQ (rig.main.engine.layer (rig.first).drumKit.load(), 3);
     EXPECT_FLOAT_EQ (rig.main.engine.layer (rig.first).drumEdits[36].pitch, 2.0f);
     EXPECT_EQ (rig.main.soundUndo.undoList().size(), 2u);   // the source change, then the drum edits
+
+    // Undo of the drum edits loads the editor again from the layer.
+    rig.main.undoRedoSound (false);
+    EXPECT_EQ (loadedKit, 0);
+    EXPECT_FLOAT_EQ (loadedPitch, 0.0f);
+    rig.main.undoRedoSound (true);
+    EXPECT_EQ (loadedKit, 3);
+    EXPECT_FLOAT_EQ (loadedPitch, 2.0f);
     rig.main.auditionDrum (38);
     EXPECT_TRUE (rig.main.keyboardState.isNoteOn (16, 38));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
     EXPECT_FALSE (rig.main.keyboardState.isNoteOn (16, 38));
     rig.main.drumKitEditor = nullptr;
+    rig.main.loadDrumKitEditor = {};
 }
 
 TEST (VoicePageWiring, MasterBendAndModReachEveryLayer)
@@ -267,4 +284,54 @@ TEST (VoicePageWiring, MasterBendAndModReachEveryLayer)
     EXPECT_DOUBLE_EQ (bend.getValue(), 0.0);
     for (int slot = 0; slot < SoundEngine::numSlots; ++slot)
         EXPECT_FLOAT_EQ (rig.main.engine.layer (slot).pitchBend.load(), 0.0f) << slot;
+}
+
+// The volume knob turned between two device blocks is heard in the very next block.
+TEST (VoicePageWiring, AKnobTurnReachesTheNextBlock)
+{
+    VoiceRig rig;
+    rig.main.keysTarget = rig.main.currentLayer;
+    rig.main.keyboardState.noteOn (1, 57, 0.8f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto block = [&]
+    {
+        buffer.clear();
+        rig.main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 512));
+        return sound::rms (buffer.getReadPointer (0), 512);
+    };
+    for (int b = 0; b < 20; ++b)
+        block();
+    const double loud = block();
+    ASSERT_GT (loud, 0.01);
+    rig.knob ("volume").setValue (0.1, juce::sendNotificationSync);
+    EXPECT_LT (block(), loud * 0.5);
+}
+
+TEST (VoicePageWiring, AWaveSavedAndLoadedComesBackAsTheFrameShowing)
+{
+    VoiceRig rig;
+    const auto folder = juce::File::createTempFile ("wave-files");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("saw.wav");
+    rig.main.applyWaveTool (2, false);
+    ASSERT_TRUE (rig.main.saveWaveFrameFile (file));
+    rig.main.applyWaveTool (0, false);
+    const auto steps = rig.main.soundUndo.undoList().size();
+    ASSERT_TRUE (rig.main.loadWaveFrameFile (file));
+    const auto loaded = rig.layerFrame();
+    double error = 0.0;
+    const auto saw = makeSawFrame();
+    for (size_t i = 10; i < saw.size() - 10; ++i)
+        error = std::max (error, (double) std::abs (loaded[i] - saw[i]));
+    EXPECT_LT (error, 0.05);
+    EXPECT_EQ (rig.main.waveEditor.getFrame(), loaded);
+    EXPECT_EQ (rig.main.soundUndo.undoList().size(), steps + 1);
+
+    // A file that is not sound changes nothing.
+    const auto text = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("not a sound"));
+    EXPECT_FALSE (rig.main.loadWaveFrameFile (text));
+    EXPECT_EQ (rig.layerFrame(), loaded);
+    EXPECT_EQ (rig.main.soundUndo.undoList().size(), steps + 1);
+    folder.deleteRecursively();
 }
