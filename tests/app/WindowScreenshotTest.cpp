@@ -89,6 +89,21 @@ double differingShare (const juce::Image& a, const juce::Image& b)
 
 constexpr double maximumShare = 0.00004;
 
+// The program's window once it shows and has painted (empty when none came in 10 s).
+juce::String firstWindowOf (const RunningProgram& program)
+{
+    juce::StringArray windows;
+    for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
+    {
+        windows = sorvelinWindows (program.processId());
+        juce::Thread::sleep (50);
+    }
+    if (windows.isEmpty())
+        return {};
+    juce::Thread::sleep (500);
+    return windows[0];
+}
+
 // Photographs the window (a few times, in case another program's window passed over it)
 // and compares it with the golden image of that name.
 void expectLooksLike (const juce::String& window, const juce::String& name, juce::Point<int> size)
@@ -130,15 +145,8 @@ TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByC
     RunningProgram program ({}, home.folder, home.environment());
     ASSERT_TRUE (program.started());
 
-    juce::StringArray windows;
-    for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
-    {
-        windows = sorvelinWindows (program.processId());
-        juce::Thread::sleep (50);
-    }
-    ASSERT_FALSE (windows.isEmpty()) << program.waitForExit (100).standardError;
-    const auto window = windows[0];
-    juce::Thread::sleep (500);
+    const auto window = firstWindowOf (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
 
     // A 1920 x 1080 screen gives the full 1400 x 900 window.
     expectLooksLike (window, "main-window-1400x900-voice", { 1400, 900 });
@@ -212,15 +220,8 @@ TEST (WindowScreenshots, TheVoicePageDrivenByTheMouse)
     TemporaryHome home;
     RunningProgram program ({}, home.folder, home.environment());
     ASSERT_TRUE (program.started());
-    juce::StringArray windows;
-    for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
-    {
-        windows = sorvelinWindows (program.processId());
-        juce::Thread::sleep (50);
-    }
-    ASSERT_FALSE (windows.isEmpty()) << program.waitForExit (100).standardError;
-    const auto window = windows[0];
-    juce::Thread::sleep (500);
+    const auto window = firstWindowOf (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
     const auto start = photograph (window, screenshotFolder().getChildFile ("voice-start.png"));
 
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.addLayerButton)));
