@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "model/AudioFileLoading.h"
 #include "model/Automation.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
@@ -131,7 +132,16 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
     if (extension == ".sorvelin" || extension == ".instrument")
     {
         juce::String error;
-        if (! loadSongFile (file, engine, tuning, song, error))
+        bool loaded = false;
+        {
+            // The player stops, and the audio thread keeps off the engine while the
+            // file replaces the layers.
+            const juce::SpinLock::ScopedLockType lock (engineLockValue);
+            playbackState.playing = false;
+            playbackState.recording = false;
+            loaded = loadSongFile (file, engine, tuning, song, error);
+        }
+        if (! loaded)
         {
             if (interactive)
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open failed",
@@ -139,6 +149,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             return false;
         }
 
+        loadClipSounds();
         if (interactive && ! missingPlugins().isEmpty())
             juce::AlertWindow::showMessageBoxAsync (
                 juce::MessageBoxIconType::WarningIcon, "Plugins missing",
@@ -197,6 +208,33 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
                                                 "This version opens project, instrument, MIDI and scale files only: "
                                                     + file.getFullPathName());
     return false;
+}
+
+std::shared_ptr<AudioData> MainComponent::getCachedAudio (const juce::String& path, juce::String& error)
+{
+    if (const auto found = audioCache.find (path); found != audioCache.end())
+        return found->second;
+
+    // A path written on another system is kept in the song as text, never opened.
+    if (! juce::File::isAbsolutePath (path))
+    {
+        error = path + " is not there";
+        return nullptr;
+    }
+    auto sound = loadAudioData (juce::File (path), error);
+    if (sound != nullptr)
+        audioCache[path] = sound;
+    return sound;
+}
+
+void MainComponent::loadClipSounds()
+{
+    for (auto& clips : song.audioClips)
+        for (auto& clip : clips)
+        {
+            juce::String ignored;
+            clip.sound = getCachedAudio (clip.path, ignored);
+        }
 }
 
 bool MainComponent::writeSongFile (const juce::File& file)
@@ -264,6 +302,8 @@ void MainComponent::applyScaleText (const juce::String& text)
 //==============================================================================
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
 {
+    // A device that restarts during an export waits until the export lets the engine go.
+    const juce::SpinLock::ScopedLockType lock (engineLockValue);
     sampleRate = rate;
 
     if (interactive)

@@ -3,7 +3,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <span>
 #include <vector>
 #include "app/ButtonRow.h"
 #include "app/ExportMenu.h"
@@ -22,9 +26,6 @@
 #include "editors/WaveEditor.h"
 #include "pages/ControlBindings.h"
 #include "pages/SoundUndo.h"
-#include <functional>
-#include <set>
-#include <span>
 #include "updater/Updater.h"
 
 // The content of the main window and the hub of the program: it owns the sound engine,
@@ -124,6 +125,14 @@ public:
     // scale as the tuning. True when it was taken; a failure is shown in an alert.
     bool openSongOrMedia (const juce::File& file);
 
+    // The decoded sound of a file, from the cache or decoded now and kept there; null
+    // with the reader's message when the file cannot be read. Message thread.
+    std::shared_ptr<AudioData> getCachedAudio (const juce::String& path, juce::String& error);
+
+    // Gives every audio clip of the song its decoded sound from the cache; a clip whose
+    // file cannot be read stays without sound. Message thread.
+    void loadClipSounds();
+
     // Parses the scale text into a copy of the tuning; a good parse replaces the tuning
     // and refills the key frequencies, a bad one only keeps its message in the tuning.
     void applyScaleText (const juce::String& text);
@@ -164,6 +173,8 @@ public:
 
     double sampleRate = 48000.0;
     Song song;
+    // Every sound file the song's clips use, decoded once by path and shared by the clips.
+    std::map<juce::String, std::shared_ptr<AudioData>> audioCache;
     juce::MidiBuffer trackMidiBuffers[SongPlayer::numTracks];
     juce::MidiBuffer blockMidi;   // the block's merged MIDI, storage reserved on prepare
 

@@ -197,6 +197,7 @@ void SoundEngine::prepareEngine (double rate, int block)
 {
     blockSize = std::max (64, block);
     sampleRate = rate > 0.0 ? rate : defaultSampleRate;
+    forgetGainRamps();
 
     // Plugins made from now on are made for this rate and block; every slot, filled or
     // not, remembers them for the instances put into it later.

@@ -82,6 +82,10 @@ public:
     void renderMix (juce::AudioBuffer<float>& output, int start, int numSamples, const juce::MidiBuffer& liveMidi,
                     int keysTarget, const juce::MidiBuffer* trackMidi, SongPlayer* player) noexcept;
 
+    // Render thread: the next chunk starts every gain (layers and bus levels) at its own
+    // value instead of ramping from the last chunk's, as after a jump in the song.
+    void forgetGainRamps() noexcept;
+
     int getBlockSize() const noexcept { return blockSize; }
     double getSampleRate() const noexcept { return sampleRate; }
     Layer& layer (int slot) noexcept { return *layers[(size_t) slot]; }
@@ -123,10 +127,14 @@ public:
 private:
     int blockSize = 0;
     double sampleRate = defaultSampleRate;
+    // The levels the sends' and groups' last chunk ended on (render thread); NaN until a
+    // chunk has run, so the first one starts at its own level.
+    float lastSendLevels[numSends];
+    float lastGroupLevels[numGroups];
 
     // One group or send for one chunk: its chain, its plugins, its meter, and its
-    // level into the output. audio thread
+    // level into the output, ramping from the level the last chunk ended on. audio thread
     void renderBus (EffectChain& chain, const EffectParams& params, PluginSlot* plugins, juce::AudioBuffer<float>& bus,
-                    int leftChannel, int chunk, float level, std::atomic<float>& meter,
+                    int leftChannel, int chunk, float level, float& lastLevel, std::atomic<float>& meter,
                     juce::AudioBuffer<float>& output, int outStart) noexcept;
 };

@@ -8,7 +8,7 @@
 #include "files/ProjectFile.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
-#include <thread>
+#include "model/ParallelFor.h"
 
 namespace
 {
@@ -144,20 +144,7 @@ void publishWaveFrames (WaveFrameHolder& holder, std::vector<WaveFrame> frames)
 {
     WaveFrames table;
     table.sets.resize (frames.size());
-    const size_t workers = juce::jlimit ((size_t) 1, (size_t) 8, juce::jmin ((size_t) std::thread::hardware_concurrency(), frames.size() / 4));
-
-    const auto bandLimitEvery = [&] (size_t first)
-    {
-        for (size_t i = first; i < frames.size(); i += workers)
-            table.sets[i] = bandLimitFrame (frames[i]);
-    };
-
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back (bandLimitEvery, w);
-    bandLimitEvery (0);
-    for (auto& t : threads)
-        t.join();
+    parallelFor (frames.size(), 4, [&] (size_t i) { table.sets[i] = bandLimitFrame (frames[i]); });
 
     table.frames = std::move (frames);
     holder.publish (std::make_shared<WaveFrames> (std::move (table)));

@@ -46,9 +46,12 @@ void PluginSlot::copyMidi (const juce::MidiBuffer& source) noexcept
 }
 
 // audio thread
-bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, const juce::MidiBuffer& blockMidi) noexcept
+bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, const juce::MidiBuffer& blockMidi,
+                                   bool* foundEmpty) noexcept
 {
     const juce::SpinLock::ScopedTryLockType held (lock);
+    if (foundEmpty != nullptr)
+        *foundEmpty = held.isLocked() && instance == nullptr;
     if (! held.isLocked() || instance == nullptr || bypassed.load() || numSamples <= 0)
         return false;
     const int channels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());

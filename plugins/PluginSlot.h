@@ -22,8 +22,11 @@ public:
     // channels to left and right (a one-channel instrument to both). False, with the
     // channels untouched, when the slot cannot play this block. The plugin is given the
     // slot's own copy of the MIDI, since a hosted plugin replaces the buffer it is given
-    // with its own output.
-    bool renderInstrument (float* left, float* right, int numSamples, const juce::MidiBuffer& midi) noexcept;
+    // with its own output. `foundEmpty`, when given, tells whether the slot was seen empty
+    // under its lock (a busy slot is not known to be empty), so the caller can play
+    // something else in its place.
+    bool renderInstrument (float* left, float* right, int numSamples, const juce::MidiBuffer& midi,
+                           bool* foundEmpty = nullptr) noexcept;
 
     // audio thread: processes left and right in place. A one-channel plugin hears the
     // average of the two and its output goes to both; a plugin with more channels gets
@@ -47,6 +50,7 @@ public:
     // files): clears what the plugin still rings with, under the slot's lock.
     void resetSound();
 
+    // Message thread (the audio thread learns it from renderInstrument, under the lock).
     bool isEmpty() const noexcept { return instance == nullptr; }
     juce::AudioPluginInstance* getInstance() const noexcept { return instance.get(); }
     double getPreparedRate() const noexcept { return preparedRate; }

@@ -73,6 +73,8 @@ void clearEngineSound (SoundEngine& engine) noexcept
             clearChain (*chain);
 
     clearChain (engine.masterChain);
+    // The file starts at the song's own gains, not ramping from the live ones.
+    engine.forgetGainRamps();
 }
 
 std::vector<ExportTarget> buildExportJobs (ExportHost& host, const juce::File& chosen, bool perTrack)

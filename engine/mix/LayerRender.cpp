@@ -65,10 +65,16 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
     {
         Layer& l = engine.layer (d);
         if (! isRouted (l))
+        {
+            l.gainsKnown = false;   // a layer taken into use again starts at its own gains
             continue;
+        }
 
         if (l.clearVoicesRequest.exchange (false))
-            l.synth.killSynthVoices();
+        {
+            l.synth.fadeOutSynthVoices();
+            l.gainsKnown = false;
+        }
 
         auto& midi = engine.layerMidi;
         midi.clear();
@@ -84,17 +90,20 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
         juce::FloatVectorOperations::clear (left, n);
         juce::FloatVectorOperations::clear (right, n);
 
-        if (! l.instrument.isEmpty())
+        // The built-in synthesiser plays when the instrument slot is found empty under
+        // its lock; a busy or bypassed instrument leaves the layer silent for the chunk.
+        bool noInstrument = false;
+        if (! l.instrument.renderInstrument (left, right, n, midi, &noInstrument))
         {
-            if (! l.instrument.renderInstrument (left, right, n, midi))
+            if (noInstrument)
+            {
+                l.synth.renderSynthBlock (l.buffer, n, midi);
+            }
+            else
             {
                 juce::FloatVectorOperations::clear (left, n);
                 juce::FloatVectorOperations::clear (right, n);
             }
-        }
-        else
-        {
-            l.synth.renderSynthBlock (l.buffer, n, midi);
         }
 
         if (player != nullptr)
@@ -147,34 +156,48 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
             measureBlockLevels (left, right, n, l.scopeFeed, l.peak, l.rms);
 
             if (l.muted.load() || (anySolo && ! l.soloed.load()))
+            {
+                l.gainsKnown = false;
                 continue;
+            }
 
             const double p = juce::jlimit (-1.0, 1.0, (double) l.pan.load());
             const double a = (p + 1.0) * juce::MathConstants<double>::pi / 4.0;
             const float w = l.volume.load() * engine.masterVolume.load();
-            const float gainLeft = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
-            const float gainRight = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
+            Layer::MixGains gains;
+            gains.left = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
+            gains.right = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
+            const float amounts[4] = { l.sendA.load(), l.sendB.load(), l.sendC.load(), l.sendD.load() };
+            for (int k = 0; k < 4; ++k)
+            {
+                gains.sends[0][k] = amounts[k] > 0.0f ? amounts[k] * gains.left : 0.0f;
+                gains.sends[1][k] = amounts[k] > 0.0f ? amounts[k] * gains.right : 0.0f;
+            }
 
+            // Volume, pan and sends ramp across the chunk from where the last one ended.
+            const Layer::MixGains from = l.gainsKnown ? l.lastGains : gains;
+            l.lastGains = gains;
+            l.gainsKnown = true;
             const int destination = l.output.load();
             if (destination >= 1 && destination <= 4)
             {
                 const int c = 2 * (destination - 1);
-                engine.groupBus.addFrom (c, 0, l.buffer, 0, 0, n, gainLeft);
-                engine.groupBus.addFrom (c + 1, 0, l.buffer, 1, 0, n, gainRight);
+                engine.groupBus.addFromWithRamp (c, 0, left, n, from.left, gains.left);
+                engine.groupBus.addFromWithRamp (c + 1, 0, right, n, from.right, gains.right);
             }
             else
             {
-                output.addFrom (0, outStart, l.buffer, 0, 0, n, gainLeft);
+                output.addFromWithRamp (0, outStart, left, n, from.left, gains.left);
                 if (outChannels > 1)
-                    output.addFrom (1, outStart, l.buffer, 1, 0, n, gainRight);
+                    output.addFromWithRamp (1, outStart, right, n, from.right, gains.right);
             }
 
-            const float amounts[4] = { l.sendA.load(), l.sendB.load(), l.sendC.load(), l.sendD.load() };
             for (int k = 0; k < 4; ++k)
-                if (amounts[k] > 0.0f)
+                if (from.sends[0][k] != 0.0f || from.sends[1][k] != 0.0f || gains.sends[0][k] != 0.0f
+                    || gains.sends[1][k] != 0.0f)
                 {
-                    engine.sendBus.addFrom (2 * k, 0, l.buffer, 0, 0, n, amounts[k] * gainLeft);
-                    engine.sendBus.addFrom (2 * k + 1, 0, l.buffer, 1, 0, n, amounts[k] * gainRight);
+                    engine.sendBus.addFromWithRamp (2 * k, 0, left, n, from.sends[0][k], gains.sends[0][k]);
+                    engine.sendBus.addFromWithRamp (2 * k + 1, 0, right, n, from.sends[1][k], gains.sends[1][k]);
                 }
         }
     }

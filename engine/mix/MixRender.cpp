@@ -3,6 +3,7 @@
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include <cmath>
+#include <limits>
 
 // audio thread
 void measureBlockLevels (const float* left, const float* right, int n, SampleFifo& feed,
@@ -82,7 +83,8 @@ float largestMagnitude (const float* s, int n) noexcept
 // audio thread
 void SoundEngine::renderBus (EffectChain& chain, const EffectParams& params, PluginSlot* plugins,
                              juce::AudioBuffer<float>& bus, int leftChannel, int chunk, float level,
-                             std::atomic<float>& meter, juce::AudioBuffer<float>& output, int outStart) noexcept
+                             float& lastLevel, std::atomic<float>& meter, juce::AudioBuffer<float>& output,
+                             int outStart) noexcept
 {
     float* left = bus.getWritePointer (leftChannel);
     float* right = bus.getWritePointer (leftChannel + 1);
@@ -104,9 +106,22 @@ void SoundEngine::renderBus (EffectChain& chain, const EffectParams& params, Plu
     peak *= level;
     meter.store (std::max (0.97f * meter.load(), peak));
 
-    output.addFrom (0, outStart, bus, leftChannel, 0, chunk, level);
+    const float from = std::isnan (lastLevel) ? level : lastLevel;
+    lastLevel = level;
+    output.addFromWithRamp (0, outStart, left, chunk, from, level);
     if (output.getNumChannels() > 1)
-        output.addFrom (1, outStart, bus, leftChannel + 1, 0, chunk, level);
+        output.addFromWithRamp (1, outStart, right, chunk, from, level);
+}
+
+// render thread
+void SoundEngine::forgetGainRamps() noexcept
+{
+    for (auto& level : lastSendLevels)
+        level = std::numeric_limits<float>::quiet_NaN();
+    for (auto& level : lastGroupLevels)
+        level = std::numeric_limits<float>::quiet_NaN();
+    for (auto& l : layers)
+        l->gainsKnown = false;
 }
 
 // audio thread
@@ -140,14 +155,17 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
             // A silent group whose tail has died away costs nothing.
             if (largestMagnitude (l, chunk) == 0.0f && largestMagnitude (r, chunk) == 0.0f
                 && groupMeters[g].load() < 1.0e-5f)
+            {
+                lastGroupLevels[g] = std::numeric_limits<float>::quiet_NaN();
                 continue;
+            }
             renderBus (*groupChains[g], groups[g], busPlugins[5 + g], groupBus, 2 * g, chunk, groupLevels[g].load(),
-                       groupMeters[g], output, at);
+                       lastGroupLevels[g], groupMeters[g], output, at);
         }
 
         for (int s = 0; s < numSends; ++s)
             renderBus (*sendChains[s], sends[s], busPlugins[1 + s], sendBus, 2 * s, chunk, sendLevels[s].load(),
-                       sendMeters[s], output, at);
+                       lastSendLevels[s], sendMeters[s], output, at);
 
         float* out0 = output.getWritePointer (0) + at;
         float* out1 = channels > 1 ? output.getWritePointer (1) + at : out0;

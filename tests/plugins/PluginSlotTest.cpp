@@ -175,3 +175,33 @@ TEST (PluginSlot, PlayingAddsNoAllocationAndNoLock)
     EXPECT_EQ (allocations.count(), 0u);
     EXPECT_EQ (locks.count(), 0u);
 }
+
+// Whether the slot is empty is learnt under its lock: a busy slot is not known to be.
+TEST (PluginSlot, EmptinessIsLearntUnderTheSlotsLock)
+{
+    PluginSlot slot;
+    slot.prepare (48000.0, 128);
+    testplugins::install (slot, std::make_unique<TestPlugin> (0, 2, 0.1f));
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    std::vector<float> l (128, 9.0f), r (128, 9.0f);
+    bool empty = true;
+    EXPECT_TRUE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    EXPECT_FALSE (empty);
+    {
+        const juce::SpinLock::ScopedLockType busy (slot.lock);
+        EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    }
+    EXPECT_FALSE (empty);
+
+    std::unique_ptr<juce::AudioPluginInstance> none;
+    PluginHost::installPluginInstance (slot, none);
+    EXPECT_TRUE (slot.isEmpty());
+    EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    EXPECT_TRUE (empty);
+    {
+        const juce::SpinLock::ScopedLockType busy (slot.lock);
+        EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    }
+    EXPECT_FALSE (empty);
+}

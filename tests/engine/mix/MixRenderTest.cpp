@@ -125,8 +125,13 @@ TEST (BlockRendering, GroupMetersFollowTheirLevel)
     EXPECT_NEAR (f.engine->groupMeters[1].load(), 0.6f * 0.8f, 1e-6);
     EXPECT_EQ (f.engine->groupMeters[0].load(), 0.0f);
 
+    // A level turned to 0 fades out over one block, then the group adds nothing.
     f.engine->groupLevels[1] = 0.0f;
     f.engine->groupMeters[1] = 0.0f;
+    const auto fading = f.render (256);
+    EXPECT_NEAR (fading.getSample (0, 0), 0.3f * 0.8f, 1e-6f);
+    EXPECT_NEAR (fading.getSample (0, 255), 0.3f * 0.8f / 256.0f, 1e-5f);
+    EXPECT_EQ (f.engine->groupMeters[1].load(), 0.0f);
     const auto out = f.render (256);
     EXPECT_EQ (sound::peak (out.getReadPointer (0), 256), 0.0f);
     EXPECT_EQ (f.engine->groupMeters[1].load(), 0.0f);
