@@ -286,7 +286,8 @@ TEST (VoicePageWiring, MasterBendAndModReachEveryLayer)
         EXPECT_FLOAT_EQ (rig.main.engine.layer (slot).pitchBend.load(), 0.0f) << slot;
 }
 
-// The volume knob turned between two device blocks is heard in the very next block.
+// The volume knob turned between two device blocks is heard in the very next block: the
+// gain glides there across that block (so the step makes no click) and holds after it.
 TEST (VoicePageWiring, AKnobTurnReachesTheNextBlock)
 {
     VoiceRig rig;
@@ -303,8 +304,10 @@ TEST (VoicePageWiring, AKnobTurnReachesTheNextBlock)
         block();
     const double loud = block();
     ASSERT_GT (loud, 0.01);
-    rig.knob ("volume").setValue (0.1, juce::sendNotificationSync);
-    EXPECT_LT (block(), loud * 0.5);
+    rig.knob ("volume").setValue (0.1, juce::sendNotificationSync);   // from 0.8
+    EXPECT_LT (block(), loud * 0.7);
+    EXPECT_LT (sound::rms (buffer.getReadPointer (0) + 384, 128), loud * 0.4);
+    EXPECT_NEAR (block() / loud, 0.125, 0.03);
 }
 
 TEST (VoicePageWiring, AWaveSavedAndLoadedComesBackAsTheFrameShowing)
