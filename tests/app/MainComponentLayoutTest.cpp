@@ -42,6 +42,7 @@ TEST (MainComponentLayout, ColumnsAndHeaderFollowTheWindowWidth)
 
         // The page area runs between the columns, 14 px from each.
         EXPECT_EQ (main.layout.pageArea.getX(), 10 + c.layerColumn + 14) << c.width;
+        EXPECT_EQ (main.waveEditor.getBounds(), main.layout.waveEditor) << c.width;
         EXPECT_EQ (main.layout.pageArea.getRight(), c.width - 10 - c.masterColumn - 14) << c.width;
         EXPECT_EQ (main.keyboard.getBottom(), main.getHeight() - 10);
         EXPECT_EQ (main.keyboard.getHeight(), 110);
@@ -154,7 +155,8 @@ TEST (MainComponentLayout, PagesShowTheirOwnControls)
         EXPECT_EQ (main.resetPageButton.isVisible(), n <= 2) << n;
         EXPECT_EQ (main.keyboard.pickMode, n == 3) << n;
         for (auto* c : std::initializer_list<juce::Component*> { &main.layerScopeBefore, &main.layerScopeAfter, &main.layerMeter,
-                                                                 &main.waveTools[0], &main.waveTools[8], &main.frameLabel })
+                                                                 &main.waveTools[0], &main.waveTools[8], &main.frameLabel,
+                                                                 &main.waveEditor })
             EXPECT_EQ (c->isVisible(), n != 5) << n;
         EXPECT_TRUE (main.masterScope.isVisible());
     }
