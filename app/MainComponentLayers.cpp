@@ -142,10 +142,8 @@ void MainComponent::clickLayerRow (int row, juce::ModifierKeys mods)
             {
                 currentLayer = *pickedLayers.begin();
                 soundInTrack = currentLayer;
-                refreshLayerControls();
             }
-            else
-                refreshLayerList();
+            refreshLayerControls();
             return;
         }
         pickedLayers.insert (slot);
