@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <span>
 #include <vector>
 #include "app/ButtonRow.h"
 #include "app/ExportMenu.h"
@@ -25,6 +24,8 @@
 #include "model/Tuning.h"
 #include "editors/WaveEditor.h"
 #include "pages/ControlBindings.h"
+#include "panels/DrumKitEditor.h"
+#include "panels/DrumKitHost.h"
 #include "pages/SoundUndo.h"
 #include "updater/Updater.h"
 
@@ -283,18 +284,19 @@ public:
     bool loadWaveFrameFile (const juce::File& file);
     bool saveWaveFrameFile (const juce::File& file) const;
 
-    // What the drum kit editor calls (it shows in the wave editor's place while the
-    // layer plays a drum kit): before an edit, a kit chosen, a drum row changed, a piece
-    // auditioned on MIDI channel 16.
-    void beforeDrumEdit() { pushSoundUndo ("drumkit"); }
-    void chooseDrumKit (int kit);
-    void changeDrumEdit (int midiKey, const DrumEdit& edit);
-    void auditionDrum (int midiKey);
-    // The drum kit editor once its panel exists: shown in the wave editor's place while
-    // the layer plays a drum kit, and loaded with the layer's kit and its 128 edits (the
-    // editor's own being-filled flag set meanwhile) whenever the source controls refresh.
-    juce::Component* drumKitEditor = nullptr;
-    std::function<void (int kit, std::span<const DrumEdit, 128> edits)> loadDrumKitEditor;
+    // The drum kit editor, shown in the wave editor's place while the edited layer plays a
+    // drum kit and loaded from the layer whenever the source controls refresh; it edits the
+    // edited layer through this link.
+    struct DrumKitLink final : DrumKitHost
+    {
+        explicit DrumKitLink (MainComponent& m) : main (m) {}
+        Layer& editedLayer() override { return main.engine.layer (main.currentLayer); }
+        void pushSoundUndo (const juce::String& key) override { main.pushSoundUndo (key); }
+        juce::MidiKeyboardState& keyboardState() override { return main.keyboardState; }
+        MainComponent& main;
+    };
+    DrumKitEditor drumKitEditor;
+    DrumKitLink drumKitLink { *this };
 
     // Empties the tracks of free layer slots, so that a song undo or redo never brings
     // notes back onto a layer that was removed. Call after a song step is applied.

@@ -200,6 +200,7 @@ void MainComponent::resized()
     u.removeFromTop (6);
     layerScopeAfter.setBounds (u);
     layout.drumKitEditor = layout.waveEditor.withTop (upper.getY()).withBottom (layout.waveEditor.getBottom());
+    drumKitEditor.setBounds (layout.drumKitEditor);
 
     // The effects header row's right end.
     auto headerBoxes = headerRow;

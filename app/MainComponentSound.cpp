@@ -1,9 +1,8 @@
 // The sound of the edited layer on screen: the knob pages' bindings filled from it, sound
-// undo and redo, the Voice page's wave editor and tools, its frames, the drum kit's
-// hook-up, and the Master, Bend and Mod sliders.
+// undo and redo, the Voice page's wave editor and tools, its frames, the drum kit editor
+// in the wave editor's place, and the Master, Bend and Mod sliders.
 #include "app/MainComponent.h"
 #include "engine/analysis/WaveFrameFile.h"
-#include "engine/synth/DrumKit.h"
 #include "engine/synth/WaveFrames.h"
 #include "model/LayerParamKeys.h"
 #include "model/WaveShapes.h"
@@ -22,9 +21,6 @@ const char* const waveToolTips[] = {
     "Load a .wav, .aif or .flac as this wave's frame",
 };
 
-constexpr int drumAuditionChannel = 16;
-constexpr float drumAuditionVelocity = 0.85f;
-constexpr int drumAuditionMs = 200;
 } // namespace
 
 void MainComponent::wireVoicePage()
@@ -54,6 +50,9 @@ void MainComponent::wireVoicePage()
     nextFrameButton.onClick = [this] { showWaveFrame (currentFrame + 1); };
     addFrameButton.onClick = [this] { addWaveFrame(); };
     removeFrameButton.onClick = [this] { removeWaveFrame(); };
+
+    addChildComponent (drumKitEditor);
+    bindDrumKitEditor (drumKitEditor, drumKitLink);
 
     // Master, Bend and Mod.
     masterSlider.onValueChange = [this] { engine.masterVolume.store ((float) masterSlider.getValue()); };
@@ -93,10 +92,9 @@ void MainComponent::refreshSourceControls()
     for (auto* c : std::initializer_list<juce::Component*> { &previousFrameButton, &nextFrameButton, &addFrameButton,
                                                              &removeFrameButton, &frameLabel })
         c->setVisible (wave);
-    if (drumKitEditor != nullptr)
-        drumKitEditor->setVisible (page != sequencerPage && drums);
-    if (drums && loadDrumKitEditor)
-        loadDrumKitEditor (layer.drumKit.load(), layer.drumEdits);
+    drumKitEditor.setVisible (page != sequencerPage && drums);
+    if (drums)
+        loadDrumKitEditor (drumKitEditor, layer);
 }
 
 void MainComponent::showWaveFrame (int n)
@@ -236,34 +234,4 @@ void MainComponent::removeWaveFrame()
     if (waveFrameCount (frames) >= 2)
         ::removeWaveFrame (frames, currentFrame);
     showWaveFrame (currentFrame);
-}
-
-//==============================================================================
-void MainComponent::chooseDrumKit (int kit)
-{
-    auto& layer = engine.layer (currentLayer);
-    setLayerParam (layer, "drumkit", kit);
-    buildDrumKit (layer.synth, layer.drumKit.load(), layer.drumEdits);
-}
-
-void MainComponent::changeDrumEdit (int midiKey, const DrumEdit& edit)
-{
-    if (midiKey < 0 || midiKey > 127)
-        return;
-    auto& layer = engine.layer (currentLayer);
-    layer.drumEdits[(size_t) midiKey] = edit;
-    buildDrumKit (layer.synth, layer.drumKit.load(), layer.drumEdits);
-}
-
-void MainComponent::auditionDrum (int midiKey)
-{
-    if (midiKey < 0 || midiKey > 127)
-        return;
-    keyboardState.noteOn (drumAuditionChannel, midiKey, drumAuditionVelocity);
-    juce::Component::SafePointer<MainComponent> safe (this);
-    juce::Timer::callAfterDelay (drumAuditionMs, [safe, midiKey]
-    {
-        if (safe != nullptr)
-            safe->keyboardState.noteOff (drumAuditionChannel, midiKey, 0.0f);
-    });
 }

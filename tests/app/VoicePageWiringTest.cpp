@@ -215,50 +215,50 @@ TEST (VoicePageWiring, DeletingTheOnlyFrameKeepsItAndUndoRestoresTheSameState)
 TEST (VoicePageWiring, ADrumKitTakesTheWaveEditorsPlace)
 {
     VoiceRig rig;
-    juce::Component drums;
-    rig.main.drumKitEditor = &drums;
-    int loadedKit = -1;
-    float loadedPitch = 0.0f;
-    rig.main.loadDrumKitEditor = [&] (int kit, std::span<const DrumEdit, 128> edits)
-    {
-        loadedKit = kit;
-        loadedPitch = edits[36].pitch;
-    };
+    auto& drums = rig.main.drumKitEditor;
+    EXPECT_FALSE (drums.isVisible());
+    EXPECT_EQ (drums.getBounds(), rig.main.layout.drumKitEditor);
     rig.main.controls.find ("source")->comboBox->setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (rig.main.engine.layer (rig.first).source.load(), 2);
     EXPECT_FALSE (rig.main.waveEditor.isVisible());
     EXPECT_FALSE (rig.main.waveTools[0].isVisible());
     EXPECT_TRUE (drums.isVisible());
-    EXPECT_EQ (loadedKit, 0);
+    EXPECT_EQ (drums.kitChooser.getSelectedId(), 1);
 
-    // Another layer plays its wave again.
+    // Another layer plays its wave again; the Sequencer page shows neither.
     rig.main.selectLayer (rig.second);
     EXPECT_TRUE (rig.main.waveEditor.isVisible());
     EXPECT_FALSE (drums.isVisible());
     rig.main.selectLayer (rig.first);
+    rig.main.showPage (MainComponent::sequencerPage);
+    EXPECT_FALSE (drums.isVisible());
+    rig.main.showPage (MainComponent::voicePage);
+    EXPECT_TRUE (drums.isVisible());
 
-    // Drum edits merge into one step; the audition note ends 200 ms later.
-    rig.main.beforeDrumEdit();
-    rig.main.changeDrumEdit (36, { 2.0f, 1.0f, 1.0f, 1.0f, 0.0f });
-    rig.main.beforeDrumEdit();
-    rig.main.chooseDrumKit (3);
-    EXPECT_EQ (rig.main.engine.layer (rig.first).drumKit.load(), 3);
-    EXPECT_FLOAT_EQ (rig.main.engine.layer (rig.first).drumEdits[36].pitch, 2.0f);
+    // The editor's changes go to the edited layer; quick ones merge into one step.
+    auto* kick = std::find_if (drums.rows.begin(), drums.rows.end(), [] (const auto& r) { return r->key == 36; })->get();
+    drums.onBeforeChange();
+    drums.onEdit (36, { 2.0f, 1.0f, 1.0f, 1.0f, 0.0f });
+    drums.onBeforeChange();
+    drums.onKitChosen (3);
+    auto& layer = rig.main.engine.layer (rig.first);
+    EXPECT_EQ (layer.drumKit.load(), 3);
+    EXPECT_FLOAT_EQ (layer.drumEdits[36].pitch, 2.0f);
     EXPECT_EQ (rig.main.soundUndo.undoList().size(), 2u);   // the source change, then the drum edits
 
-    // Undo of the drum edits loads the editor again from the layer.
+    // Undo and redo load the editor again from the layer.
     rig.main.undoRedoSound (false);
-    EXPECT_EQ (loadedKit, 0);
-    EXPECT_FLOAT_EQ (loadedPitch, 0.0f);
+    EXPECT_EQ (drums.kitChooser.getSelectedId(), 1);
+    EXPECT_FALSE (kick->isChanged());
     rig.main.undoRedoSound (true);
-    EXPECT_EQ (loadedKit, 3);
-    EXPECT_FLOAT_EQ (loadedPitch, 2.0f);
-    rig.main.auditionDrum (38);
+    EXPECT_EQ (drums.kitChooser.getSelectedId(), 4);
+    EXPECT_FLOAT_EQ (kick->currentEdit().pitch, 2.0f);
+
+    // Hearing a piece plays its key on channel 16 for 200 ms.
+    drums.onHear (38);
     EXPECT_TRUE (rig.main.keyboardState.isNoteOn (16, 38));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
     EXPECT_FALSE (rig.main.keyboardState.isNoteOn (16, 38));
-    rig.main.drumKitEditor = nullptr;
-    rig.main.loadDrumKitEditor = {};
 }
 
 TEST (VoicePageWiring, MasterBendAndModReachEveryLayer)
