@@ -375,10 +375,6 @@ public:
     DrumKitEditor drumKitEditor;
     DrumKitLink drumKitLink { *this };
 
-    // Empties the tracks of free layer slots, so that a song undo or redo never brings
-    // notes back onto a layer that was removed. Call after a song step is applied.
-    void clearTracksOfFreeLayers();
-
     // The host sides of the bindings and of sound undo.
     const Song& currentSong() const override { return song; }
     int editedLayer() const override { return currentLayer; }

@@ -198,14 +198,15 @@ void MainComponent::addLayerFromList()
     if (slot < 0)
         return;
     clearTrack (song, slot);
+    settleTrackInHistory (songHistory, song, slot);
     publishSong();
     selectLayer (slot);
 }
 
 void MainComponent::duplicatePickedLayers()
 {
-    // Layers are not part of the song, so no song-undo step is taken here: undoing one
-    // would take the copies' notes away and leave the copies themselves.
+    // Layers are not part of the song, so this is no song-undo step (undoing it would take
+    // the copies' notes away and leave the copies); every step keeps the copies' notes.
     std::set<int> copies;
     for (int slot : engine.layerOrder())
     {
@@ -215,6 +216,7 @@ void MainComponent::duplicatePickedLayers()
         if (copy < 0)
             break;
         copyTrack (song, slot, copy);
+        settleTrackInHistory (songHistory, song, copy);
         copies.insert (copy);
     }
     publishSong();
@@ -230,7 +232,8 @@ void MainComponent::removePickedLayers()
     if (engine.layerOrder().size() < 2)
         return;
     // No song-undo step either: undoing a removal would bring the notes back onto a slot
-    // that no longer holds a layer, and the next "Add layer" would wipe them.
+    // that no longer holds a layer, where the next "Add layer" would wipe them. Every step
+    // forgets the removed layer's track instead.
     for (int slot : engine.layerOrder())
     {
         if (pickedLayers.count (slot) == 0)
@@ -238,6 +241,7 @@ void MainComponent::removePickedLayers()
         if (engine.layerOrder().size() < 2)
             break;
         clearTrack (song, slot);
+        settleTrackInHistory (songHistory, song, slot);
         engine.removeLayer (slot);
     }
     soundUndo.clear();   // its steps name layer slots
@@ -245,19 +249,6 @@ void MainComponent::removePickedLayers()
     pickedLayers.clear();
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());
-}
-
-void MainComponent::clearTracksOfFreeLayers()
-{
-    bool cleared = false;
-    for (int slot = 0; slot < SoundEngine::numSlots; ++slot)
-        if (! engine.layer (slot).inUse.load() && ! trackIsEmpty (song, slot))
-        {
-            clearTrack (song, slot);
-            cleared = true;
-        }
-    if (cleared)
-        publishSong();
 }
 
 int MainComponent::layerRowAt (int y) const

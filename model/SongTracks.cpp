@@ -3,6 +3,15 @@
 namespace
 {
 bool isTrack (int track) noexcept { return track >= 0 && track < Song::numTracks; }
+
+void copyTrackBetween (const Song& from, int source, Song& to, int destination)
+{
+    const auto s = (size_t) source, d = (size_t) destination;
+    to.notes[d] = from.notes[s];
+    to.blocks[d] = from.blocks[s];
+    to.audioClips[d] = from.audioClips[s];
+    to.lanes[d] = from.lanes[s];
+}
 } // namespace
 
 void clearTrack (Song& song, int track)
@@ -20,17 +29,14 @@ void copyTrack (Song& song, int source, int destination)
 {
     if (! isTrack (source) || ! isTrack (destination) || source == destination)
         return;
-    const auto s = (size_t) source, d = (size_t) destination;
-    song.notes[d] = song.notes[s];
-    song.blocks[d] = song.blocks[s];
-    song.audioClips[d] = song.audioClips[s];
-    song.lanes[d] = song.lanes[s];
+    copyTrackBetween (song, source, song, destination);
 }
 
-bool trackIsEmpty (const Song& song, int track)
+void settleTrackInHistory (SongHistory& history, const Song& song, int track)
 {
     if (! isTrack (track))
-        return true;
-    const auto t = (size_t) track;
-    return song.notes[t].empty() && song.blocks[t].empty() && song.audioClips[t].empty() && song.lanes[t].empty();
+        return;
+    for (auto* steps : { &history.undo, &history.redo })
+        for (auto& step : *steps)
+            copyTrackBetween (song, track, step, track);
 }

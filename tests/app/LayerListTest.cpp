@@ -138,22 +138,42 @@ TEST (LayerList, RemovingEveryPickedLayerLeavesTheLastWithItsTrack)
     EXPECT_EQ (rig.main.engine.layerOrder().size(), 1u);
 }
 
-// Notes that come back onto a removed layer's track (say from an older song step) are
-// dropped, so that a later "Add layer" never meets them and no free slot plays them.
-TEST (LayerList, TracksOfRemovedLayersStayEmpty)
+// Layers are not part of the song: removing or duplicating one is no song-undo step, and
+// no song step undone or redone afterwards brings notes back onto a layer that is gone, onto
+// the next layer added in its slot, or takes a copy's notes away.
+TEST (LayerList, SongUndoNeverPutsNotesOnALayerThatIsGone)
 {
     LayerRig rig { "Lead", "Pad" };
-    const int pad = rig.slotOf ("Pad");
+    const int lead = rig.slotOf ("Lead"), pad = rig.slotOf ("Pad");
+    rig.main.pushSongUndo();   // an edit of both tracks
+    rig.main.song.notes[(size_t) lead].push_back ({});
+    rig.main.song.notes[(size_t) pad].push_back ({});
+
     rig.main.clickLayerRow (1, noKeys);
     rig.main.removePickedLayers();
+    EXPECT_EQ (rig.main.songHistory.undo.size(), 1u);
+    rig.main.undoRedoSong (false);   // the edit undone: Lead back to one note, Pad's track stays empty
+    EXPECT_EQ (rig.main.song.notes[(size_t) lead].size(), 1u);
+    EXPECT_TRUE (rig.main.song.notes[(size_t) pad].empty());
+    rig.main.undoRedoSong (true);
     EXPECT_TRUE (rig.main.song.notes[(size_t) pad].empty());
 
-    rig.main.song.notes[(size_t) pad].push_back ({});   // a song step restored the old track
-    rig.main.song.lanes[(size_t) pad].push_back ({});
-    rig.main.clearTracksOfFreeLayers();
+    // A new layer in the freed slot starts empty and stays so through undo.
+    rig.main.addLayerFromList();
+    ASSERT_EQ (rig.main.currentLayer, pad);
+    rig.main.undoRedoSong (false);
     EXPECT_TRUE (rig.main.song.notes[(size_t) pad].empty());
-    EXPECT_TRUE (rig.main.song.lanes[(size_t) pad].empty());
-    EXPECT_EQ (rig.main.song.notes[(size_t) rig.slotOf ("Lead")].size(), 1u);
+    rig.main.undoRedoSong (true);
+
+    // A duplicate keeps the notes it was made with whichever step is undone.
+    rig.main.clickLayerRow (0, noKeys);
+    rig.main.duplicatePickedLayers();
+    const int copy = rig.slotOf ("Lead copy");
+    EXPECT_EQ (rig.main.songHistory.undo.size(), 1u);
+    EXPECT_EQ (rig.main.song.notes[(size_t) copy].size(), 2u);
+    rig.main.undoRedoSong (false);
+    EXPECT_EQ (rig.main.song.notes[(size_t) lead].size(), 1u);
+    EXPECT_EQ (rig.main.song.notes[(size_t) copy].size(), 2u);
 }
 
 TEST (LayerList, DuplicatesSitBelowTheirSourcesWithCopiesOfTheirTracks)
