@@ -7,6 +7,7 @@
 #include "model/LayerParamKeys.h"
 #include "model/WaveShapes.h"
 #include "tests/support/SoundMeasure.h"
+#include "tests/support/TestSoundFiles.h"
 
 namespace
 {
@@ -313,9 +314,8 @@ TEST (VoicePageWiring, AKnobTurnReachesTheNextBlock)
 TEST (VoicePageWiring, AWaveSavedAndLoadedComesBackAsTheFrameShowing)
 {
     VoiceRig rig;
-    const auto folder = juce::File::createTempFile ("wave-files");
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("saw.wav");
+    const testsound::ScratchFolder folder;
+    const auto file = folder.file ("saw.wav");
     rig.main.applyWaveTool (2, false);
     ASSERT_TRUE (rig.main.saveWaveFrameFile (file));
     rig.main.applyWaveTool (0, false);
@@ -331,10 +331,27 @@ TEST (VoicePageWiring, AWaveSavedAndLoadedComesBackAsTheFrameShowing)
     EXPECT_EQ (rig.main.soundUndo.undoList().size(), steps + 1);
 
     // A file that is not sound changes nothing.
-    const auto text = folder.getChildFile ("notes.wav");
+    const auto text = folder.file ("notes.wav");
     ASSERT_TRUE (text.replaceWithText ("not a sound"));
     EXPECT_FALSE (rig.main.loadWaveFrameFile (text));
     EXPECT_EQ (rig.layerFrame(), loaded);
     EXPECT_EQ (rig.main.soundUndo.undoList().size(), steps + 1);
-    folder.deleteRecursively();
+}
+
+// An opened song brings its own layers into the slots: no sound step or pick of the
+// previous song's layers is left to land on them.
+TEST (VoicePageWiring, OpeningASongForgetsTheSoundStepsAndPicks)
+{
+    VoiceRig rig;
+    const testsound::ScratchFolder folder;
+    const auto file = folder.file ("tune.sorvelin");
+    ASSERT_TRUE (rig.main.writeSongFile (file));
+
+    rig.main.clickLayerRow (1, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    rig.knob ("cutoff").setValue (300.0, juce::sendNotificationSync);
+    ASSERT_TRUE (rig.main.soundUndo.canUndo());
+    ASSERT_TRUE (rig.main.openSongOrMedia (file));
+    EXPECT_FALSE (rig.main.soundUndo.canUndo());
+    EXPECT_FALSE (rig.main.soundUndoButton.isEnabled());
+    EXPECT_EQ (rig.main.pickedLayers, (std::set<int> { rig.main.currentLayer }));
 }
