@@ -38,6 +38,7 @@ public:
             owner.engine.moveLayer (owner.layerRows[(size_t) dragged], target);
             dragged = target;
             owner.refreshLayerList();
+            owner.refreshTransport();
         }
     }
 
@@ -110,6 +111,7 @@ void MainComponent::wireLayerList()
         }
         engine.layer (currentLayer).name = text;
         refreshLayerList();
+        refreshTransport();
     };
 
     holdToggle.onClick = [this] { setHoldFrequency(); };
@@ -125,6 +127,7 @@ void MainComponent::selectLayer (int slot)
     currentLayer = slot;
     soundInTrack = currentLayer;
     refreshLayerControls();
+    refreshTransport();
 }
 
 void MainComponent::clickLayerRow (int row, juce::ModifierKeys mods)
@@ -144,6 +147,7 @@ void MainComponent::clickLayerRow (int row, juce::ModifierKeys mods)
                 soundInTrack = currentLayer;
             }
             refreshLayerControls();
+            refreshTransport();
             return;
         }
         pickedLayers.insert (slot);
@@ -190,6 +194,7 @@ void MainComponent::movePickedLayers (int direction)
     for (size_t i = 0; i < order.size(); ++i)
         engine.moveLayer (order[i], (int) i);
     refreshLayerList();
+    refreshTransport();
 }
 
 void MainComponent::addLayerFromList()
