@@ -28,9 +28,10 @@
 #include "model/Tuning.h"
 #include "editors/WaveEditor.h"
 #include "pages/ControlBindings.h"
+#include "pages/SoundUndo.h"
 #include "panels/DrumKitEditor.h"
 #include "panels/DrumKitHost.h"
-#include "pages/SoundUndo.h"
+#include "recorder/CursorOverlay.h"
 #include "updater/Updater.h"
 
 // The content of the main window and the hub of the program: it owns the sound engine,
@@ -402,6 +403,9 @@ public:
 
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
+
+    // The demo recorder's fake pointer and caption; shown only in the recorder's copy.
+    CursorOverlay cursorOverlay;
 
     // The settings file's place and options.
     static juce::PropertiesFile::Options settingsOptions();
