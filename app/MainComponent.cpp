@@ -47,6 +47,8 @@ MainComponent::MainComponent (bool isInteractive)
     juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
     buildWindowControls();
+    wireLayerList();
+    wireVoicePage();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -155,13 +157,6 @@ MainComponent::~MainComponent()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         juce::Typeface::clearTypefaceCache();
     }
-}
-
-void MainComponent::selectLayer (int slot)
-{
-    currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
-    soundInTrack = currentLayer;
-    refreshLayerList();
 }
 
 std::shared_ptr<AudioData> MainComponent::getCachedAudio (const juce::String& path, juce::String& error)

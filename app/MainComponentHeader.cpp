@@ -181,6 +181,8 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         const bool redo = letter == 'Y' || mods.isShiftDown();
         if (page == sequencerPage)
             undoRedoSong (redo);
+        else
+            undoRedoSound (redo);
         return true;
     }
     return false;
@@ -262,11 +264,14 @@ void MainComponent::newSong()
     keysThisTrack = false;
     keysTarget = -1;
     clearSongUndo();
+    soundUndo.clear();
+    pickedLayers.clear();
     openPatternId = 0;
     playbackState.startBeat = 0.0;
     publishSong();
 
     masterSlider.setValue (1.0, juce::dontSendNotification);
+    refreshBoundControls (true);
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());
     refreshTransport();

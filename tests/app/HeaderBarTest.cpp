@@ -3,6 +3,7 @@
 #include "app/MainComponent.h"
 #include "app/UiScale.h"
 #include "model/EffectParamKeys.h"
+#include "model/LayerParamKeys.h"
 #include "tests/support/Builders.h"
 #include "tests/support/ScreenInputLock.h"
 
@@ -89,6 +90,20 @@ TEST (WindowKeys, ShortcutsByPage)
         main.showPage (c.page);
         EXPECT_EQ (main.keyPressed (c.key), c.handled) << c.key.getTextDescription() << " on page " << c.page;
         EXPECT_EQ (main.song.notes[0].size(), (size_t) c.notesAfter) << c.key.getTextDescription() << " on page " << c.page;
+    }
+
+    // Off the Sequencer page the same keys step the sound.
+    {
+        Main main;
+        auto& layer = main.engine.layer (main.currentLayer);
+        const double before = getLayerParam (layer, "reverb_mix");
+        main.pushSoundUndo ("reverb_mix");
+        setLayerParam (layer, "reverb_mix", 0.9);
+        main.showPage (MainComponent::layerEffectsPage);
+        EXPECT_TRUE (main.keyPressed (ctrl ('z')));
+        EXPECT_DOUBLE_EQ (getLayerParam (main.engine.layer (main.currentLayer), "reverb_mix"), before);
+        EXPECT_TRUE (main.keyPressed (ctrl ('y')));
+        EXPECT_NEAR (getLayerParam (main.engine.layer (main.currentLayer), "reverb_mix"), 0.9, 1.0e-6);
     }
 
     // Redo on the Sequencer page: Ctrl + Shift + Z and Ctrl + Y.
@@ -178,6 +193,7 @@ TEST (NewSong, StartsAgainWithOnePlainLayerAndNoSteps)
     main.pushSongUndo();
     main.song.notes[0].edit().push_back (makeNote (60, 0.0, 1.0));
     main.tuning.transpose = 50.0;
+    main.pushSoundUndo ("reverb_mix");
     main.playbackState.startBeat = 12.0;
 
     main.newSong();
@@ -192,4 +208,6 @@ TEST (NewSong, StartsAgainWithOnePlainLayerAndNoSteps)
     EXPECT_EQ (main.tuning.transpose, 0.0);
     EXPECT_EQ (main.playbackState.startBeat.load(), 0.0);
     EXPECT_FALSE (main.songHistory.canUndo());
+    EXPECT_FALSE (main.soundUndo.canUndo());
+    EXPECT_FALSE (main.soundUndoButton.isEnabled());
 }
