@@ -49,6 +49,7 @@ MainComponent::MainComponent (bool isInteractive)
     buildWindowControls();
     wireLayerList();
     wireVoicePage();
+    wireEffectsPages();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.

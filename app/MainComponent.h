@@ -32,6 +32,10 @@
 #include "pages/SoundUndo.h"
 #include "panels/DrumKitEditor.h"
 #include "panels/DrumKitHost.h"
+#include "panels/EffectPanelsHost.h"
+#include "panels/FxOrderPanel.h"
+#include "panels/SpoolPanel.h"
+#include "plugins/PluginMenu.h"
 #include "recorder/CursorOverlay.h"
 #include "updater/Updater.h"
 
@@ -46,7 +50,8 @@ class MainComponent : public juce::AudioAppComponent,
                       public juce::FileDragAndDropTarget,
                       public ExportMenuHost,
                       public ControlBindings::Host,
-                      public SoundUndo::Host
+                      public SoundUndo::Host,
+                      public EffectPanelsHost
 {
 public:
     explicit MainComponent (bool interactive);
@@ -75,6 +80,33 @@ public:
     void applyUiScale (double factor);
     // Greys out the sizes at which the window would not fit the main display.
     void refreshScaleChoices();
+    // The effects pages (MainComponentEffects.cpp). busName: "Master", "Send A".."Send D"
+    // or the group's name for bus 0..8.
+    juce::String busName (int bus) const;
+    // The bus box: the master, the four sends and the four groups, the selected one shown.
+    void refreshEffectBusChoices();
+    // A group's new name, trimmed and cut to 32 characters; a blank name changes nothing.
+    void renameGroupBus (int group, const juce::String& name);
+    // The effects pages' header line, its buttons and bus box, after a page, layer, bus or
+    // group name change; panels close off the effects pages.
+    void refreshEffectsHeader();
+    void refreshSpoolButton() override;
+    void toggleSpoolPanel();
+    void showFxOrderPanel (bool show) override;
+    void hideSpoolPanel() override;
+    bool masterEffectsPageShown() override;
+    EffectParams& editedEffects() override;
+    Spool* editedSpool() override;
+    void forgetUndoMergeName() override;
+    void updatePluginsButton();
+    void showPluginMenu();
+    // Slot 0 the edited layer's instrument, 1..4 the effect slots of the chain shown; the
+    // parameter is set (clamped to 0..1) when the slot holds a plugin that has it.
+    bool setPluginParameter (int slot, int parameterIndex, float value);
+    // Every knob of the Voice or an effects page back to a new layer's (or a new bus's)
+    // value in one undo step; the effects pages also reset the Spool, but keep the order.
+    void resetPage();
+
     // The "Audio and MIDI" dialog over the device manager.
     void showAudioMidiDialog();
     // After the window is up: the kept-files notice, then (unless started with
@@ -300,6 +332,8 @@ public:
     std::unique_ptr<AudioDeviceMemory> deviceMemory;   // keeps the device chosen in the dialog
     juce::Component::SafePointer<juce::DialogWindow> audioMidiWindow;
     bool noAudioDevice = false;   // no device could be opened at start
+    SpoolPanel spoolPanel;
+    FxOrderPanel fxOrderPanel;
     juce::Component::SafePointer<juce::DialogWindow> startPanelWindow;
     // One row of the layer list.
     struct LayerRow
@@ -447,6 +481,9 @@ private:
 
     void buildWindowControls();
     void wireHeaderBar();
+    void wireEffectsPages();
+    void keepOverlayOnTop();
+    PluginMenuTarget pluginMenuTarget();
     void startAudioDevice();
     void wireLayerList();
     void wireVoicePage();

@@ -257,6 +257,7 @@ void MainComponent::newSong()
         engine.masterVolume = 1.0f;
         copyEffectParams (EffectParams {}, engine.masterEffects);
         engine.resetBuses();
+        selectedBusIndex = juce::jlimit (0, SoundEngine::numBuses - 1, selectedBusIndex);
         song = Song {};
         tuning = Tuning {};
     }
@@ -271,6 +272,7 @@ void MainComponent::newSong()
     publishSong();
 
     masterSlider.setValue (1.0, juce::dontSendNotification);
+    refreshEffectBusChoices();
     refreshBoundControls (true);
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());

@@ -213,6 +213,8 @@ void MainComponent::resized()
 
     layout.effectPanels = juce::Rectangle<int>::leftTopRightBottom (layout.waveEditor.getX(), upper.getY(), meterRight,
                                                                     juce::jmax (upper.getY(), headerRow.getY() - 4));
+    spoolPanel.setBounds (layout.effectPanels);
+    fxOrderPanel.setBounds (layout.effectPanels);
     layout.lowerPages = pageArea.withTop (juce::jmax (pageArea.getY(), pageArea.getBottom() - lowerPageHeight));
 
     // Panels over the window.
@@ -319,6 +321,7 @@ void MainComponent::showPage (int n)
         tool.setVisible (voiceTools);
 
     refreshSourceControls();
+    refreshEffectsHeader();
     resetPageButton.setVisible (n == voicePage || n == layerEffectsPage || n == masterEffectsPage);
     keyboard.pickMode = n == tuningPage;
     for (int i = 0; i < numPages; ++i)

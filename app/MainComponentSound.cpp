@@ -79,6 +79,7 @@ void MainComponent::refreshLayerControls()
         layerScopeAfter.repaint();
     }
     refreshLayerList();
+    refreshEffectsHeader();
 }
 
 void MainComponent::refreshSourceControls()
@@ -134,8 +135,10 @@ void MainComponent::soundUndoChanged (bool canUndo, bool canRedo)
 void MainComponent::selectEffectBus (int busIndex)
 {
     selectedBusIndex = juce::jlimit (0, SoundEngine::numBuses - 1, busIndex);
+    busSelector.setSelectedId (selectedBusIndex + 1, juce::dontSendNotification);
     soundUndo.forgetKey();
     controls.refreshBoundControls (true);
+    refreshEffectsHeader();
 }
 
 //==============================================================================

@@ -50,6 +50,7 @@ void bindSpoolPanel (SpoolPanel& panel, EffectPanelsHost& host)
     };
     panel.applyPreset = [&host] (const juce::NamedValueSet& values) {
         host.pushSoundUndo (stepName (host, "spoolpreset"));
+        host.forgetUndoMergeName();   // a second preset straight after is a step of its own
         auto& params = host.editedEffects();
         for (const auto& v : values)
             setEffectParam (params, v.name.toString(), (double) v.value);
