@@ -101,28 +101,28 @@ TEST (MainComponentLayout, AShortLayerColumnShrinksItsRowsAndKeepsItsButtons)
 TEST (MainComponentLayout, AThirdKnobRowRelaysTheWindowWhenThePageChanges)
 {
     MainComponent main (false);
-    addGroup (main, 1, 0, "OSC", 3);
-    addGroup (main, 1, 0, "FILTER", 2);
-    addGroup (main, 1, 1, "ENV", 4);
-    addGroup (main, 1, 2, "LFO", 2);
+    addGroup (main, 4, 0, "OSC", 3);
+    addGroup (main, 4, 0, "FILTER", 2);
+    addGroup (main, 4, 1, "ENV", 4);
+    addGroup (main, 4, 2, "LFO", 2);
     addGroup (main, 3, 0, "TUNE", 1);
-    main.showPage (MainComponent::layerEffectsPage);
-    ASSERT_EQ (main.pageKind (1), 3);
+    main.showPage (MainComponent::capturePage);
+    ASSERT_EQ (main.pageKind (4), 3);
     ASSERT_EQ (main.pageKind (0), 2);
     ASSERT_EQ (main.pageKind (3), 2);
     EXPECT_EQ (main.pageKind (7), 2);
 
     // Kind 3: three rows of 104 px with 8 px between them, at the bottom of the page.
     EXPECT_EQ (main.layout.knobArea.getHeight(), 328);
-    auto& osc = *main.controls.rowsOfPage (1)[0][0];
-    auto& filter = *main.controls.rowsOfPage (1)[0][1];
+    auto& osc = *main.controls.rowsOfPage (4)[0][0];
+    auto& filter = *main.controls.rowsOfPage (4)[0][1];
     EXPECT_EQ (osc.heading.getY(), main.layout.knobArea.getY());
     EXPECT_EQ (osc.heading.getHeight(), 20);
     EXPECT_EQ (osc.controls[0]->label.getHeight(), 16);
     EXPECT_EQ (osc.controls[0]->slider->getWidth(), 64);
     EXPECT_EQ (osc.controls[0]->slider->getBottom(), main.layout.knobArea.getY() + 104);
     EXPECT_EQ (filter.heading.getX(), osc.heading.getRight() + 14);
-    EXPECT_EQ (main.controls.rowsOfPage (1)[2][0]->heading.getY(), main.layout.knobArea.getY() + 2 * 112);
+    EXPECT_EQ (main.controls.rowsOfPage (4)[2][0]->heading.getY(), main.layout.knobArea.getY() + 2 * 112);
     const auto scopeOnKind3 = main.layerScopeBefore.getBounds();
 
     // To a kind-2 page: the knob area shrinks to 216 px and the upper area grows.
@@ -135,9 +135,9 @@ TEST (MainComponentLayout, AThirdKnobRowRelaysTheWindowWhenThePageChanges)
     // Between two kind-2 pages nothing is laid out again.
     const juce::Rectangle<int> moved (5, 5, 50, 50);
     main.layerMeter.setBounds (moved);
-    main.showPage (MainComponent::capturePage);
+    main.showPage (MainComponent::sequencerPage);
     EXPECT_EQ (main.layerMeter.getBounds(), moved);
-    main.showPage (MainComponent::layerEffectsPage);
+    main.showPage (MainComponent::capturePage);
     EXPECT_NE (main.layerMeter.getBounds(), moved);
     EXPECT_TRUE (osc.controls[0]->slider->isVisible());
 }

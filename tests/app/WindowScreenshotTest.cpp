@@ -236,3 +236,35 @@ TEST (WindowScreenshots, TheVoicePageDrivenByTheMouse)
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.addLayerButton)));
     expectLooksLike (window, "main-window-1280x720-voice", { 1280, 720 });
 }
+
+// The user opens the Layer effects page and its Spool panel, then the Master effects page
+// with Send B chosen in the bus box: the panel stays open and shows the send's Spool.
+TEST (WindowScreenshots, TheEffectsPagesDrivenByTheMouse)
+{
+    if (! haveTools())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool and ffmpeg (run under xvfb-run)";
+
+    MainComponent reference (false);
+    reference.setSize (1400, 900);
+
+    ScreenInputLock screen;
+    TemporaryHome home;
+    RunningProgram program ({}, home.folder, home.environment());
+    ASSERT_TRUE (program.started());
+    const auto window = firstWindowOf (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[1])));
+    reference.showPage (MainComponent::layerEffectsPage);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.spoolButton)));
+    expectLooksLike (window, "main-window-1400x900-layer-effects-spool", { 1400, 900 });
+
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[2])));
+    reference.showPage (MainComponent::masterEffectsPage);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.busSelector)));
+    juce::Thread::sleep (300);
+    // The box's list opens below it: Master, Send A, Send B.
+    runTool ({ "xdotool", "key", "Down", "Down", "Return" });
+    juce::Thread::sleep (300);
+    expectLooksLike (window, "main-window-1400x900-master-effects-send-b", { 1400, 900 });
+}
