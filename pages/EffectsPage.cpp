@@ -1,27 +1,15 @@
 #include "pages/EffectsPage.h"
+#include "pages/KnobRow.h"
 #include "engine/SoundEngine.h"
 
 namespace
 {
-struct KnobSpec
-{
-    const char* key;
-    const char* label;
-    double minimum, maximum, step, midpoint;
-};
-
 KnobGroup& addGroup (ControlBindings& b, int page, int row, const char* name, const char* toggleKey)
 {
     auto& group = b.addGroupHeading (page, row, name);
     if (toggleKey != nullptr)
         b.addToggleControl (group, toggleKey);
     return group;
-}
-
-void addKnobs (ControlBindings& b, KnobGroup& group, std::initializer_list<KnobSpec> knobs)
-{
-    for (const auto& k : knobs)
-        b.makeKnob (group, k.key, k.label, k.minimum, k.maximum, k.step, k.midpoint);
 }
 
 struct Tip

@@ -1,20 +1,8 @@
 #include "pages/VoicePage.h"
+#include "pages/KnobRow.h"
 
 namespace
 {
-struct KnobSpec
-{
-    const char* key;
-    const char* label;
-    double minimum, maximum, step, midpoint;
-};
-
-void addKnobs (ControlBindings& bindings, KnobGroup& group, std::initializer_list<KnobSpec> knobs)
-{
-    for (const auto& k : knobs)
-        bindings.makeKnob (group, k.key, k.label, k.minimum, k.maximum, k.step, k.midpoint);
-}
-
 struct PitchTip
 {
     const char* key;
