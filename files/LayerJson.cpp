@@ -4,6 +4,7 @@
 #include "engine/synth/WaveFrames.h"
 #include "model/AudioFileLoading.h"
 #include "model/LayerParamKeys.h"
+#include "model/SettingRanges.h"
 #include "files/PluginSongState.h"
 #include "files/ProjectFile.h"
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -406,11 +407,17 @@ void readLayerSound (const juce::var& object, Layer& layer, const juce::File& ba
             if (key < 0 || key > 127)
                 continue;
             auto& e = layer.drumEdits[(size_t) key];
-            e.pitch = (float) finiteOr (values->getReference (1), neutralDrumEdit.pitch);
-            e.decay = (float) finiteOr (values->getReference (2), neutralDrumEdit.decay);
-            e.tone = (float) finiteOr (values->getReference (3), neutralDrumEdit.tone);
-            e.noise = (float) finiteOr (values->getReference (4), neutralDrumEdit.noise);
-            e.brightness = (float) finiteOr (values->getReference (5), neutralDrumEdit.brightness);
+            // Held within the drum kit editor's ranges: a huge pitch or decay from a damaged
+            // file would make a piece of infinite frequency or one that never ends.
+            const auto edit = [values] (int index, const SettingRange& range)
+            {
+                return (float) heldInRange (range, (double) values->getReference (index));
+            };
+            e.pitch = edit (1, drumPitchRange);
+            e.decay = edit (2, drumDecayRange);
+            e.tone = edit (3, drumLevelRange);
+            e.noise = edit (4, drumLevelRange);
+            e.brightness = edit (5, drumBrightnessRange);
         }
     buildDrumKit (layer.synth, layer.drumKit.load(), layer.drumEdits);
 

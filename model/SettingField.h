@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include "model/SettingRanges.h"
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -40,6 +41,7 @@ struct SettingField
 
     IntField* intField = nullptr;
     FloatField* floatField = nullptr;
+    const char* key = nullptr;   // the key of the field found
 
     bool found() const noexcept { return intField != nullptr || floatField != nullptr; }
 
@@ -54,10 +56,15 @@ struct SettingField
         return 0.0;
     }
 
-    // Stores the value, converted as above, with an atomic store; false when no field was
-    // found. Audio thread.
+    // Stores the value, held within the setting's range (NaN giving its default) and
+    // converted as above, with an atomic store; false when no field was found. Audio thread.
     bool store (double value) const noexcept requires (! isConst)
     {
+        if (! found())
+            return false;
+        if (const auto* range = settingRange (key))
+            value = heldInRange (*range, value);
+
         if (intField != nullptr)
             intField->store (settingToInt (value));
         else if (floatField != nullptr)
@@ -84,13 +91,19 @@ struct SettingFinder
     void visitInt (const char* name, typename SettingField<isConst>::IntField& field) noexcept
     {
         if (matches (name))
+        {
             result.intField = &field;
+            result.key = name;
+        }
     }
 
     void visitFloat (const char* name, typename SettingField<isConst>::FloatField& field) noexcept
     {
         if (matches (name))
+        {
             result.floatField = &field;
+            result.key = name;
+        }
     }
 
 private:
