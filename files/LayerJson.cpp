@@ -2,12 +2,11 @@
 #include "engine/synth/DrumKit.h"
 #include "engine/mix/Layer.h"
 #include "engine/synth/WaveFrames.h"
-#include "model/AudioFileLoading.h"
+#include "model/SoundFileReader.h"
 #include "model/LayerParamKeys.h"
 #include "model/SettingRanges.h"
 #include "files/PluginSongState.h"
 #include "files/ProjectFile.h"
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
 #include <thread>
 
@@ -287,35 +286,14 @@ std::shared_ptr<SampleData> loadSampleFile (const juce::String& path, double roo
         return nullptr;
 
     const juce::File file (path);
-    if (! file.existsAsFile())
+    SoundFileFailure failure;
+    auto sound = readSoundFile (file, { SoundChannels::mixedToOne, 30.0 }, failure);
+    if (! sound || sound->buffer.getNumSamples() < 4)
         return nullptr;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || ! claimsPlausibleFormat (*reader))
-        return nullptr;
-
-    // A damaged header's rate, channel count and length are not believed beyond what the file
-    // can hold: they would size the buffers below.
-    const auto limit = (juce::int64) (reader->sampleRate * 30.0);
-    const auto believable = believableLength (*reader, file.getSize(), limit);
-    if (believable < 4)
-        return nullptr;
-    const int frames = (int) believable;
-    const int channels = (int) reader->numChannels;
-
-    juce::AudioBuffer<float> read (channels, frames);
-    read.clear();
-    reader->read (&read, 0, frames, 0, true, true);
 
     auto sample = std::make_shared<SampleData>();
-    sample->buffer.setSize (1, frames);
-    sample->buffer.clear();
-    for (int c = 0; c < channels; ++c)
-        sample->buffer.addFrom (0, 0, read, c, 0, frames, 1.0f / (float) channels);
-
-    sample->sampleRate = reader->sampleRate;
+    sample->buffer = std::move (sound->buffer);
+    sample->sampleRate = sound->sampleRate;
     sample->rootHz = rootHz;
     sample->name = file.getFileNameWithoutExtension();
     return sample;
