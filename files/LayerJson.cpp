@@ -3,6 +3,7 @@
 #include "engine/mix/Layer.h"
 #include "engine/synth/WaveFrames.h"
 #include "model/SoundFileReader.h"
+#include "model/FileInFolder.h"
 #include "model/LayerParamKeys.h"
 #include "model/SettingRanges.h"
 #include "files/PluginSongState.h"
@@ -220,7 +221,11 @@ std::shared_ptr<SampleData> sampleFromJson (const juce::var& object, const juce:
 
     if (object.hasProperty ("file"))
     {
-        const auto path = baseFolder.getChildFile (object.getProperty ("file", {}).toString());
+        // Only a sound inside the folder of the file being read, as for clips: a received
+        // project must not take, and embed in its next save, a sound from elsewhere.
+        const auto path = fileInFolder (baseFolder, object.getProperty ("file", {}).toString());
+        if (path == juce::File())
+            return nullptr;
         auto sample = loadSampleFile (path.getFullPathName(), rootHz);
         if (sample != nullptr)
         {

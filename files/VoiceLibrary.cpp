@@ -1,4 +1,5 @@
 #include "files/VoiceLibrary.h"
+#include "model/FileInFolder.h"
 #include "engine/mix/Layer.h"
 #include "engine/synth/WaveFrames.h"
 #include "model/WaveShapes.h"
@@ -86,7 +87,7 @@ void readVoiceFile (const juce::File& folder, bool builtIn, std::vector<LibraryV
 
         const auto sample = voice.layer.getProperty ("sample", {});
         if (voice.kind == 1 && sample.isObject() && sample.hasProperty ("file"))
-            if (auto sound = loadSampleFile (file.getParentDirectory().getChildFile (sample.getProperty ("file", {}).toString())
+            if (auto sound = loadSampleFile (fileInFolder (file.getParentDirectory(), sample.getProperty ("file", {}).toString())
                                                  .getFullPathName(), 261.63))
             {
                 const int n = sound->buffer.getNumSamples();
