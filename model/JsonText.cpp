@@ -234,6 +234,38 @@ juce::String projectJsonText (const juce::var& value, size_t expectedSize)
 
 namespace
 {
+// A number's text (sign, digits, fraction, exponent) as the nearest double, for the numbers
+// the framework's reader cannot take: it sums the digits of the whole part in a 64-bit
+// integer and the exponent in an int, both of which overflow on long enough text. Beyond a
+// double's range it gives infinity or zero, as the sign of the exponent says.
+double readLongNumber (const char* begin, const char* end)
+{
+    double d = 0.0;
+    const bool negative = begin < end && *begin == '-';
+    const auto result = std::from_chars (negative ? begin + 1 : begin, end, d);
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        const char* e = begin;
+        while (e < end && *e != 'e' && *e != 'E')
+            ++e;
+        d = (e + 1 < end && e[1] == '-') ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -d : d;
+}
+
+// Whether the digits at the start of the text, read as a whole number, exceed a 64-bit
+// integer: the framework's reader sums them in one and overflows.
+bool wholePartOverflows (const char* p, const char* end)
+{
+    while (p < end && *p == '0')
+        ++p;
+    const char* first = p;
+    while (p < end && *p >= '0' && *p <= '9')
+        ++p;
+    const auto count = p - first;
+    return count > 19 || (count == 19 && std::memcmp (first, "9223372036854775807", 19) > 0);
+}
+
 // Reads the subset of JSON the program writes exactly as the framework's reader reads it;
 // `failed` is set at the first thing outside that subset, and the caller then asks the
 // framework instead.
@@ -401,7 +433,7 @@ private:
         const char* digitsStart = p;
         juce::int64 value = 0;
         int digits = 0, significant = 0;
-        bool isDouble = false;
+        bool isDouble = false, longExponent = false;
 
         const auto countDigit = [&] (char c)
         {
@@ -439,12 +471,18 @@ private:
             const char* exponent = p;
             while (p < end && *p >= '0' && *p <= '9')
                 ++p;
-            if (p == exponent || p - exponent > 3)
+            if (p == exponent)
                 return fail();
+            longExponent = p - exponent > 3;
         }
 
         if (p < end && ! (isSpace (*p) || *p == ',' || *p == '}' || *p == ']'))
             return fail();
+
+        // Numbers the framework's reader would overflow on are read here, to the nearest
+        // double (an integer too: there is no integer to hold it).
+        if (longExponent || wholePartOverflows (digitsStart, p))
+            return juce::var (readLongNumber (digitsStart - (negative ? 1 : 0), p));
 
         if (isDouble)
         {
@@ -463,7 +501,7 @@ private:
         }
 
         if (digits > 18)
-            return fail();
+            return fail();   // a long integer that still fits: the framework's own reading
         const auto corrected = negative ? -value : value;
         return (value >> 31) != 0 ? juce::var (corrected) : juce::var ((int) corrected);
     }
@@ -606,11 +644,82 @@ juce::String textForTheFramework (const char* data, size_t size)
     return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
 }
 
+// The text with every number that the framework's reader would overflow on (a whole part
+// beyond a 64-bit integer, or an exponent of more than 3 digits) written again in a short
+// scientific form of the same value, which it reads safely. Strings are left as they are.
+juce::String withLongNumbersShortened (const juce::String& text)
+{
+    const char* utf8 = text.toRawUTF8();
+    const size_t length = text.getNumBytesAsUTF8();
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    const auto isWordChar = [&] (char c) { return isDigit (c) || c == '.' || c == '_' || juce::CharacterFunctions::isLetter ((juce::juce_wchar) (unsigned char) c); };
+
+    std::string out;
+    bool changed = false, inString = false;
+    char quote = 0;
+    size_t copied = 0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = utf8[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                inString = false;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+        {
+            inString = true;
+            quote = c;
+            continue;
+        }
+        if (! (isDigit (c) || c == '-') || (i > 0 && isWordChar (utf8[i - 1])))
+            continue;
+
+        size_t end = i + 1;
+        int exponentDigits = 0;
+        bool inExponent = false;
+        while (end < length)
+        {
+            const char d = utf8[end];
+            if (isDigit (d))
+                exponentDigits += inExponent ? 1 : 0;
+            else if (d == 'e' || d == 'E')
+                inExponent = true;
+            else if (! (d == '.' || ((d == '+' || d == '-') && (utf8[end - 1] == 'e' || utf8[end - 1] == 'E'))))
+                break;
+            ++end;
+        }
+
+        if (exponentDigits > 3 || wholePartOverflows (utf8 + i + (c == '-' ? 1 : 0), utf8 + end))
+        {
+            const double value = readLongNumber (utf8 + i, utf8 + end);
+            char buffer[40];
+            const auto written = std::isfinite (value)
+                                     ? std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::scientific).ptr
+                                     : std::copy_n (value > 0 ? "1e999" : "-1e999", value > 0 ? 5 : 6, buffer);
+            out.append (utf8 + copied, i - copied);
+            out.append (buffer, (size_t) (written - buffer));
+            copied = end;
+            changed = true;
+        }
+        i = end - 1;
+    }
+
+    if (! changed)
+        return text;
+    out.append (utf8 + copied, length - copied);
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
+}
+
 juce::var parseWithTheFramework (const juce::String& text)
 {
     if (nestsTooDeep (text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return {};
-    return juce::JSON::parse (text);
+    return juce::JSON::parse (withLongNumbersShortened (text));
 }
 } // namespace
 
