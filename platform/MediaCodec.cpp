@@ -1,5 +1,6 @@
 #include "platform/MediaCodec.h"
 #include "platform/FlacDecoding.h"
+#include "platform/VorbisDecoding.h"
 
 extern "C"
 {
@@ -130,29 +131,18 @@ bool encodeMp3 (const juce::File& file, const std::vector<int16_t>& samples, int
 
 namespace
 {
-// Each kind is opened only by these containers; FFmpeg is never asked to guess another.
+// Each kind is opened only by its own containers; FFmpeg is never asked to guess another.
+// (FLAC and Ogg Vorbis never come this way.)
 const char* demuxersFor (CompressedSound kind)
 {
-    switch (kind)
-    {
-        case CompressedSound::mp3: return "mp3";
-        case CompressedSound::flac: return "flac";
-        case CompressedSound::oggVorbis: return "ogg";
-        case CompressedSound::mpeg4Audio: break;
-    }
-    return "mov,mp4,m4a,3gp,3g2,mj2,aac";
+    return kind == CompressedSound::mp3 ? "mp3" : "mov,mp4,m4a,3gp,3g2,mj2,aac";
 }
 
 // The codecs each kind may hold; m4a, aac and mp4 take any audio codec FFmpeg has.
 bool codecAllowed (CompressedSound kind, AVCodecID codec)
 {
-    switch (kind)
-    {
-        case CompressedSound::mp3: return codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_MP1;
-        case CompressedSound::flac: return codec == AV_CODEC_ID_FLAC;
-        case CompressedSound::oggVorbis: return codec == AV_CODEC_ID_VORBIS;
-        case CompressedSound::mpeg4Audio: break;
-    }
+    if (kind == CompressedSound::mp3)
+        return codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_MP1;
     return true;
 }
 
@@ -320,9 +310,18 @@ std::optional<CompressedSound> compressedSoundKind (const juce::File& file)
 
 bool decodeCompressedSound (const juce::File& file, CompressedSound kind, DecodedSoundSink& sink, std::string& error)
 {
-    // libFLAC decodes FLAC faster than FFmpeg, and it too ends at the last frame there is.
-    if (kind == CompressedSound::flac)
-        return file.existsAsFile() ? decodeFlacSound (file, sink, error) : (error = "the system could not open it", false);
+    // FLAC and Vorbis go through their own libraries, which decode FLAC faster than FFmpeg
+    // and give Vorbis whole, in its own channel order, as the framework's reader did; they
+    // too end at the last frame there is.
+    if (kind == CompressedSound::flac || kind == CompressedSound::oggVorbis)
+    {
+        if (! file.existsAsFile())
+        {
+            error = "the system could not open it";
+            return false;
+        }
+        return kind == CompressedSound::flac ? decodeFlacSound (file, sink, error) : decodeVorbisSound (file, sink, error);
+    }
 
     // FFmpeg's own diagnostics would only clutter the program's output: what went wrong
     // comes back as the message.

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The system's media codecs: MP3 is written through LAME, and compressed sound is read
-// through FFmpeg (MP3, Ogg Vorbis, m4a, aac and mp4) and libFLAC (FLAC), whose decoders
-// stop at the last frame a file really holds. Each call is self-contained and keeps no state, so calls may
+// through FFmpeg (MP3, m4a, aac and mp4), libFLAC (FLAC) and libvorbisfile (Ogg Vorbis),
+// whose decoders stop at the last frame a file really holds. Each call is self-contained and keeps no state, so calls may
 // run on any thread. Failures come back as false with a short lower-case message (UTF-8)
 // that callers put after the file name.
 
@@ -49,7 +49,7 @@ public:
 };
 
 // Decodes the first audio stream of a local file of the given kind into the sink (FLAC
-// through libFLAC, the others through FFmpeg), up to
+// through libFLAC, Ogg Vorbis through libvorbisfile, the others through FFmpeg), up to
 // the end of the sound really decoded (or until the sink wants no more). True when at
 // least one frame was decoded; otherwise false with a message in `error`.
 bool decodeCompressedSound (const juce::File& file, CompressedSound kind, DecodedSoundSink& sink, std::string& error);
