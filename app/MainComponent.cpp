@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "model/FileText.h"
 #include "model/Automation.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
@@ -173,7 +174,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
     if (extension == ".scl")
     {
         juce::String description;
-        applyScaleText (importScalaFile (file.loadFileAsString(), description));
+        applyScaleText (importScalaFile (readTextFile (file), description));
         return true;
     }
 

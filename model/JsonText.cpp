@@ -1,4 +1,5 @@
 #include "model/JsonText.h"
+#include "model/FileText.h"
 #include <cmath>
 #include <charconv>
 #include <cstdio>
@@ -616,34 +617,6 @@ bool nestsTooDeep (const char* text, size_t length)
     return false;
 }
 
-// The text of a file's bytes as the framework reads a file (UTF-16 after its byte-order mark,
-// else UTF-8), except that bytes that are not UTF-8 are taken one character per byte (as
-// Latin-1): the framework would turn them into control characters, and its string building
-// can read past the end of such bytes.
-juce::String textForTheFramework (const char* data, size_t size)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
-    const bool utf16 = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
-    if (utf16 || juce::CharPointer_UTF8::isValidString (data, (int) size))
-        return juce::String::createStringFromData (data, (int) size);
-
-    std::string utf8;
-    utf8.reserve (size + size / 4);
-    for (size_t i = 0; i < size && bytes[i] != 0; ++i)
-    {
-        if (bytes[i] < 0x80)
-        {
-            utf8 += (char) bytes[i];
-        }
-        else
-        {
-            utf8 += (char) (0xc0 | (bytes[i] >> 6));
-            utf8 += (char) (0x80 | (bytes[i] & 0x3f));
-        }
-    }
-    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
-}
-
 // The text with every number that the framework's reader would overflow on (a whole part
 // beyond a 64-bit integer, or an exponent of more than 3 digits) written again in a short
 // scientific form of the same value, which it reads safely. Strings are left as they are.
@@ -733,7 +706,7 @@ juce::var parseJsonUtf8 (const char* text, size_t length)
         return {};
     if (length > (size_t) std::numeric_limits<int>::max())
         return {};
-    return parseWithTheFramework (textForTheFramework (text, length));
+    return parseWithTheFramework (textOfFileBytes (text, length));
 }
 
 juce::var readJsonFile (const juce::File& file)
@@ -752,7 +725,7 @@ juce::var readJsonFile (const juce::File& file)
     const auto* text = reinterpret_cast<const char*> (data);
     const bool plain = size > 0 && data[0] < 0x80 && std::memchr (data, 0, size) == nullptr;
     if (! plain)
-        return parseWithTheFramework (textForTheFramework (text, size));
+        return parseWithTheFramework (textOfFileBytes (text, size));
 
     FastJsonReader reader (text, size);
     auto value = reader.readTop();
@@ -760,5 +733,5 @@ juce::var readJsonFile (const juce::File& file)
         return value;
     if (reader.tooDeep)
         return {};
-    return parseWithTheFramework (textForTheFramework (text, size));
+    return parseWithTheFramework (textOfFileBytes (text, size));
 }

@@ -7,6 +7,7 @@
 #include "files/ProjectFile.h"
 #include "files/VoiceLibrary.h"
 #include "model/AudioFileLoading.h"
+#include "model/FileText.h"
 #include "model/JsonText.h"
 #include "model/LayerParamKeys.h"
 #include "model/MidiImport.h"
@@ -155,7 +156,8 @@ int midi (const uint8_t* data, size_t size)
 
 int scala (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    // Read as the program reads a Scala file.
+    const auto text = readTextFile (scratchInput ("scl", data, size));
     juce::String description;
     Tuning tuning;
     tuning.scale = importScalaFile (text, description);
