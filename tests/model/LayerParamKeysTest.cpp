@@ -7,15 +7,6 @@
 
 namespace
 {
-    // The 135 layer keys in the order the program writes them.
-    std::vector<KeyedDefault> allLayerKeys()
-    {
-        auto keys = layerOwnKeyTable();
-        const auto& effects = effectKeyTable();
-        keys.insert (keys.end(), effects.begin(), effects.end());
-        return keys;
-    }
-
     void fillDistinct (LayerSettings& layer)
     {
         int i = 0;

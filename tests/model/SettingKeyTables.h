@@ -172,3 +172,12 @@ inline double valueWithinRange (const KeyedDefault& entry, int i)
     const double v = entry.lowest + (entry.highest - entry.lowest) * (double) (i % 7 + 1) / 9.0;
     return entry.isInt ? (double) (long) (v + 0.5) : v;
 }
+
+// The 135 layer keys in the order the program writes them: the layer's own, then its effects'.
+inline std::vector<KeyedDefault> allLayerKeys()
+{
+    auto keys = layerOwnKeyTable();
+    const auto& effects = effectKeyTable();
+    keys.insert (keys.end(), effects.begin(), effects.end());
+    return keys;
+}

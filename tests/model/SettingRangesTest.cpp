@@ -14,14 +14,6 @@
 
 namespace
 {
-std::vector<KeyedDefault> allLayerKeys()
-{
-    auto keys = layerOwnKeyTable();
-    const auto& effects = effectKeyTable();
-    keys.insert (keys.end(), effects.begin(), effects.end());
-    return keys;
-}
-
 // "output" and "drumkit" give a meaning of their own to values beyond their ends (the
 // master, the Standard kit): those values become the default.
 bool outsideMeansDefault (const KeyedDefault& entry)
