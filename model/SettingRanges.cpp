@@ -162,6 +162,7 @@ constexpr KeyedRange rangesInWalkOrder[] = {
 
 constexpr size_t numRanges = std::size (rangesInWalkOrder);
 static_assert (numRanges == 135, "one range for each of the 135 layer keys");
+static_assert (rangesInWalkOrder[firstEffectSettingInWalk].key == "eq_on", "the effect settings follow the layer's own");
 
 // The same table sorted by key, made by the compiler, so that a key is found by a binary
 // search without anything built at run time.
@@ -180,6 +181,11 @@ const SettingRange* settingRange (const char* key) noexcept
     const auto found = std::lower_bound (rangesByKey.begin(), rangesByKey.end(), wanted,
                                          [] (const KeyedRange& entry, std::string_view k) { return entry.key < k; });
     return found != rangesByKey.end() && found->key == wanted ? &found->range : nullptr;
+}
+
+const SettingRange& settingRangeInWalk (int index) noexcept
+{
+    return rangesInWalkOrder[(size_t) juce::jlimit (0, (int) numRanges - 1, index)].range;
 }
 
 const SettingRange* settingRange (const juce::String& key) noexcept

@@ -25,6 +25,12 @@ struct SettingRange
 const SettingRange* settingRange (const char* key) noexcept;
 const SettingRange* settingRange (const juce::String& key) noexcept;
 
+// The range of the setting at this place of the layer settings' walk (visitLayerParams: 0 to
+// 134); the walk of one effect chain's settings (visitEffectParams) is the same from place
+// firstEffectSettingInWalk on. Audio thread and message thread.
+const SettingRange& settingRangeInWalk (int index) noexcept;
+constexpr int firstEffectSettingInWalk = 43;
+
 // The value held within the range as above. Audio thread and message thread.
 double heldInRange (const SettingRange& range, double value) noexcept;
 
