@@ -24,13 +24,13 @@ bool decodeVorbisSound (const juce::File& file, DecodedSoundSink& sink, std::str
         // A chained stream whose later links change form ends where the form changes.
         const int channels = info->channels;
         const long rate = info->rate;
-        for (;;)
+        for (int holes = 0;;)
         {
             float** pcm = nullptr;
             int section = 0;
             const long frames = ov_read_float (&vorbis, &pcm, 4096, &section);
-            if (frames == OV_HOLE)
-                continue;   // a gap in the stream: the sound goes on after it
+            if (frames == OV_HOLE && ++holes < 4096)
+                continue;   // a gap in the stream: the sound goes on after it (a stream of nothing else ends)
             if (frames <= 0)
                 break;
             const vorbis_info* now = ov_info (&vorbis, section);
