@@ -1,5 +1,6 @@
 #include "platform/FlacDecoding.h"
 #include <FLAC/stream_decoder.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -52,9 +53,7 @@ FLAC__StreamDecoderWriteStatus writeFrame (const FLAC__StreamDecoder*, const FLA
     for (unsigned c = 0; c < d.channels; ++c)
     {
         float* out = d.floats.data() + c * frames;
-        const FLAC__int32* in = buffer[c];
-        for (size_t i = 0; i < frames; ++i)
-            out[i] = (float) in[i] * scale;
+        juce::FloatVectorOperations::convertFixedToFloat (out, buffer[c], scale, (int) frames);
         d.planes[c] = out;
     }
     d.anySound = d.anySound || frames > 0;
