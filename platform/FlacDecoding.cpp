@@ -79,7 +79,7 @@ void noteError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void
 bool decodeFlacSound (const juce::File& file, DecodedSoundSink& sink, std::string& error)
 {
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder (FLAC__stream_decoder_new());
-    Decoding decoding { sink };
+    Decoding decoding { sink, 0, 0, false, false, false, {}, {} };
     if (decoder == nullptr
         || FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), writeFrame, readMetadata,
                                            noteError, &decoding) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
