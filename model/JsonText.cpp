@@ -617,15 +617,20 @@ bool nestsTooDeep (const char* text, size_t length)
     return false;
 }
 
-// The text with every number that the framework's reader would overflow on (a whole part
-// beyond a 64-bit integer, or an exponent of more than 3 digits) written again in a short
-// scientific form of the same value, which it reads safely. Strings are left as they are.
-juce::String withLongNumbersShortened (const juce::String& text)
+// The text with every number that the framework's reader would overflow on written again in
+// a form it reads safely; strings are left as they are. Its reader sums a number's digits in
+// a 64-bit integer and its exponent in an int, and takes whatever character follows a minus
+// sign as the first digit. So a number whose whole part exceeds a 64-bit integer, or whose
+// exponent has more than 3 digits, is written in a short scientific form of the same value,
+// and a minus sign followed by something other than a digit and then a long run of digits
+// ("-.80000000000000119", damage of "-0.8...") gets the 0 it lacks.
+juce::String withLongNumbersShortened (const juce::String& text, bool fixingSigns = true)
 {
     const char* utf8 = text.toRawUTF8();
     const size_t length = text.getNumBytesAsUTF8();
     const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
     const auto isWordChar = [&] (char c) { return isDigit (c) || c == '.' || c == '_' || juce::CharacterFunctions::isLetter ((juce::juce_wchar) (unsigned char) c); };
+    const auto digitRun = [&] (size_t from) { size_t n = 0; while (from + n < length && isDigit (utf8[from + n])) ++n; return n; };
 
     std::string out;
     bool changed = false, inString = false;
@@ -651,6 +656,24 @@ juce::String withLongNumbersShortened (const juce::String& text)
         }
         if (! (isDigit (c) || c == '-') || (i > 0 && isWordChar (utf8[i - 1])))
             continue;
+
+        // First pass: signs; the numbers they lead are looked at in the second.
+        if (fixingSigns)
+        {
+            if (c != '-')
+                continue;
+            size_t first = i + 1;
+            while (first < length && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) utf8[first]))
+                ++first;
+            if (first < length && ! isDigit (utf8[first]) && digitRun (first + 1) >= 15)
+            {
+                out.append (utf8 + copied, first - copied);
+                out += '0';
+                copied = utf8[first] == '.' ? first : first + 1;   // before a point the 0 is added, else it stands in
+                changed = true;
+            }
+            continue;
+        }
 
         size_t end = i + 1;
         int exponentDigits = 0;
@@ -682,10 +705,13 @@ juce::String withLongNumbersShortened (const juce::String& text)
         i = end - 1;
     }
 
-    if (! changed)
-        return text;
-    out.append (utf8 + copied, length - copied);
-    return juce::String::fromUTF8 (out.data(), (int) out.size());
+    if (changed)
+    {
+        out.append (utf8 + copied, length - copied);
+        const auto result = juce::String::fromUTF8 (out.data(), (int) out.size());
+        return fixingSigns ? withLongNumbersShortened (result, false) : result;
+    }
+    return fixingSigns ? withLongNumbersShortened (text, false) : text;
 }
 
 juce::var parseWithTheFramework (const juce::String& text)

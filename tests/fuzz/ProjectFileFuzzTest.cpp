@@ -203,7 +203,7 @@ TEST (ProjectFileFuzz, JsonReaderAgreesWithTheFrameworkOnDamagedText)
         // before the framework sees them. Nor on numbers of 20 digits or more or exponents of
         // more than 3, on which the framework's reader overflows and the program's own reader
         // gives the nearest double.
-        static const std::regex overflowing ("[0-9]{19}|[eE][-+]?[0-9]{4}");
+        static const std::regex overflowing ("[0-9]{19}|[eE][-+]?[0-9]{4}|-\\s*[^0-9\\s][0-9]{15}");
         if (bracketDepth (text) > 400 || ! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size())
             || std::regex_search (text, overflowing))
             return;

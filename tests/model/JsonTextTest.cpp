@@ -135,6 +135,8 @@ TEST (JsonText, LongNumbersReadAsTheNearestDouble)
         { "-1e99999", -inf },
         { "1e-99999", 0.0 },
         { "2.5e0001", 25.0 },
+        { "-.800000000000011920929", -0.800000000000011920929 },   // a damaged "-0.8...", which the framework misreads
+        { "-.8e0001", -8.0 },
     };
     for (const auto& c : cases)
         for (const char* around : { "{\"a\": %s, \"b\": 1}", "{\"name\": \"Caf\xc3\xa9\", \"a\": %s}", "{\"s\": \"\\ud83c\\udfb9\", \"a\": [%s]}" })
