@@ -4,6 +4,10 @@ namespace
 {
 constexpr int mostChannels = 64;
 
+// The sample sizes the framework's readers take. Beyond them its readers compute a frame
+// larger than their read buffer and never get through one.
+bool knownSampleSize (int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64; }
+
 // The 18 speaker positions a WAVE_FORMAT_EXTENSIBLE channel mask may name.
 constexpr juce::uint32 knownSpeakers = (1u << 18) - 1;
 
@@ -66,7 +70,9 @@ bool wavChunksFit (juce::InputStream& in)
                 return false;
             const int format = (juce::uint16) in.readShort();
             const int channels = (juce::uint16) in.readShort();
-            if (channels < 1 || channels > mostChannels)
+            in.setPosition (start + 14);
+            const int bits = (juce::uint16) in.readShort();
+            if (channels < 1 || channels > mostChannels || ! knownSampleSize (bits))
                 return false;
             if (format == 0xfffe && size >= 24)
             {
@@ -112,7 +118,9 @@ bool aiffChunksFit (juce::InputStream& in)
         if (type == id ("COMM"))
         {
             const int channels = (juce::uint16) in.readShortBigEndian();
-            if (size < 18 || channels < 1 || channels > mostChannels)
+            in.readIntBigEndian();
+            const int bits = (juce::uint16) in.readShortBigEndian();
+            if (size < 18 || channels < 1 || channels > mostChannels || ! knownSampleSize (bits))
                 return false;
         }
         else if (type == id ("COMT") || type == id ("MARK"))

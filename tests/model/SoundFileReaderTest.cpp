@@ -72,6 +72,40 @@ std::string wavWithUnknownSpeaker()
     return riff (fmtChunk (0xfffe, 2, 0x80000003u) + dataChunk (200, 2));
 }
 
+std::string aiffForm (const std::string& chunks)
+{
+    std::string s = "FORM";
+    put32be (s, (uint32_t) (chunks.size() + 4));
+    return s + "AIFF" + chunks;
+}
+
+std::string commChunk (uint16_t channels, uint16_t bits)
+{
+    std::string comm = "COMM";
+    put32be (comm, 18);
+    put16be (comm, channels);
+    put32be (comm, 80);
+    put16be (comm, bits);
+    comm += std::string ("\x40\x0e\xbb\x80\x00\x00\x00\x00\x00\x00", 10);   // 48000 Hz as an 80-bit float
+    return comm;
+}
+
+// A 40-byte AIFF of 34 channels of 45,080-bit samples: the framework's reader, whose read
+// buffer holds no such frame, never got through one.
+std::string aiffWithHugeSamples()
+{
+    return aiffForm (commChunk (34, 45080));
+}
+
+// The same in a WAV header: samples of 40,000 bits.
+std::string wavWithHugeSamples()
+{
+    auto fmt = fmtChunk (1, 2);
+    fmt[8 + 14] = (char) (40000 & 0xff);
+    fmt[8 + 15] = (char) (40000 >> 8);
+    return riff (fmt + dataChunk (100, 2));
+}
+
 // A 244-byte AIFF whose "COMT" chunk claims 65,534 comments in 10 bytes.
 std::string aiffWithManyComments()
 {
@@ -158,6 +192,8 @@ TEST (SoundFileReader, DamagedFilesAreRefusedOrReadQuicklyWithinTheirBytes)
         { "huge bext", "wav", [] (auto&) { return wavWithHugeBext(); }, false, 0 },
         { "unknown speaker", "wav", [] (auto&) { return wavWithUnknownSpeaker(); }, false, 0 },
         { "many comments", "aif", [] (auto&) { return aiffWithManyComments(); }, false, 0 },
+        { "AIFF huge samples", "aif", [] (auto&) { return aiffWithHugeSamples(); }, false, 0 },
+        { "WAV huge samples", "wav", [] (auto&) { return wavWithHugeSamples(); }, false, 0 },
         { "FLAC claiming hours", "flac", flacClaimingHours, true, 4800 },
         { "FLAC without frames", "flac", flacWithoutFrames, false, 0 },
         { "MP3 intensity stereo", "mp3", [] (auto&) { return mp3IntensityStereoStub(); }, false, 0 },
