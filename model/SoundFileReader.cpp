@@ -4,6 +4,7 @@
 #include "platform/MediaCodec.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <new>
 #include <vector>
@@ -149,6 +150,26 @@ public:
         return total < limit;
     }
 
+    // Room in the current piece, when the file's channels are the sound's channels one for
+    // one and the piece holds all of them.
+    float* const* roomFor (int frames) override
+    {
+        const bool oneForOne = options.channels == SoundChannels::leftAndRight ? channels == 2 : channels == 1;
+        if (! oneForOne || frames <= 0 || total + frames > limit || pieces.empty()
+            || filledInLast + frames > pieces.back().getNumSamples())
+            return nullptr;
+        for (int c = 0; c < pieces.back().getNumChannels(); ++c)
+            room[(size_t) c] = pieces.back().getWritePointer (c, filledInLast);
+        return room.data();
+    }
+
+    bool taken (int frames) override
+    {
+        filledInLast += frames;
+        total += frames;
+        return total < limit;
+    }
+
     DecodedSound sound()
     {
         DecodedSound result;
@@ -183,6 +204,7 @@ private:
     juce::int64 limit = 0, total = 0;
     std::vector<juce::AudioBuffer<float>> pieces;
     int filledInLast = 0;
+    std::array<float*, 2> room {};
 };
 
 std::optional<DecodedSound> readCompressed (const juce::File& file, CompressedSound kind, const SoundFileOptions& options,

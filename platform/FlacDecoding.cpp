@@ -50,13 +50,20 @@ FLAC__StreamDecoderWriteStatus writeFrame (const FLAC__StreamDecoder*, const FLA
         d.floats.resize (frames * d.channels);
 
     const float scale = 1.0f / (float) (1ull << (header.bits_per_sample - 1));
+    d.anySound = d.anySound || frames > 0;
+    if (float* const* room = d.sink.roomFor ((int) frames))
+    {
+        for (unsigned c = 0; c < d.channels; ++c)
+            juce::FloatVectorOperations::convertFixedToFloat (room[c], buffer[c], scale, (int) frames);
+        return d.sink.taken ((int) frames) ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+
     for (unsigned c = 0; c < d.channels; ++c)
     {
         float* out = d.floats.data() + c * frames;
         juce::FloatVectorOperations::convertFixedToFloat (out, buffer[c], scale, (int) frames);
         d.planes[c] = out;
     }
-    d.anySound = d.anySound || frames > 0;
     return frames == 0 || d.sink.take (d.planes.data(), (int) frames) ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
                                                                       : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
 }

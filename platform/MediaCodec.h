@@ -46,6 +46,12 @@ public:
 
     // One decoded piece: `frames` samples of each channel. False when no more is wanted.
     virtual bool take (const float* const* channels, int frames) = 0;
+
+    // Where the next `frames` samples of each channel may be written directly, sparing a
+    // copy, or null when the sink wants them through take; a decoder that writes there
+    // then calls taken with the same count (false: no more is wanted).
+    virtual float* const* roomFor (int frames) { juce::ignoreUnused (frames); return nullptr; }
+    virtual bool taken (int frames) { juce::ignoreUnused (frames); return false; }
 };
 
 // Decodes the first audio stream of a local file of the given kind into the sink (FLAC
