@@ -115,30 +115,29 @@ bool holds (juce::Rectangle<float> r, juce::Point<float> p)
 {
     return p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
 }
+
+
+// The last item of the lane's track whose bounds hold the point (the last drawn wins), or -1.
+template <typename Item, typename Bounds>
+int lastHit (const std::vector<Item>& items, juce::Point<float> p, Bounds&& boundsOf)
+{
+    for (int i = (int) items.size() - 1; i >= 0; --i)
+        if (holds (boundsOf (items[(size_t) i]), p))
+            return i;
+    return -1;
+}
 } // namespace
 
 int ArrangeView::blockAt (int lanePosition, juce::Point<float> p) const
 {
     const int t = trackOfLane (lanePosition);
-    if (t < 0)
-        return -1;
-    const auto& blocks = song().blocks[(size_t) t];
-    for (int i = (int) blocks.size() - 1; i >= 0; --i)
-        if (holds (blockBounds (lanePosition, blocks[(size_t) i]), p))
-            return i;
-    return -1;
+    return t < 0 ? -1 : lastHit (song().blocks[(size_t) t], p, [&] (const PatternBlock& b) { return blockBounds (lanePosition, b); });
 }
 
 int ArrangeView::clipAt (int lanePosition, juce::Point<float> p) const
 {
     const int t = trackOfLane (lanePosition);
-    if (t < 0)
-        return -1;
-    const auto& clips = song().audioClips[(size_t) t];
-    for (int i = (int) clips.size() - 1; i >= 0; --i)
-        if (holds (clipBounds (lanePosition, clips[(size_t) i]), p))
-            return i;
-    return -1;
+    return t < 0 ? -1 : lastHit (song().audioClips[(size_t) t], p, [&] (const AudioClip& c) { return clipBounds (lanePosition, c); });
 }
 
 int ArrangeView::edgeAt (juce::Rectangle<float> r, juce::Point<float> p)

@@ -10,6 +10,39 @@
 namespace
 {
 double roundToStep (double v, double step) { return std::round (v / step) * step; }
+
+// The selected items as they are at the press; with `leaveCopies` (a copy-drag) a copy of
+// each is appended to its own list, so the copies stay while the selected items move.
+template <typename Item>
+std::vector<std::pair<int, Item>> pressOrigins (std::array<std::vector<Item>, Song::numTracks>& lists,
+                                                const Selection& selection, bool leaveCopies)
+{
+    std::vector<std::pair<int, Item>> origins;
+    for (const auto& [track, index] : selection)
+        if (index >= 0 && index < (int) lists[(size_t) track].size())
+            origins.emplace_back (track, lists[(size_t) track][(size_t) index]);
+    if (leaveCopies)
+        for (const auto& [track, item] : origins)
+            lists[(size_t) track].push_back (item);
+    return origins;
+}
+
+// Moves the one selected item to the end of track `to`'s list and selects it there; false
+// when more or fewer are selected or it is on that track already.
+template <typename Item>
+bool moveOneToTrack (std::array<std::vector<Item>, Song::numTracks>& lists, Selection& selection, int to)
+{
+    if (selection.size() != 1 || to < 0 || to >= Song::numTracks)
+        return false;
+    const auto [from, index] = *selection.begin();
+    auto& source = lists[(size_t) from];
+    if (to == from || index < 0 || index >= (int) source.size())
+        return false;
+    lists[(size_t) to].push_back (source[(size_t) index]);
+    source.erase (source.begin() + index);
+    selection = { { to, (int) lists[(size_t) to].size() - 1 } };
+    return true;
+}
 } // namespace
 
 void ArrangeView::pushUndoOnce()
@@ -168,7 +201,6 @@ bool ArrangeView::pressOnBlock (const juce::MouseEvent& e, int lane, int t)
         selectedBlocks = { pair };
         if (e.mods.isShiftDown())
         {
-            selectedClips.clear();
             deleteSelected();
             return true;
         }
@@ -192,21 +224,10 @@ bool ArrangeView::pressOnBlock (const juce::MouseEvent& e, int lane, int t)
         if (host->openPattern)
             host->openPattern (blocks[(size_t) b].patternId);
         if (e.mods.isCtrlDown())
-        {
             pushUndoOnce();
-            for (const auto& [track, index] : selectedBlocks)
-                if (index < (int) song().blocks[(size_t) track].size())
-                {
-                    const auto copy = song().blocks[(size_t) track][(size_t) index];
-                    song().blocks[(size_t) track].push_back (copy);
-                }
-        }
+        blockOrigins = pressOrigins (song().blocks, selectedBlocks, e.mods.isCtrlDown());
         dragMode = moveBlocks;
         pressBeat = beatAtX (e.position.x);
-        blockOrigins.clear();
-        for (const auto& [track, index] : selectedBlocks)
-            if (index < (int) song().blocks[(size_t) track].size())
-                blockOrigins.emplace_back (track, song().blocks[(size_t) track][(size_t) index]);
         collectMagnets();
         repaint();
     }
@@ -250,7 +271,6 @@ void ArrangeView::pressOnClip (const juce::MouseEvent& e, int lane, int t)
         selectedClips = { pair };
         if (e.mods.isShiftDown())
         {
-            selectedBlocks.clear();
             deleteSelected();
             return;
         }
@@ -297,21 +317,10 @@ void ArrangeView::pressOnClip (const juce::MouseEvent& e, int lane, int t)
         if (selectedClips.count (pair) == 0)
             selectedClips = { pair };
         if (e.mods.isCtrlDown())
-        {
             pushUndoOnce();
-            for (const auto& [track, index] : selectedClips)
-                if (index < (int) song().audioClips[(size_t) track].size())
-                {
-                    const auto copy = song().audioClips[(size_t) track][(size_t) index];
-                    song().audioClips[(size_t) track].push_back (copy);
-                }
-        }
+        clipOrigins = pressOrigins (song().audioClips, selectedClips, e.mods.isCtrlDown());
         dragMode = moveClips;
         pressBeat = beatAtX (e.position.x);
-        clipOrigins.clear();
-        for (const auto& [track, index] : selectedClips)
-            if (index < (int) song().audioClips[(size_t) track].size())
-                clipOrigins.emplace_back (track, song().audioClips[(size_t) track][(size_t) index]);
         collectMagnets();
     }
     repaint();
@@ -443,20 +452,9 @@ void ArrangeView::dragBlocks (const juce::MouseEvent& e, double d0)
         }
         ++k;
     }
-    if (selectedBlocks.size() == 1)
-    {
-        const auto [from, index] = *selectedBlocks.begin();
-        const int to = trackOfLane (laneAt (e.position.y));
-        if (to >= 0 && to != from && index < (int) song().blocks[(size_t) from].size())
-        {
-            auto& source = song().blocks[(size_t) from];
-            song().blocks[(size_t) to].push_back (source[(size_t) index]);
-            source.erase (source.begin() + index);
-            selectedBlocks = { { to, (int) song().blocks[(size_t) to].size() - 1 } };
-            if (host->selectTrack)
-                host->selectTrack (to);
-        }
-    }
+    const int to = trackOfLane (laneAt (e.position.y));
+    if (moveOneToTrack (song().blocks, selectedBlocks, to) && host->selectTrack)
+        host->selectTrack (to);
     host->afterEdit();
     updateScrollRange();
     repaint();
@@ -490,20 +488,9 @@ void ArrangeView::dragClips (const juce::MouseEvent& e, double d0)
         }
         ++k;
     }
-    if (selectedClips.size() == 1)
-    {
-        const auto [from, index] = *selectedClips.begin();
-        const int to = trackOfLane (laneAt (e.position.y));
-        if (to >= 0 && to != from && clipOf (from, index) != nullptr)
-        {
-            auto& source = song().audioClips[(size_t) from];
-            song().audioClips[(size_t) to].push_back (source[(size_t) index]);
-            source.erase (source.begin() + index);
-            selectedClips = { { to, (int) song().audioClips[(size_t) to].size() - 1 } };
-            if (host->selectTrack)
-                host->selectTrack (to);
-        }
-    }
+    const int to = trackOfLane (laneAt (e.position.y));
+    if (moveOneToTrack (song().audioClips, selectedClips, to) && host->selectTrack)
+        host->selectTrack (to);
     host->afterEdit();
     updateScrollRange();
     repaint();

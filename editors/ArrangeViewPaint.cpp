@@ -282,24 +282,18 @@ void ArrangeView::paintAudioClip (juce::Graphics& g, int lane, int track, int in
     const float s = (float) (bps * pixelsPerBeat);
     const float x = bounds.getX(), y = bounds.getY(), right = bounds.getRight(), bottom = bounds.getBottom();
     const float fx = x + s * clip.fadeIn, gx = right - s * clip.fadeOut;
+    auto drawFade = [&g] (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c, juce::Line<float> edge) {
+        juce::Path triangle;
+        triangle.addTriangle (a, b, c);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
+        g.fillPath (triangle);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
+        g.drawLine (edge, 1.2f);
+    };
     if (clip.fadeIn > 0.0f)
-    {
-        juce::Path triangle;
-        triangle.addTriangle (x, y, fx, y, x, bottom);
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
-        g.fillPath (triangle);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
-        g.drawLine (x, bottom, fx, y, 1.2f);
-    }
+        drawFade ({ x, y }, { fx, y }, { x, bottom }, { x, bottom, fx, y });
     if (clip.fadeOut > 0.0f)
-    {
-        juce::Path triangle;
-        triangle.addTriangle (gx, y, right, y, right, bottom);
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
-        g.fillPath (triangle);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
-        g.drawLine (gx, y, right, bottom, 1.2f);
-    }
+        drawFade ({ gx, y }, { right, y }, { right, bottom }, { gx, y, right, bottom });
     const bool selected = selectedClips.count ({ track, index }) > 0;
     if (selected || mouseOver)
     {
