@@ -94,8 +94,13 @@ std::pair<int, int> ArrangeView::pitchRangeOf (int track) const
 
 juce::Rectangle<float> ArrangeView::noteBounds (int lanePosition, const Note& n, int low, int high) const
 {
-    const float r = (laneHeight() - 8.0f) / (float) (high - low + 1);
-    return { (float) xAtBeat (n.start), laneTop (lanePosition) + 4.0f + (float) (high - n.pitch) * r,
+    return noteBoundsIn (laneTop (lanePosition), laneHeight(), n, low, high);
+}
+
+juce::Rectangle<float> ArrangeView::noteBoundsIn (float top, float height, const Note& n, int low, int high) const
+{
+    const float r = (height - 8.0f) / (float) (high - low + 1);
+    return { (float) xAtBeat (n.start), top + 4.0f + (float) (high - n.pitch) * r,
              juce::jmax ((float) (pixelsPerBeat * n.length) - 1.0f, 2.0f), juce::jmax (r, 1.5f) };
 }
 

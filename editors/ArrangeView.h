@@ -114,6 +114,9 @@ public:
     juce::Rectangle<float> getRubberBand() const noexcept { return rubberBandArea; }
 
 private:
+    // A note's bounds in a lane of that top and height (what noteBounds gives, without
+    // asking the host for the lanes again).
+    juce::Rectangle<float> noteBoundsIn (float top, float height, const Note&, int low, int high) const;
     void headerMouseDown (const juce::MouseEvent&, int lane);
     void dragMixSlider (float x);
     void pressOnLane (const juce::MouseEvent&, int lane);

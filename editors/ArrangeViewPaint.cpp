@@ -23,7 +23,7 @@ const juce::Colour buttonOffColour (0xff3a404a);
 const juce::Colour barLabelColour (0xffd3d3d3);
 
 // Images wider than this are not kept: such a block or clip is drawn within the view.
-constexpr int widestKeptImage = 4096;
+constexpr int widestKeptImage = 2048;
 
 juce::uint64 hashNotes (const std::vector<Note>& notes)
 {
@@ -208,15 +208,18 @@ void ArrangeView::paintPatternBlock (juce::Graphics& g, int lane, int track, int
         return;
     const auto bounds = blockBounds (lane, block);
     const float viewRight = (float) getWidth();
+    auto& kept = blockImages[(size_t) track][(size_t) index];
     if (bounds.getRight() < headerWidth() || bounds.getX() > viewRight)
+    {
+        kept = {};   // only what is in view keeps an image
         return;
+    }
     const auto colour = trackColour (track);
     const double visible = patternBlockLength (song(), block);
 
     const int w = (int) std::ceil (bounds.getWidth()) + 1, h = (int) std::ceil (bounds.getHeight()) + 1;
     if (w <= widestKeptImage && h > 0)
     {
-        auto& kept = blockImages[(size_t) track][(size_t) index];
         const ImageKey key { pattern, hashNotes (pattern->notes) ^ (juce::uint64) pattern->name.hashCode64(),
                              block.offset, visible, pixelsPerBeat, 0.0, w, h, colour.getARGB() };
         if (! kept.drawn || ! (kept.key == key))
@@ -245,8 +248,12 @@ void ArrangeView::paintAudioClip (juce::Graphics& g, int lane, int track, int in
     const auto& clip = song().audioClips[(size_t) track][(size_t) index];
     const auto bounds = clipBounds (lane, clip);
     const float viewRight = (float) getWidth();
+    auto& kept = clipImages[(size_t) track][(size_t) index];
     if (bounds.getRight() < headerWidth() || bounds.getX() > viewRight)
+    {
+        kept = {};
         return;
+    }
     const auto colour = trackColour (track);
     const double bps = clipBeatsPerSecond (song(), clip);
     const bool hasSound = clip.sound != nullptr;
@@ -255,7 +262,6 @@ void ArrangeView::paintAudioClip (juce::Graphics& g, int lane, int track, int in
     const int w = (int) std::ceil (bounds.getWidth()) + 1, h = (int) std::ceil (bounds.getHeight()) + 1;
     if (w <= widestKeptImage && h > 0)
     {
-        auto& kept = clipImages[(size_t) track][(size_t) index];
         const ImageKey key { clip.sound.get(), (juce::uint64) juce::roundToInt (clip.gain * 1.0e6f), clip.offset,
                              clip.length, bps, pixelsPerBeat, w, h, colour.getARGB() };
         if (! kept.drawn || ! (kept.key == key))
@@ -325,8 +331,9 @@ void ArrangeView::paintTrackNotes (juce::Graphics& g, int lane, int track, juce:
     index.update (notes);
     juce::RectangleList<float> plain, chosen;
     const double from = beatAtX (area.getX()) - 1.0 / pixelsPerBeat, to = beatAtX (area.getRight());
+    const float top = laneTop (lane), height = laneHeight();
     index.forEachOverlapping (notes, from, to, [&] (int i) {
-        const auto r = noteBounds (lane, notes[(size_t) i], low, high);
+        const auto r = noteBoundsIn (top, height, notes[(size_t) i], low, high);
         if (r.getX() > area.getRight() || r.getRight() < area.getX())
             return;
         (selectedNotes.count ({ track, i }) > 0 ? chosen : plain).addWithoutMerging (r);
