@@ -46,6 +46,13 @@ TEST (ArrangeViewPaint, ClipsShowTheirOverviewScaledAndMissingOnesInRed)
     EXPECT_GT (missing.getRed() - missing.getGreen(), 40);
     EXPECT_LT (decoded.getRed(), decoded.getBlue());
 
+    // Zoomed in so far that the clip is not kept as an image, its visible part is drawn directly.
+    rig.clip (0, 0).gain = 1.0f;   // half height 17.75 px
+    rig.view->pixelsPerBeat = 400.0;
+    rig.view->viewStart = 1.0;
+    image = rig.snapshot();
+    EXPECT_GT (brightness (image.getPixelAt (700, 80)), brightness (image.getPixelAt (700, 95)) + 150);
+
     EXPECT_EQ (ArrangeView::gainLabel (2.0f), "+6.0 dB");
     EXPECT_EQ (ArrangeView::gainLabel (0.0f), "-60.0 dB");
     EXPECT_EQ (ArrangeView::gainLabel (0.5f), "-6.0 dB");
