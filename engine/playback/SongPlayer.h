@@ -41,8 +41,6 @@ struct PlaybackIndex
     std::array<std::vector<Entry>, Song::numTracks> byEnd;   // and by start + length (stable)
     std::array<std::vector<double>, Song::numTracks> starts; // the starts, in byStart order
     std::array<std::vector<double>, Song::numTracks> ends;   // the ends, in byEnd order
-    // By note index: the note's key is struck again before it ends (noteIsStruckAgain).
-    std::array<std::vector<bool>, Song::numTracks> struckAgain;
     std::array<std::vector<LaneTarget>, Song::numTracks> lanes; // the lanes that move a setting
     TempoTable tempo;                                           // the song's tempo, for the clips
 };
