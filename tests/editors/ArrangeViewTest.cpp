@@ -411,3 +411,35 @@ TEST (ArrangeView, KeysDeleteDuplicateSplitAndMakePatterns)
     EXPECT_TRUE (rig.key ('a', ArrangeRig::with (juce::ModifierKeys::ctrlModifier, {})));
     EXPECT_EQ (rig.view->selectedNotes, (Selection { { 3, 0 } }));
 }
+
+TEST (ArrangeView, ShiftTogglesAndAClipFollowsTheLane)
+{
+    ArrangeRig rig;
+    const int id = rig.addPattern (4.0);
+    rig.addBlock (0, id, 0.0);
+    rig.addClip (1, 0.0, 2.0);
+    const auto shift = ArrangeRig::with (juce::ModifierKeys::shiftModifier);
+    rig.mouse->click ({ rig.xOf (2.0), rig.laneMiddle (0) }, shift);
+    rig.mouse->click ({ rig.xOf (2.0), rig.laneMiddle (1) }, shift);
+    EXPECT_EQ (rig.view->selectedBlocks, (Selection { { 0, 0 } }));
+    EXPECT_EQ (rig.view->selectedClips, (Selection { { 1, 0 } }));
+    rig.mouse->click ({ rig.xOf (2.0), rig.laneMiddle (0) }, shift);
+    EXPECT_TRUE (rig.view->selectedBlocks.empty());
+
+    // With notes selected, Delete is the notes' and the clips stay.
+    rig.song().notes[3] = { Note { 60, 8.0, 1.0 } };
+    rig.view->selectedNotes = { { 3, 0 } };
+    EXPECT_TRUE (rig.key (juce::KeyPress::deleteKey));
+    EXPECT_TRUE (rig.song().notes[3].empty());
+    EXPECT_EQ (rig.song().audioClips[1].size(), 1u);
+
+    rig.view->selectedClips.clear();
+    rig.mouse->press ({ rig.xOf (2.0), rig.laneMiddle (1) });
+    rig.mouse->drag ({ rig.xOf (4.0), rig.laneMiddle (3) });
+    rig.mouse->release ({ rig.xOf (4.0), rig.laneMiddle (3) });
+    EXPECT_TRUE (rig.song().audioClips[1].empty());
+    ASSERT_EQ (rig.song().audioClips[3].size(), 1u);
+    EXPECT_DOUBLE_EQ (rig.clip (3, 0).start, 2.0);
+    EXPECT_EQ (rig.view->selectedClips, (Selection { { 3, 0 } }));
+    EXPECT_EQ (rig.selectedTracks.back(), 3);
+}
