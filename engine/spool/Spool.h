@@ -87,6 +87,7 @@ public:
 
     // Tape mechanics shared by both modes (rendering thread).
     float flutterNoise (FlutterGenerator& g) noexcept;
+    float flutterStep (FlutterGenerator& g) noexcept;
     float tensionDrag (float tension) noexcept;
     void hissNoise (float& nL, float& nR) noexcept;
     float readTape (const std::vector<float>& tape, double position) const noexcept;
