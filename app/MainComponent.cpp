@@ -9,7 +9,7 @@
 #include "files/ProjectFile.h"
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
-#include "engine/playback/SongClock.h"
+#include "engine/playback/PlaybackBlock.h"
 
 namespace
 {
@@ -115,7 +115,7 @@ void MainComponent::selectLayer (int slot)
 
 void MainComponent::publishSong()
 {
-    playbackState.song.publish (std::make_shared<Song> (buildPlaybackSong (song)));
+    publishPlaybackSong (playbackState, buildPlaybackSong (song));
 }
 
 bool MainComponent::openSongOrMedia (const juce::File& file)
@@ -359,18 +359,8 @@ void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int star
     // audio thread (or the one offline renderer)
     liveMidi.takeBlock (blockMidi, numSamples, trackMidiBuffersBytes);
 
-    const double beat0 = playbackState.playhead.load();
-    const bool playing0 = playbackState.playing.load();
-
-    renderSongBlock (playbackState, blockMidi, trackMidiBuffers, numSamples, sampleRate);
-
-    if (playing0)
-        applyAutomation (beat0);
-
-    songClock.store (playbackState.tempoNow.load(), beat0, playing0);
-
-    engine.renderMix (buffer, start, numSamples, blockMidi, keysTarget.load(), trackMidiBuffers, &playbackState);
-    renderMetronome (playbackState, buffer, start, numSamples, sampleRate);
+    renderPlaybackBlock (engine, playbackState, blockMidi, trackMidiBuffers, keysTarget.load(), buffer, start,
+                         numSamples, sampleRate);
 }
 
 void MainComponent::renderBlockOffline (juce::AudioBuffer<float>& buffer, int start, int numSamples)
@@ -408,29 +398,11 @@ void MainComponent::applyAutomation (double beat) noexcept
     const auto playing = playbackState.song.load();
     if (playing == nullptr)
         return;
-
+    const auto index = playbackState.songIndex.load();
     const int skip = playbackState.recording.load() ? playbackState.recordTrack.load() : -1;
-
-    for (int t = 0; t < Song::numTracks; ++t)
-    {
-        if (t == skip)
-            continue;
-
-        auto& layer = engine.layer (t);
-        for (const auto& lane : playing->lanes[(size_t) t])
-        {
-            const auto* row = findAutomatableParameter (lane.param);
-            if (row == nullptr || lane.points.empty())
-                continue;
-
-            const double value = laneValueAt (lane, beat, row->stepped);
-            if (row->effect)
-                setEffectParam (layer.effects, lane.param, value);
-            else
-                setLayerParam (layer, lane.param, value);
-        }
-    }
-    // The player's snapshot still holds the song, so dropping this copy frees nothing.
+    applySongAutomation (engine, *playing, index.get(), beat, skip);
+    // The player's snapshots still hold the song and its index, so dropping these copies
+    // frees nothing.
 }
 
 //==============================================================================

@@ -45,7 +45,7 @@ public:
 
     // Writes every automation lane's value at a beat into its track's layer (the record
     // track excepted while MIDI is recorded). audio thread (or the one offline renderer)
-    void applyAutomation (double beat) noexcept override;
+    void applyAutomation (double beat) noexcept;
 
     void timerCallback() override;
     void globalFocusChanged (juce::Component* focusedComponent) override;

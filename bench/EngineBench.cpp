@@ -8,6 +8,7 @@
 #include "model/AudioData.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
+#include "tests/support/Builders.h"
 #include <chrono>
 #include <cmath>
 
@@ -16,23 +17,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 constexpr double blockSeconds = block / rate;
-
-Note makeNote (int pitch, double start, double length, float velocity = 0.8f)
-{
-    Note n;
-    n.pitch = pitch;
-    n.start = start;
-    n.length = length;
-    n.velocity = velocity;
-    return n;
-}
-
-void switchEveryEffectOn (EffectParams& p)
-{
-    for (const char* key : { "eq_on", "wah_on", "dist_on", "crush_on", "amp_on", "comp_on", "mod_on", "delay_on",
-                             "spool_on", "reverb_on", "limit_on" })
-        setEffectParam (p, key, 1);
-}
 
 // Times each iteration's block and reports the mean and the worst block as shares of
 // real time.

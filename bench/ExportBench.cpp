@@ -8,25 +8,16 @@
 #include "model/KeyFrequencyTable.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
+#include "tests/support/ExportRig.h"
 #include <array>
 
 namespace
 {
-struct BenchExportHost : ExportHost
+// The export's host as the program's main component serves it, with a three-minute song.
+struct BenchExportHost : ExportRig
 {
-    KeyFrequencyTable keys;
-    std::unique_ptr<SoundEngine> engine = std::make_unique<SoundEngine> (keys);
-    SongPlayer player;
-    juce::SpinLock lock;
-    std::array<juce::MidiBuffer, 16> midi;
-    Song song;
-
-    BenchExportHost()
+    explicit BenchExportHost (bool busyBuses) : ExportRig (48000.0, ! busyBuses)
     {
-        engine->prepareEngine (48000.0, 4096);
-        for (auto& m : midi)
-            m.ensureSize (12296);
-
         // 90 bars at 120 bpm: three minutes. Eight layers, each playing a note on every
         // beat in its own register, the first two into the reverb and echo sends.
         song.bars = 90;
@@ -39,29 +30,13 @@ struct BenchExportHost : ExportHost
                 song.notes[(size_t) slot].push_back ({ 36 + layer * 5 + (beat % 4) * 2, (double) beat, 0.9, 0.7f, false });
         }
     }
-
-    Song& editedSong() override { return song; }
-    SongPlayer& songPlayer() override { return player; }
-    SoundEngine& soundEngine() override { return *engine; }
-    juce::SpinLock& engineLock() override { return lock; }
-    double deviceSampleRate() const override { return 48000.0; }
-    juce::MidiBuffer* trackMidi() override { return midi.data(); }
-    bool isInteractive() const override { return false; }
-    void publishSong() override {}
-    void refreshTransport() override {}
-    void launchExportJob (std::vector<ExportTarget>, ExportPlayerState) override {}
 };
 
 void exportSong (benchmark::State& state, const char* extension, bool busyBuses = true)
 {
-    BenchExportHost host;
-    if (! busyBuses)
-    {
-        // Sends C and D unused by this song: their modulation and Spool switched off.
-        const EffectParams off;
-        copyEffectParams (off, host.engine->sends[2]);
-        copyEffectParams (off, host.engine->sends[3]);
-    }
+    // Without busy buses, sends C and D, unused by this song, have their modulation and
+    // Spool switched off.
+    BenchExportHost host (busyBuses);
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getNonexistentChildFile ("sorvelin-export-bench", extension);
     double seconds = 0.0;

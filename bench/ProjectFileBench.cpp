@@ -7,15 +7,12 @@
 #include "files/ProjectFile.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
+#include "tests/support/ProjectRig.h"
 
 namespace
 {
-struct FullProject
+struct FullProject : ProjectRig
 {
-    KeyFrequencyTable keys;
-    SoundEngine engine { keys };
-    Tuning tuning;
-    Song song;
     juce::File file = juce::File::createTempFile (".sorvelin");
 
     FullProject()

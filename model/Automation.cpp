@@ -1,4 +1,6 @@
 #include "model/Automation.h"
+#include "model/EffectParamKeys.h"
+#include "model/SettingField.h"
 #include "model/TempoMap.h"
 #include <algorithm>
 #include <cmath>
@@ -78,17 +80,65 @@ float laneValueAt (const AutomationLane& lane, double time, bool stepped) noexce
     if (time >= p.back().time)
         return p.back().value;
 
-    size_t i = 0;
-    while (i + 1 < p.size() && p[i + 1].time <= time)
-        ++i;
-
-    const auto& a = p[i];
-    const auto& b = p[i + 1];
+    // The last point at or before the time; the first and last are handled above.
+    const auto after = std::upper_bound (p.begin(), p.end(), time,
+                                         [] (double t, const AutomationPoint& point) { return t < point.time; });
+    const auto& a = *(after - 1);
+    const auto& b = *after;
     if (stepped || b.time - a.time < boundaryTolerance)
         return a.value;
 
     const double fraction = (time - a.time) / (b.time - a.time);
     return a.value + (float) fraction * (b.value - a.value);
+}
+
+double clampToRow (const AutomatableParameter& row, double value) noexcept
+{
+    if (std::isnan (value))
+        return row.min;
+    return juce::jlimit (row.min, row.max, value);
+}
+
+namespace
+{
+// The record that setting offsets are measured in.
+const LayerSettings referenceSettings;
+} // namespace
+
+bool resolveLaneTarget (const AutomationLane& lane, LaneTarget& target) noexcept
+{
+    const auto* row = findAutomatableParameter (lane.param);
+    if (row == nullptr || lane.points.empty())
+        return false;
+
+    SettingFinder<true> finder (lane.param);
+    if (row->effect)
+        visitEffectParams (referenceSettings.effects, finder);
+    else
+        visitLayerParams (referenceSettings, finder);
+    if (! finder.result.found())
+        return false;
+
+    const auto* base = reinterpret_cast<const char*> (&referenceSettings);
+    const auto* field = finder.result.intField != nullptr ? reinterpret_cast<const char*> (finder.result.intField)
+                                                          : reinterpret_cast<const char*> (finder.result.floatField);
+    target.lane = &lane;
+    target.row = row;
+    target.offset = field - base;
+    target.isInt = finder.result.intField != nullptr;
+    return true;
+}
+
+void applyLaneTarget (const LaneTarget& target, LayerSettings& layer, double beat) noexcept
+{
+    const double value = clampToRow (*target.row, laneValueAt (*target.lane, beat, target.row->stepped));
+    auto* field = reinterpret_cast<char*> (&layer) + target.offset;
+    SettingField<false> setting;
+    if (target.isInt)
+        setting.intField = reinterpret_cast<std::atomic<int>*> (field);
+    else
+        setting.floatField = reinterpret_cast<std::atomic<float>*> (field);
+    setting.store (value);
 }
 
 void sortLanePoints (AutomationLane& lane)
@@ -131,7 +181,7 @@ bool addAutomationPoint (Song& song, int track, const juce::String& key, double 
         lane = lanes.end() - 1;
     }
 
-    lane->points.push_back ({ time, (float) juce::jlimit (row->min, row->max, (double) value) });
+    lane->points.push_back ({ time, (float) clampToRow (*row, (double) value) });
     sortLanePoints (*lane);
     return true;
 }

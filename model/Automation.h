@@ -1,5 +1,7 @@
 #pragma once
+#include "model/LayerSettings.h"
 #include "model/Song.h"
+#include <cstddef>
 
 // One setting that automation lanes may change.
 struct AutomatableParameter
@@ -25,8 +27,30 @@ const AutomatableParameter* findAutomatableParameter (const juce::String& key) n
 
 // The lane's value at a time in beats: the first or last value outside its points,
 // the previous point's value when stepped, else linear between points; 0 without points.
-// audio thread
+// The points are found by binary search. audio thread
 float laneValueAt (const AutomationLane& lane, double time, bool stepped) noexcept;
+
+// A value kept inside the row's range (NaN becomes the row's minimum).
+double clampToRow (const AutomatableParameter& row, double value) noexcept;
+
+// A lane whose key has been resolved to its row and to the setting it moves in a
+// layer's settings, so that applying it each block compares no key.
+struct LaneTarget
+{
+    const AutomationLane* lane = nullptr;
+    const AutomatableParameter* row = nullptr;
+    std::ptrdiff_t offset = 0;   // of the setting's atomic inside a LayerSettings
+    bool isInt = false;
+};
+
+// Resolves a lane with points whose key names an automatable setting of a layer (its
+// effect chain's for an effect row); false for any other lane. The target refers to the
+// lane, which must outlive it. No allocation: audio thread and message thread.
+bool resolveLaneTarget (const AutomationLane& lane, LaneTarget& target) noexcept;
+
+// Stores the lane's value at the beat, kept inside the row's range, into the setting of
+// the layer. audio thread
+void applyLaneTarget (const LaneTarget& target, LayerSettings& layer, double beat) noexcept;
 
 // Sorts the points by time; points at equal times keep their order.
 void sortLanePoints (AutomationLane& lane);

@@ -314,14 +314,16 @@ std::vector<AutomationLane> automationLanesFromJson (const juce::var& value)
     for (auto& v : *list)
     {
         const auto param = get (v, "param");
-        if (! param.isString() || findAutomatableParameter (param.toString()) == nullptr)
+        const auto* row = param.isString() ? findAutomatableParameter (param.toString()) : nullptr;
+        if (row == nullptr)
             continue;
 
+        // A damaged value plays as the nearest end of the row's range.
         AutomationLane lane { param.toString(), {} };
         if (const auto* points = get (v, "points").getArray())
             for (auto& p : *points)
                 if (isArrayOfAtLeast (p, 2))
-                    lane.points.push_back ({ readDouble (p[0], 0.0), readFloat (p[1], 0.0f) });
+                    lane.points.push_back ({ readDouble (p[0], 0.0), (float) clampToRow (*row, readDouble (p[1], 0.0)) });
         sortLanePoints (lane);
         lanes.push_back (std::move (lane));
     }

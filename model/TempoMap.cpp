@@ -43,24 +43,26 @@ double beatAtSeconds (const Song& song, double seconds) noexcept
     return (seconds - s0) * tempo / 60.0 + b0;
 }
 
+namespace
+{
+// The first tempo point more than 1e-9 after the beat (the list is sorted by beat).
+std::vector<TempoPoint>::const_iterator firstPointAfter (const Song& song, double beat) noexcept
+{
+    return std::upper_bound (song.tempos.begin(), song.tempos.end(), beat + boundaryTolerance,
+                             [] (double b, const TempoPoint& p) { return b < p.beat; });
+}
+} // namespace
+
 // audio thread
 double bpmAtBeat (const Song& song, double beat) noexcept
 {
-    double tempo = song.bpm;
-    for (auto& p : song.tempos)
-    {
-        if (p.beat > beat + boundaryTolerance)
-            break;
-        tempo = p.bpm;
-    }
-    return tempo;
+    const auto after = firstPointAfter (song, beat);
+    return after == song.tempos.begin() ? song.bpm : (after - 1)->bpm;
 }
 
 // audio thread
 double nextTempoChange (const Song& song, double beat) noexcept
 {
-    for (auto& p : song.tempos)
-        if (p.beat > beat + boundaryTolerance)
-            return p.beat;
-    return 1e12;
+    const auto after = firstPointAfter (song, beat);
+    return after == song.tempos.end() ? 1e12 : after->beat;
 }

@@ -1,7 +1,6 @@
 #include "engine/export/ExportRender.h"
 #include "engine/effects/EffectChain.h"
-#include "engine/playback/OfflineRender.h"
-#include "engine/playback/SongClock.h"
+#include "engine/playback/PlaybackBlock.h"
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include "model/SongEditing.h"
@@ -42,13 +41,6 @@ double blockLevel (const juce::AudioBuffer<float>& buffer, int numSamples) noexc
     return level;
 }
 } // namespace
-
-void ExportHost::applyAutomation (double beat) noexcept
-{
-    // render thread; recording is off during an export, so no track is left out
-    if (const auto& song = songPlayer().songPlaying)
-        applySongAutomation (soundEngine(), *song, beat, -1);
-}
 
 void clearEngineSound (SoundEngine& engine) noexcept
 {
@@ -150,11 +142,9 @@ bool renderExportFile (ExportHost& host, const juce::File& file, int track, cons
         // The beat at the start of this block (the start beat before the first one).
         const double beat = player.started ? player.position : player.startBeat.load();
 
-        renderSongBlock (player, live, trackMidi, exportBlock, rate);
-        if (! ended)
-            host.applyAutomation (beat);
-        songClock.store (player.tempoNow.load(), beat, ! ended);
-        engine.renderMix (buffer, 0, exportBlock, live, -1, trackMidi, &player);
+        // The live block itself; the metronome is off for an export, and once the song
+        // has ended the player is stopped, so the tail gets no automation.
+        renderPlaybackBlock (engine, player, live, trackMidi, -1, buffer, 0, exportBlock, rate);
 
         if (! writer->write (buffer.getReadPointer (0), buffer.getReadPointer (1), exportBlock))
             break; // finish() reports it
@@ -241,10 +231,10 @@ bool startExport (ExportHost& host, const juce::File& chosen, bool perTrack, juc
     engine.ensureSpoolTapes();
 
     // The whole song from beat 0 to its last bar, whatever the loop or an open pattern.
-    auto song = std::make_shared<Song> (buildPlaybackSong (host.editedSong()));
-    song->loop = false;
-    song->playLength = 0.0;
-    player.song.publish (song);
+    auto song = buildPlaybackSong (host.editedSong());
+    song.loop = false;
+    song.playLength = 0.0;
+    publishPlaybackSong (player, std::move (song));
 
     ExportPlayerState saved;
     saved.metronome = player.metronome.exchange (false);

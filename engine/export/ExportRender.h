@@ -39,9 +39,6 @@ public:
     virtual juce::MidiBuffer* trackMidi() = 0;
     // True for the program's window: the export then runs in a progress window.
     virtual bool isInteractive() const = 0;
-    // The render thread, under the engine lock: sets the settings the song's automation
-    // lanes give for the beat. By default the lanes of the song the player plays.
-    virtual void applyAutomation (double beat) noexcept;
     virtual void publishSong() = 0;
     virtual void refreshTransport() = 0;
     // Interactive only: runs the job list on a progress window's thread, which reports

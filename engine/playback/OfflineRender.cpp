@@ -1,8 +1,5 @@
 #include "engine/playback/OfflineRender.h"
-#include "engine/playback/SongClock.h"
-#include "model/Automation.h"
-#include "model/EffectParamKeys.h"
-#include "model/LayerParamKeys.h"
+#include "engine/playback/PlaybackBlock.h"
 
 OfflineRenderer::OfflineRenderer (SoundEngine& e, double rate, int block)
     : engine (e), sampleRate (rate), blockSize (juce::jmax (64, block))
@@ -22,47 +19,11 @@ void OfflineRenderer::play (Song song, double fromBeat)
 }
 
 // audio thread
-void applySongAutomation (SoundEngine& engine, const Song& song, double beat, int skippedTrack) noexcept
-{
-    for (int t = 0; t < SongPlayer::numTracks; ++t)
-    {
-        if (t == skippedTrack)
-            continue;
-        Layer& layer = engine.layer (t);
-        for (const auto& lane : song.lanes[(size_t) t])
-        {
-            const auto* row = findAutomatableParameter (lane.param);
-            if (row == nullptr || lane.points.empty())
-                continue;
-            const double value = laneValueAt (lane, beat, row->stepped);
-            if (row->effect)
-                setEffectParam (layer.effects, lane.param, value);
-            else
-                setLayerParam (layer, lane.param, value);
-        }
-    }
-}
-
-// audio thread
 void OfflineRenderer::renderBlock (juce::AudioBuffer<float>& output, int start, int n) noexcept
 {
     for (int c = 0; c < output.getNumChannels(); ++c)
         juce::FloatVectorOperations::clear (output.getWritePointer (c) + start, n);
-
-    const bool wasPlaying = player.playing.load();
-    const double beatAtStart = wasPlaying && player.started ? player.position : player.startBeat.load();
-    renderSongBlock (player, liveMidi, trackMidi.data(), n, sampleRate);
-
-    const double blockBeat = player.segmentCount > 0 ? player.segments[0].startBeat : beatAtStart;
-    if (wasPlaying && player.songPlaying != nullptr)
-    {
-        const int skipped = player.recording.load() ? player.recordTrack.load() : -1;
-        applySongAutomation (engine, *player.songPlaying, blockBeat, skipped);
-    }
-    songClock.store (player.tempoNow.load(), blockBeat, wasPlaying);
-
-    engine.renderMix (output, start, n, liveMidi, keysTarget, trackMidi.data(), &player);
-    renderMetronome (player, output, start, n, sampleRate);
+    renderPlaybackBlock (engine, player, liveMidi, trackMidi.data(), keysTarget, output, start, n, sampleRate);
 }
 
 juce::AudioBuffer<float> OfflineRenderer::render (int numSamples)

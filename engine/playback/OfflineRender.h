@@ -6,10 +6,9 @@
 #include "engine/SoundEngine.h"
 #include "model/Song.h"
 
-// Plays a song through an engine with no audio device, block by block, in the order of
-// the audio callback: the song player, the song's automation (while it plays), the
-// song clock, the mix, then the metronome. Used by tests, benchmarks and whatever
-// renders without a device.
+// Plays a song through an engine with no audio device, block by block, through the
+// audio callback's own block (renderPlaybackBlock). Used by tests, benchmarks and
+// whatever renders without a device.
 class OfflineRenderer
 {
 public:
@@ -46,7 +45,3 @@ private:
 // beat 0 through the engine, at the rate, in blocks of the given size.
 juce::AudioBuffer<float> renderSongOffline (SoundEngine& engine, const Song& song, double sampleRate, int numSamples,
                                             int blockSize = 512);
-
-// audio thread: sets the settings that the song's automation lanes give for the beat
-// (every track but the record track while MIDI is recorded).
-void applySongAutomation (SoundEngine& engine, const Song& song, double beat, int skippedTrack) noexcept;

@@ -112,6 +112,13 @@ std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const So
             index->starts[t].push_back (notes[(size_t) i].start);
         for (const int i : byEnd)
             index->ends[t].push_back (endOf (i));
+
+        for (const auto& lane : song->lanes[t])
+        {
+            LaneTarget target;
+            if (resolveLaneTarget (lane, target))
+                index->lanes[t].push_back (target);
+        }
     }
     index->song = std::move (song);
     return index;
@@ -119,9 +126,15 @@ std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const So
 
 void publishPlaybackSong (SongPlayer& player, Song song)
 {
-    auto shared = std::make_shared<Song> (std::move (song));
-    player.songIndex.publish (makePlaybackIndex (shared));
-    player.song.publish (std::move (shared));
+    publishPlaybackSong (player, std::make_shared<Song> (std::move (song)));
+}
+
+void publishPlaybackSong (SongPlayer& player, std::shared_ptr<Song> song)
+{
+    // The index goes first: a block that finds the new index with the old song looks
+    // at the song again (renderSongBlock) and finds both new.
+    player.songIndex.publish (song != nullptr ? makePlaybackIndex (song) : nullptr);
+    player.song.publish (std::move (song));
 }
 
 // audio thread
@@ -145,7 +158,16 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
     p.markCount = 0;
     p.segmentCount = 0;
 
+    // The index serves only the song it was made for. It is published just before its
+    // song, so an index newer than the song means the song is being published now: the
+    // second look finds it.
     std::shared_ptr<Song> songPtr = p.song.load();
+    std::shared_ptr<const PlaybackIndex> indexPtr = p.songIndex.load();
+    if (indexPtr != nullptr && indexPtr->song != songPtr)
+        songPtr = p.song.load();
+    if (indexPtr != nullptr && indexPtr->song != songPtr)
+        indexPtr = nullptr;
+
     if (songPtr == nullptr || ! p.playing.load())
     {
         if (p.started)
@@ -156,9 +178,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
         return;
     }
     const Song& song = *songPtr;
-    // The index serves only the song it was made for.
-    const std::shared_ptr<const PlaybackIndex> indexPtr = p.songIndex.load();
-    const PlaybackIndex* index = indexPtr != nullptr && indexPtr->song.get() == songPtr.get() ? indexPtr.get() : nullptr;
+    const PlaybackIndex* index = indexPtr.get();
 
     if (! p.started)
     {
@@ -171,6 +191,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
     p.beatsPerSample = firstTempo / 60.0 / rate;
     p.sampleRate = rate;
     p.songPlaying = songPtr;   // the previous song stays held by the holder's retired list
+    p.indexPlaying = std::move (indexPtr);
 
     const bool loopActive = song.loop && song.loopEnd > song.loopStart + sameTimeTolerance;
     const double songEnd = song.playLength > 0.0 ? song.playLength : (double) song.bars * (double) song.beatsPerBar;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include "engine/SharedSnapshot.h"
+#include "model/Automation.h"
 #include "model/Song.h"
 
 // One note message captured while recording, for the message thread to turn into notes.
@@ -18,8 +19,9 @@ struct RecordedMidiEvent
 
 // The notes of a published song in time order, made on the message thread beside the
 // song so that the player finds a block's notes by binary search instead of scanning
-// every note of every track for every segment. It holds the song it was made for, so
-// the player uses it only with that very song.
+// every note of every track for every segment, and the song's automation lanes with
+// their keys already resolved to the settings they move. It holds the song it was made
+// for, so the player uses it only with that very song.
 struct PlaybackIndex
 {
     std::shared_ptr<const Song> song;
@@ -27,6 +29,7 @@ struct PlaybackIndex
     std::array<std::vector<int>, Song::numTracks> byEnd;     // note indices by start + length (stable)
     std::array<std::vector<double>, Song::numTracks> starts; // the starts, in byStart order
     std::array<std::vector<double>, Song::numTracks> ends;   // the ends, in byEnd order
+    std::array<std::vector<LaneTarget>, Song::numTracks> lanes; // the lanes that move a setting
 };
 
 // Message thread: the index of a song's notes.
@@ -101,14 +104,16 @@ public:
     double beatsPerSample = 0.0;
     double sampleRate = 44100.0;
     std::shared_ptr<Song> songPlaying;   // the song of the last block, for the clips
+    std::shared_ptr<const PlaybackIndex> indexPlaying;   // its index; empty when it was published without one
 
     SongPlayer (const SongPlayer&) = delete;
     SongPlayer& operator= (const SongPlayer&) = delete;
 };
 
 // Message thread: publishes a playback copy of a song (pattern blocks already expanded)
-// with the index of its notes.
+// with the index of its notes. The one way the program hands the player a song.
 void publishPlaybackSong (SongPlayer& player, Song song);
+void publishPlaybackSong (SongPlayer& player, std::shared_ptr<Song> song);
 
 // audio thread (or the one offline renderer): empties the 16 track buffers, fills
 // them with this block's note messages and advances the position. `tracks` points at

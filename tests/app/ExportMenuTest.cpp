@@ -1,6 +1,6 @@
 #include "tests/support/ScreenInputLock.h"
 #include "app/ExportMenu.h"
-#include "tests/engine/export/ExportTestRig.h"
+#include "tests/support/ExportRig.h"
 #include "platform/SystemFolders.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>

@@ -9,22 +9,13 @@
 #include "model/Song.h"
 #include "model/SongEditing.h"
 #include "model/Tuning.h"
+#include "tests/support/ProjectRig.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Project
-{
-    KeyFrequencyTable keys;
-    SoundEngine engine { keys };
-    Tuning tuning;
-    Song song;
-
-    juce::String text() const { return songFileToJson (engine, tuning, song); }
-    bool save (const juce::File& f) const { return saveProjectText (f, engine, tuning, song); }
-    bool load (const juce::File& f, juce::String& error) { return loadSongFile (f, engine, tuning, song, error); }
-};
+using Project = ProjectRig;
 
 // Layers in slots 0 and 3 with slot 3 first in play order, each with a track of every kind,
 // MIDI links to both and to a group, and sidechains that name the other layer.

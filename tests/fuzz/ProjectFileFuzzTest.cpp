@@ -5,6 +5,7 @@
 #include "model/JsonText.h"
 #include "model/LayerParamKeys.h"
 #include "files/ProjectFile.h"
+#include "tests/support/ProjectRig.h"
 #include "model/ScaleText.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
@@ -21,16 +22,9 @@
 
 namespace
 {
-struct Project
+struct Project : ProjectRig
 {
-    KeyFrequencyTable keys;
-    SoundEngine engine { keys };
-    Tuning tuning;
-    Song song;
-
     Project() { engine.prepareEngine (48000.0, 256); }
-
-    juce::String text() const { return songFileToJson (engine, tuning, song); }
 };
 
 // A small project that uses every part of the format: two layers (wave frames, a sample with

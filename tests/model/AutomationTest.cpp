@@ -128,3 +128,28 @@ TEST (Automation, EveryRowNamesASettingOfItsTarget)
         EXPECT_TRUE (known) << row.key;
     }
 }
+
+// A lane resolved once moves the very setting its key names, and applying it keeps the
+// value inside the row's range whatever the lane holds.
+TEST (Automation, ResolvedLanesMoveTheirSettingWithinTheRowsRange)
+{
+    for (auto& row : automatableParameters())
+    {
+        for (const double wild : { 1.0e30, -1.0e30, std::nan ("") })
+        {
+            const AutomationLane lane { row.key, { { 0.0, (float) wild } } };
+            LaneTarget target;
+            ASSERT_TRUE (resolveLaneTarget (lane, target)) << row.key;
+            auto layer = std::make_unique<LayerSettings>();
+            applyLaneTarget (target, *layer, 1.0);
+            const double stored = row.effect ? getEffectParam (layer->effects, row.key) : getLayerParam (*layer, row.key);
+            const double expected = std::isnan (wild) || wild < 0.0 ? row.min : row.max;
+            EXPECT_NEAR (stored, expected, 1e-6 * std::max (1.0, std::abs (expected))) << row.key << " " << wild;
+        }
+    }
+
+    LaneTarget target;
+    EXPECT_FALSE (resolveLaneTarget ({ "volume", {} }, target)) << "a lane without points moves nothing";
+    EXPECT_FALSE (resolveLaneTarget ({ "no_such_key", { { 0.0, 1.0f } } }, target));
+    EXPECT_FALSE (resolveLaneTarget ({ "@tempo", { { 0.0, 90.0f } } }, target)) << "the tempo is not a layer's";
+}

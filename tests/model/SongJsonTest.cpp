@@ -313,6 +313,13 @@ TEST (SongJson, AutomationLanes)
     EXPECT_EQ (lanes[2].param, "@tempo");
     EXPECT_TRUE (automationLanesFromJson (juce::var (5)).empty());
 
+    // Values outside the row's range are read as its nearest end.
+    const auto damaged = automationLanesFromJson (juce::JSON::parse (R"([
+        {"param": "volume", "points": [[0, 1e30], [1, -3]]}, {"param": "cutoff", "points": [[0, 5]]} ])"));
+    ASSERT_EQ (damaged.size(), 2u);
+    EXPECT_EQ (damaged[0].points, (std::vector<AutomationPoint> { { 0, 1 }, { 1, 0 } }));
+    EXPECT_EQ (damaged[1].points, (std::vector<AutomationPoint> { { 0, 20 } }));
+
     const auto written = automationLanesToJson (lanes);
     EXPECT_EQ (written.size(), 3);
     EXPECT_EQ (keysOf (written[0]).joinIntoString (","), "param,points");

@@ -1,5 +1,5 @@
 #include "engine/export/ExportRender.h"
-#include "tests/engine/export/ExportTestRig.h"
+#include "tests/support/ExportRig.h"
 #include "tests/engine/export/ExternalAudioTools.h"
 #include "tests/support/SoundMeasure.h"
 #include "tests/support/TestSoundFiles.h"
@@ -174,7 +174,7 @@ TEST (ExportRender, CancellingTheSecondOfThreeFilesKeepsTheFirst)
     rig.addTone (0.0, 1.0);
 
     juce::String error;
-    rig.player.song.publish (std::make_shared<Song> (rig.song));
+    publishPlaybackSong (rig.player, rig.song);
     const auto jobs = buildExportJobs (rig, scratch.file ("Take.mp3"), true);
     ASSERT_EQ (jobs.size(), 3u);
     double lastFraction = 0.0;

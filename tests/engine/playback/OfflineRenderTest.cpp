@@ -3,28 +3,12 @@
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Builders.h"
 #include "tests/support/SoundMeasure.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-Note makeNote (int pitch, double start, double length, float velocity = 0.8f)
-{
-    Note n;
-    n.pitch = pitch;
-    n.start = start;
-    n.length = length;
-    n.velocity = velocity;
-    return n;
-}
-
-// Every effect of the record switched on.
-void switchEveryEffectOn (EffectParams& p)
-{
-    for (const char* key : { "eq_on", "wah_on", "dist_on", "crush_on", "amp_on", "comp_on", "mod_on", "delay_on",
-                             "spool_on", "reverb_on", "limit_on" })
-        setEffectParam (p, key, 1);
-}
 } // namespace
 
 // The first sound from a song: one note of A4 at beat 1 of a 120 bpm song on the

@@ -24,14 +24,17 @@ struct ExportRigFor : Base
     bool interactive = false;
     int published = 0, refreshed = 0;
 
-    explicit ExportRigFor (double sampleRate = 48000.0) : rate (sampleRate)
+    explicit ExportRigFor (double sampleRate = 48000.0, bool quietSendsCAndD = true) : rate (sampleRate)
     {
         engine->prepareEngine (rate, 4096);
         // Sends C and D (modulation and the Spool's hiss) off, so silence is exact;
         // A keeps its reverb and B its echo.
-        const EffectParams quiet;
-        copyEffectParams (quiet, engine->sends[2]);
-        copyEffectParams (quiet, engine->sends[3]);
+        if (quietSendsCAndD)
+        {
+            const EffectParams quiet;
+            copyEffectParams (quiet, engine->sends[2]);
+            copyEffectParams (quiet, engine->sends[3]);
+        }
         for (auto& m : midi)
             m.ensureSize (12296);
     }
