@@ -6,12 +6,15 @@
 #include <vector>
 #include "engine/effects/EffectChain.h"
 #include "engine/mix/Layer.h"
+#include "engine/mix/RenderWorkers.h"
 #include "engine/SampleFifo.h"
 #include "model/EffectParams.h"
 #include "model/KeyFrequencyTable.h"
 #include "plugins/PluginSlot.h"
 
 class SongPlayer;
+struct LayerStage;
+struct BusStage;
 
 // The one object that makes all the sound of an instrument: 16 layer slots (each also a
 // track of the song), the four sends A to D, the four named groups, the master, the
@@ -82,6 +85,17 @@ public:
     void renderMix (juce::AudioBuffer<float>& output, int start, int numSamples, const juce::MidiBuffer& liveMidi,
                     int keysTarget, const juce::MidiBuffer* trackMidi, SongPlayer* player) noexcept;
 
+    // How many threads help render each block besides the rendering thread itself (0
+    // to RenderWorkers::maxWorkers). Up to the number of threads already made it takes
+    // effect at once, also while blocks are rendered; more threads are made at the next
+    // prepareEngine. Message thread.
+    void setRenderWorkers (int count);
+    int getRenderWorkers() const noexcept { return wantedWorkers; }
+
+    // The pool and the per-layer state that renderMix hands it. audio thread
+    RenderWorkers& renderWorkers() noexcept { return workers; }
+    LayerStage& layerStage() noexcept { return *layerStageState; }
+
     int getBlockSize() const noexcept { return blockSize; }
     double getSampleRate() const noexcept { return sampleRate; }
     Layer& layer (int slot) noexcept { return *layers[(size_t) slot]; }
@@ -112,9 +126,8 @@ public:
     juce::AudioBuffer<float> sendBus;    // send k in channels 2k and 2k + 1
     juce::AudioBuffer<float> groupBus;   // group g in channels 2g and 2g + 1
     std::unique_ptr<Layer> layers[numSlots];
-    juce::MidiBuffer layerMidi;          // one layer's MIDI during a block
-    // The storage layerMidi has reserved, room for a full track buffer and as much live
-    // MIDI; the layers never copy more into it.
+    // The storage each layer's MIDI of a block has reserved, room for a full track
+    // buffer and as much live MIDI; the layers never copy more into it.
     static constexpr int layerMidiBytes = 16384;
 
     SoundEngine (const SoundEngine&) = delete;
@@ -123,10 +136,9 @@ public:
 private:
     int blockSize = 0;
     double sampleRate = defaultSampleRate;
-
-    // One group or send for one chunk: its chain, its plugins, its meter, and its
-    // level into the output. audio thread
-    void renderBus (EffectChain& chain, const EffectParams& params, PluginSlot* plugins, juce::AudioBuffer<float>& bus,
-                    int leftChannel, int chunk, float level, std::atomic<float>& meter,
-                    juce::AudioBuffer<float>& output, int outStart) noexcept;
+    int wantedWorkers = 0;
+    std::unique_ptr<LayerStage> layerStageState;
+    std::unique_ptr<BusStage> busStage;
+    // Last, so that its threads stop before anything they render is destroyed.
+    RenderWorkers workers;
 };

@@ -2,6 +2,7 @@
 #include "engine/mix/MixRender.h"
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
+#include "platform/WorkerWake.h"
 #include "model/LayerParamKeys.h"
 #include <cmath>
 
@@ -42,7 +43,220 @@ void copyFilteredMidi (const juce::MidiBuffer& source, juce::MidiBuffer& dest, i
 }
 
 inline bool isRouted (const Layer& layer) noexcept { return layer.inUse.load(); }
+
+// What one layer makes before its chain: MIDI routing, the synthesiser or instrument,
+// clips, the sound input, the chain reset and the input gain. audio thread (or a worker)
+void renderLayerSource (SoundEngine& engine, int d, juce::MidiBuffer& midi, const LayerStage& stage) noexcept
+{
+    Layer& l = engine.layer (d);
+    const int n = stage.numSamples;
+
+    if (l.clearVoicesRequest.exchange (false))
+        l.synth.killSynthVoices();
+
+    midi.clear();
+    const int keyLow = l.keyLow.load(), keyHigh = l.keyHigh.load();
+    const int velLow = l.velLow.load(), velHigh = l.velHigh.load();
+    if (stage.keysTarget < 0 || stage.keysTarget == d)
+        copyFilteredMidi (*stage.liveMidi, midi, stage.midiOffset, n, keyLow, keyHigh, velLow, velHigh);
+    if (stage.trackMidi != nullptr)
+        copyFilteredMidi (stage.trackMidi[d], midi, stage.midiOffset, n, keyLow, keyHigh, velLow, velHigh);
+
+    float* left = l.buffer.getWritePointer (0);
+    float* right = l.buffer.getWritePointer (1);
+    juce::FloatVectorOperations::clear (left, n);
+    juce::FloatVectorOperations::clear (right, n);
+
+    if (! l.instrument.isEmpty())
+    {
+        if (! l.instrument.renderInstrument (left, right, n, midi))
+        {
+            juce::FloatVectorOperations::clear (left, n);
+            juce::FloatVectorOperations::clear (right, n);
+        }
+    }
+    else
+    {
+        l.synth.renderSynthBlock (l.buffer, n, midi);
+    }
+
+    if (stage.player != nullptr)
+        renderAudioClips (*stage.player, d, left, right, stage.midiOffset, n);
+
+    if (d == engine.soundInLayer && engine.soundInLeft != nullptr)
+    {
+        juce::FloatVectorOperations::add (left, engine.soundInLeft + stage.midiOffset, n);
+        if (engine.soundInRight != nullptr)
+            juce::FloatVectorOperations::add (right, engine.soundInRight + stage.midiOffset, n);
+    }
+
+    if (l.resetChainRequest.exchange (false))
+        resetEffectChain (l.chain);
+
+    const float gainIn = l.gainIn.load();
+    if (gainIn != 1.0f)
+        l.buffer.applyGain (0, n, gainIn);
+}
+
+// The layer's chain with its sidechain, its plugins and its meter. audio thread (or a worker)
+void renderLayerChain (SoundEngine& engine, int d, const float* sideLeft, const float* sideRight, int n) noexcept
+{
+    Layer& l = engine.layer (d);
+    float* left = l.buffer.getWritePointer (0);
+    float* right = l.buffer.getWritePointer (1);
+    renderEffectChain (l.chain, left, right, n, sideLeft, sideRight);
+    for (auto& slot : l.effectSlots)
+        slot.processEffect (left, right, n);
+
+    measureBlockLevels (left, right, n, l.scopeFeed, l.peak, l.rms);
+}
+
+// The layer's fader and pan into its destination, and its sends. audio thread
+void mixLayer (SoundEngine& engine, int d, juce::AudioBuffer<float>& output, int outStart, int n, bool anySolo) noexcept
+{
+    Layer& l = engine.layer (d);
+    if (l.muted.load() || (anySolo && ! l.soloed.load()))
+        return;
+
+    const double p = juce::jlimit (-1.0, 1.0, (double) l.pan.load());
+    const double a = (p + 1.0) * juce::MathConstants<double>::pi / 4.0;
+    const float w = l.volume.load() * engine.masterVolume.load();
+    const float gainLeft = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
+    const float gainRight = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
+
+    const int destination = l.output.load();
+    if (destination >= 1 && destination <= 4)
+    {
+        const int c = 2 * (destination - 1);
+        engine.groupBus.addFrom (c, 0, l.buffer, 0, 0, n, gainLeft);
+        engine.groupBus.addFrom (c + 1, 0, l.buffer, 1, 0, n, gainRight);
+    }
+    else
+    {
+        output.addFrom (0, outStart, l.buffer, 0, 0, n, gainLeft);
+        if (output.getNumChannels() > 1)
+            output.addFrom (1, outStart, l.buffer, 1, 0, n, gainRight);
+    }
+
+    const float amounts[4] = { l.sendA.load(), l.sendB.load(), l.sendC.load(), l.sendD.load() };
+    for (int k = 0; k < 4; ++k)
+        if (amounts[k] > 0.0f)
+        {
+            engine.sendBus.addFrom (2 * k, 0, l.buffer, 0, 0, n, amounts[k] * gainLeft);
+            engine.sendBus.addFrom (2 * k + 1, 0, l.buffer, 1, 0, n, amounts[k] * gainRight);
+        }
+}
+
+// Spins until the flag is set: what it waits for is already being rendered by another
+// thread of the pool. audio thread (or a worker)
+inline void awaitFlag (const std::atomic<bool>& flag) noexcept
+{
+    while (! flag.load (std::memory_order_acquire))
+        spinPause();
+}
 } // namespace
+
+void LayerStage::prepare (int blockSize)
+{
+    for (auto& m : midi)
+        m.ensureSize (SoundEngine::layerMidiBytes);
+    for (auto& b : preChain)
+        if (b.getNumChannels() != 2 || b.getNumSamples() != blockSize)
+            b.setSize (2, blockSize);
+}
+
+// audio thread
+void LayerStage::plan (SoundEngine& e) noexcept
+{
+    engine = &e;
+    anySolo = false;
+    bool active[SoundEngine::numSlots];
+    int sidechain[SoundEngine::numSlots];
+    for (int d = 0; d < SoundEngine::numSlots; ++d)
+    {
+        const Layer& l = e.layer (d);
+        active[d] = isRouted (l);
+        sidechain[d] = l.effects.compSidechain.load();
+        anySolo = anySolo || (active[d] && l.soloed.load());
+        sourceStarted[d].store (false, std::memory_order_relaxed);
+        sourceDone[d].store (false, std::memory_order_relaxed);
+        chainDone[d].store (false, std::memory_order_relaxed);
+        keepCopy[d] = false;
+    }
+
+    // The chains run in the single-threaded order: layers without a sidechain from
+    // another layer first, then the others, each in slot order. A sidechain source that
+    // comes earlier in that order is heard after its chain, one that comes later before
+    // it (its sound copied aside before its chain changes it).
+    count = 0;
+    int position[SoundEngine::numSlots];
+    for (int pass = 0; pass < 2; ++pass)
+        for (int d = 0; d < SoundEngine::numSlots; ++d)
+            if (active[d] && (pass == 0) == (sidechain[d] <= 0))
+            {
+                position[d] = count;
+                order[count++] = d;
+            }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int d = order[i];
+        const int source = sidechain[d] - 1;
+        sideSource[d] = -1;
+        sideBeforeChain[d] = false;
+        if (sidechain[d] <= 0 || source == d || source < 0 || source >= SoundEngine::numSlots || ! active[source])
+            continue;
+        sideSource[d] = source;
+        if (position[source] > i)
+        {
+            sideBeforeChain[d] = true;
+            keepCopy[source] = true;
+        }
+    }
+}
+
+// audio thread (or a worker)
+void LayerStage::ensureSource (int d) noexcept
+{
+    if (! sourceStarted[d].exchange (true, std::memory_order_acq_rel))
+    {
+        renderLayerSource (*engine, d, midi[d], *this);
+        if (keepCopy[d])
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::copy (preChain[d].getWritePointer (c), engine->layer (d).buffer.getReadPointer (c), numSamples);
+        sourceDone[d].store (true, std::memory_order_release);
+        return;
+    }
+    awaitFlag (sourceDone[d]);
+}
+
+// audio thread (or a worker)
+void LayerStage::runTask (int index) noexcept
+{
+    const int d = order[index];
+    ensureSource (d);
+
+    const float* sideLeft = nullptr;
+    const float* sideRight = nullptr;
+    if (const int s = sideSource[d]; s >= 0)
+    {
+        const juce::AudioBuffer<float>* side = &engine->layer (s).buffer;
+        if (sideBeforeChain[d])
+        {
+            ensureSource (s);
+            side = &preChain[s];
+        }
+        else
+        {
+            awaitFlag (chainDone[s]);
+        }
+        sideLeft = side->getReadPointer (0);
+        sideRight = side->getReadPointer (1);
+    }
+
+    renderLayerChain (*engine, d, sideLeft, sideRight, numSamples);
+    chainDone[d].store (true, std::memory_order_release);
+}
 
 // audio thread
 void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int outStart, int n,
@@ -52,131 +266,20 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
     if (n <= 0)
         return;
 
-    bool anySolo = false;
-    for (int d = 0; d < SoundEngine::numSlots; ++d)
-    {
-        const Layer& l = engine.layer (d);
-        anySolo = anySolo || (isRouted (l) && l.soloed.load());
-    }
+    LayerStage& stage = engine.layerStage();
+    stage.liveMidi = &liveMidi;
+    stage.keysTarget = keysTarget;
+    stage.trackMidi = trackMidi;
+    stage.midiOffset = midiOffset;
+    stage.numSamples = n;
+    stage.player = player;
+    stage.plan (engine);
 
-    // First stage: every active layer makes its sound for the chunk.
-    for (int d = 0; d < SoundEngine::numSlots; ++d)
-    {
-        Layer& l = engine.layer (d);
-        if (! isRouted (l))
-            continue;
-
-        if (l.clearVoicesRequest.exchange (false))
-            l.synth.killSynthVoices();
-
-        auto& midi = engine.layerMidi;
-        midi.clear();
-        const int keyLow = l.keyLow.load(), keyHigh = l.keyHigh.load();
-        const int velLow = l.velLow.load(), velHigh = l.velHigh.load();
-        if (keysTarget < 0 || keysTarget == d)
-            copyFilteredMidi (liveMidi, midi, midiOffset, n, keyLow, keyHigh, velLow, velHigh);
-        if (trackMidi != nullptr)
-            copyFilteredMidi (trackMidi[d], midi, midiOffset, n, keyLow, keyHigh, velLow, velHigh);
-
-        float* left = l.buffer.getWritePointer (0);
-        float* right = l.buffer.getWritePointer (1);
-        juce::FloatVectorOperations::clear (left, n);
-        juce::FloatVectorOperations::clear (right, n);
-
-        if (! l.instrument.isEmpty())
-        {
-            if (! l.instrument.renderInstrument (left, right, n, midi))
-            {
-                juce::FloatVectorOperations::clear (left, n);
-                juce::FloatVectorOperations::clear (right, n);
-            }
-        }
-        else
-        {
-            l.synth.renderSynthBlock (l.buffer, n, midi);
-        }
-
-        if (player != nullptr)
-            renderAudioClips (*player, d, left, right, midiOffset, n);
-
-        if (d == engine.soundInLayer && engine.soundInLeft != nullptr)
-        {
-            juce::FloatVectorOperations::add (left, engine.soundInLeft + midiOffset, n);
-            if (engine.soundInRight != nullptr)
-                juce::FloatVectorOperations::add (right, engine.soundInRight + midiOffset, n);
-        }
-
-        if (l.resetChainRequest.exchange (false))
-            resetEffectChain (l.chain);
-
-        const float gainIn = l.gainIn.load();
-        if (gainIn != 1.0f)
-            l.buffer.applyGain (0, n, gainIn);
-    }
-
-    // Second stage: chains, meters and mixing. Layers that take a sidechain from another
-    // layer come in a second pass, so that layers without one have been processed.
-    const int outChannels = output.getNumChannels();
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        for (int d = 0; d < SoundEngine::numSlots; ++d)
-        {
-            Layer& l = engine.layer (d);
-            if (! isRouted (l))
-                continue;
-            const int sidechainNumber = l.effects.compSidechain.load();
-            if ((pass == 0) != (sidechainNumber <= 0))
-                continue;
-
-            const float* sideLeft = nullptr;
-            const float* sideRight = nullptr;
-            if (pass == 1 && sidechainNumber - 1 != d)
-                if (const auto* source = engine.sidechainSource (sidechainNumber))
-                {
-                    sideLeft = source->getReadPointer (0);
-                    sideRight = source->getReadPointer (1);
-                }
-
-            float* left = l.buffer.getWritePointer (0);
-            float* right = l.buffer.getWritePointer (1);
-            renderEffectChain (l.chain, left, right, n, sideLeft, sideRight);
-            for (auto& slot : l.effectSlots)
-                slot.processEffect (left, right, n);
-
-            measureBlockLevels (left, right, n, l.scopeFeed, l.peak, l.rms);
-
-            if (l.muted.load() || (anySolo && ! l.soloed.load()))
-                continue;
-
-            const double p = juce::jlimit (-1.0, 1.0, (double) l.pan.load());
-            const double a = (p + 1.0) * juce::MathConstants<double>::pi / 4.0;
-            const float w = l.volume.load() * engine.masterVolume.load();
-            const float gainLeft = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
-            const float gainRight = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
-
-            const int destination = l.output.load();
-            if (destination >= 1 && destination <= 4)
-            {
-                const int c = 2 * (destination - 1);
-                engine.groupBus.addFrom (c, 0, l.buffer, 0, 0, n, gainLeft);
-                engine.groupBus.addFrom (c + 1, 0, l.buffer, 1, 0, n, gainRight);
-            }
-            else
-            {
-                output.addFrom (0, outStart, l.buffer, 0, 0, n, gainLeft);
-                if (outChannels > 1)
-                    output.addFrom (1, outStart, l.buffer, 1, 0, n, gainRight);
-            }
-
-            const float amounts[4] = { l.sendA.load(), l.sendB.load(), l.sendC.load(), l.sendD.load() };
-            for (int k = 0; k < 4; ++k)
-                if (amounts[k] > 0.0f)
-                {
-                    engine.sendBus.addFrom (2 * k, 0, l.buffer, 0, 0, n, amounts[k] * gainLeft);
-                    engine.sendBus.addFrom (2 * k + 1, 0, l.buffer, 1, 0, n, amounts[k] * gainRight);
-                }
-        }
-    }
+    // Sources and chains on the pool; then the faders, pans and sends in the fixed
+    // order, so the sums come out the same whichever thread rendered which layer.
+    engine.renderWorkers().run (stage, stage.count);
+    for (int i = 0; i < stage.count; ++i)
+        mixLayer (engine, stage.order[i], output, outStart, n, stage.anySolo);
 }
 
 void resetLayer (SoundEngine& engine, int slot)

@@ -1,5 +1,49 @@
 #pragma once
 #include "engine/mix/Layer.h"
+#include "engine/mix/RenderWorkers.h"
+#include <atomic>
+
+// The layers' part of one chunk, handed to the render workers: task i renders the i-th
+// layer of the single-threaded order (its source, when no other task has rendered it
+// yet, then its chain), waiting only for the layer its sidechain comes from. Its
+// buffers are made when the engine is prepared.
+struct LayerStage final : RenderWorkers::Job
+{
+    static constexpr int slots = 16;
+
+    // Message thread, while nothing renders: reserves the MIDI and copy buffers.
+    void prepare (int blockSize);
+
+    // audio thread: the order and the sidechain dependencies of this chunk.
+    void plan (SoundEngine& engine) noexcept;
+
+    void runTask (int index) noexcept override;
+
+    // This chunk's input (set by renderLayers).
+    SoundEngine* engine = nullptr;
+    const juce::MidiBuffer* liveMidi = nullptr;
+    int keysTarget = -1;
+    const juce::MidiBuffer* trackMidi = nullptr;
+    int midiOffset = 0;
+    int numSamples = 0;
+    SongPlayer* player = nullptr;
+
+    // The plan.
+    bool anySolo = false;
+    int count = 0;
+    int order[slots] {};
+    int sideSource[slots] {};      // the layer heard as sidechain, or -1
+    bool sideBeforeChain[slots] {}; // heard as it was before its own chain
+    bool keepCopy[slots] {};        // some layer hears this one before its chain
+
+    std::atomic<bool> sourceStarted[slots] {}, sourceDone[slots] {}, chainDone[slots] {};
+    juce::MidiBuffer midi[slots];                 // each layer's MIDI of the chunk
+    juce::AudioBuffer<float> preChain[slots];     // a source's sound before its chain
+
+private:
+    void ensureSource (int d) noexcept;
+};
+
 
 // audio thread (or the offline renderer): renders one chunk of every active layer:
 // MIDI routing and filtering, the sound source, clips and sound input, the chain and

@@ -79,34 +79,38 @@ float largestMagnitude (const float* s, int n) noexcept
 }
 } // namespace
 
-// audio thread
-void SoundEngine::renderBus (EffectChain& chain, const EffectParams& params, PluginSlot* plugins,
-                             juce::AudioBuffer<float>& bus, int leftChannel, int chunk, float level,
-                             std::atomic<float>& meter, juce::AudioBuffer<float>& output, int outStart) noexcept
+// The group or send's chain with its sidechain, its plugins and its meter. audio thread (or a worker)
+void BusStage::runTask (int index) noexcept
 {
-    float* left = bus.getWritePointer (leftChannel);
-    float* right = bus.getWritePointer (leftChannel + 1);
+    SoundEngine& e = *engine;
+    const int bus = buses[index];
+    const bool group = bus < SoundEngine::numGroups;
+    const int k = group ? bus : bus - SoundEngine::numGroups;
+    EffectChain& chain = group ? *e.groupChains[k] : *e.sendChains[k];
+    const EffectParams& params = group ? e.groups[k] : e.sends[k];
+    PluginSlot* plugins = e.busPlugins[group ? 5 + k : 1 + k];
+    juce::AudioBuffer<float>& buffer = group ? e.groupBus : e.sendBus;
+    std::atomic<float>& meter = group ? e.groupMeters[k] : e.sendMeters[k];
+
+    float* left = buffer.getWritePointer (2 * k);
+    float* right = buffer.getWritePointer (2 * k + 1);
 
     const float* sideLeft = nullptr;
     const float* sideRight = nullptr;
-    if (const auto* source = sidechainSource (params.compSidechain.load()))
+    if (const auto* source = e.sidechainSource (params.compSidechain.load()))
     {
         sideLeft = source->getReadPointer (0);
         sideRight = source->getReadPointer (1);
     }
     renderEffectChain (chain, left, right, chunk, sideLeft, sideRight);
-    for (int k = 0; k < slotsPerBus; ++k)
-        plugins[k].processEffect (left, right, chunk);
+    for (int p = 0; p < SoundEngine::slotsPerBus; ++p)
+        plugins[p].processEffect (left, right, chunk);
 
     float peak = 0.0f;
     for (int i = 0; i < chunk; ++i)
         peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
-    peak *= level;
+    peak *= levels[index];
     meter.store (std::max (0.97f * meter.load(), peak));
-
-    output.addFrom (0, outStart, bus, leftChannel, 0, chunk, level);
-    if (output.getNumChannels() > 1)
-        output.addFrom (1, outStart, bus, leftChannel + 1, 0, chunk, level);
 }
 
 // audio thread
@@ -133,6 +137,12 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
 
         renderLayers (*this, output, at, chunk, liveMidi, keysTarget, trackMidi, done, player);
 
+        // The groups, then the sends: their chains side by side on the pool, their
+        // levels into the output in this fixed order afterwards.
+        BusStage& buses = *busStage;
+        buses.engine = this;
+        buses.chunk = chunk;
+        buses.count = 0;
         for (int g = 0; g < numGroups; ++g)
         {
             const float* l = groupBus.getReadPointer (2 * g);
@@ -141,13 +151,26 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
             if (largestMagnitude (l, chunk) == 0.0f && largestMagnitude (r, chunk) == 0.0f
                 && groupMeters[g].load() < 1.0e-5f)
                 continue;
-            renderBus (*groupChains[g], groups[g], busPlugins[5 + g], groupBus, 2 * g, chunk, groupLevels[g].load(),
-                       groupMeters[g], output, at);
+            buses.levels[buses.count] = groupLevels[g].load();
+            buses.buses[buses.count++] = g;
+        }
+        for (int s = 0; s < numSends; ++s)
+        {
+            buses.levels[buses.count] = sendLevels[s].load();
+            buses.buses[buses.count++] = numGroups + s;
         }
 
-        for (int s = 0; s < numSends; ++s)
-            renderBus (*sendChains[s], sends[s], busPlugins[1 + s], sendBus, 2 * s, chunk, sendLevels[s].load(),
-                       sendMeters[s], output, at);
+        workers.run (buses, buses.count);
+
+        for (int i = 0; i < buses.count; ++i)
+        {
+            const int bus = buses.buses[i];
+            auto& buffer = bus < numGroups ? groupBus : sendBus;
+            const int left = 2 * (bus < numGroups ? bus : bus - numGroups);
+            output.addFrom (0, at, buffer, left, 0, chunk, buses.levels[i]);
+            if (channels > 1)
+                output.addFrom (1, at, buffer, left + 1, 0, chunk, buses.levels[i]);
+        }
 
         float* out0 = output.getWritePointer (0) + at;
         float* out1 = channels > 1 ? output.getWritePointer (1) + at : out0;

@@ -1,6 +1,22 @@
 #pragma once
 #include <atomic>
 #include "engine/SampleFifo.h"
+#include "engine/mix/RenderWorkers.h"
+
+class SoundEngine;
+
+// The buses' part of one chunk, handed to the render workers: task i runs the chain,
+// plugins and meter of the i-th bus listed (groups 0 to 3, then sends as 4 to 7).
+struct BusStage final : RenderWorkers::Job
+{
+    void runTask (int index) noexcept override;
+
+    SoundEngine* engine = nullptr;
+    int chunk = 0;
+    int count = 0;
+    int buses[8] {};
+    float levels[8] {}; // each bus's level, read once for its meter and its sum
+};
 
 // audio thread: the peak and RMS of a stereo run (the same pointer twice for a mono
 // one) into the two meters, and its mono mix into the scope feed. A run of no samples
