@@ -233,7 +233,13 @@ void LayerStage::ensureSource (int d) noexcept
 // audio thread (or a worker)
 void LayerStage::runTask (int index) noexcept
 {
-    const int d = order[index];
+    // The sources first, then the chains: smaller pieces share out more evenly.
+    if (index < count)
+    {
+        ensureSource (order[index]);
+        return;
+    }
+    const int d = order[index - count];
     ensureSource (d);
 
     const float* sideLeft = nullptr;
@@ -277,7 +283,7 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
 
     // Sources and chains on the pool; then the faders, pans and sends in the fixed
     // order, so the sums come out the same whichever thread rendered which layer.
-    engine.renderWorkers().run (stage, stage.count);
+    engine.renderWorkers().run (stage, 2 * stage.count);
     for (int i = 0; i < stage.count; ++i)
         mixLayer (engine, stage.order[i], output, outStart, n, stage.anySolo);
 }

@@ -3,10 +3,11 @@
 #include "engine/mix/RenderWorkers.h"
 #include <atomic>
 
-// The layers' part of one chunk, handed to the render workers: task i renders the i-th
-// layer of the single-threaded order (its source, when no other task has rendered it
-// yet, then its chain), waiting only for the layer its sidechain comes from. Its
-// buffers are made when the engine is prepared.
+// The layers' part of one chunk, handed to the render workers: of 2 × count tasks, task
+// i < count renders the source of the i-th layer of the single-threaded order (unless a
+// sidechained layer already did), task count + i that layer's chain, waiting only for
+// its own source and the layer its sidechain comes from. Its buffers are made when the
+// engine is prepared.
 struct LayerStage final : RenderWorkers::Job
 {
     static constexpr int slots = 16;
