@@ -89,11 +89,9 @@ void BusStage::runTask (int index) noexcept
     EffectChain& chain = group ? *e.groupChains[k] : *e.sendChains[k];
     const EffectParams& params = group ? e.groups[k] : e.sends[k];
     PluginSlot* plugins = e.busPlugins[group ? 5 + k : 1 + k];
-    juce::AudioBuffer<float>& buffer = group ? e.groupBus : e.sendBus;
     std::atomic<float>& meter = group ? e.groupMeters[k] : e.sendMeters[k];
-
-    float* left = buffer.getWritePointer (2 * k);
-    float* right = buffer.getWritePointer (2 * k + 1);
+    float* left = channels[index][0];
+    float* right = channels[index][1];
 
     const float* sideLeft = nullptr;
     const float* sideRight = nullptr;
@@ -151,14 +149,10 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
             if (largestMagnitude (l, chunk) == 0.0f && largestMagnitude (r, chunk) == 0.0f
                 && groupMeters[g].load() < 1.0e-5f)
                 continue;
-            buses.levels[buses.count] = groupLevels[g].load();
-            buses.buses[buses.count++] = g;
+            buses.add (g, groupLevels[g].load(), groupBus.getWritePointer (2 * g), groupBus.getWritePointer (2 * g + 1));
         }
         for (int s = 0; s < numSends; ++s)
-        {
-            buses.levels[buses.count] = sendLevels[s].load();
-            buses.buses[buses.count++] = numGroups + s;
-        }
+            buses.add (numGroups + s, sendLevels[s].load(), sendBus.getWritePointer (2 * s), sendBus.getWritePointer (2 * s + 1));
 
         workers.run (buses, buses.count);
 

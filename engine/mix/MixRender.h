@@ -11,11 +11,24 @@ struct BusStage final : RenderWorkers::Job
 {
     void runTask (int index) noexcept override;
 
+    // Lists a bus with its level and its two channels, taken here on the rendering
+    // thread (taking a buffer's write pointer marks the whole buffer, which the tasks
+    // share). audio thread
+    void add (int bus, float level, float* left, float* right) noexcept
+    {
+        buses[count] = bus;
+        levels[count] = level;
+        channels[count][0] = left;
+        channels[count][1] = right;
+        ++count;
+    }
+
     SoundEngine* engine = nullptr;
     int chunk = 0;
     int count = 0;
     int buses[8] {};
     float levels[8] {}; // each bus's level, read once for its meter and its sum
+    float* channels[8][2] {};
 };
 
 // audio thread: the peak and RMS of a stereo run (the same pointer twice for a mono

@@ -309,7 +309,7 @@ inline void filterRows (PieceBatch& b, int d, bool stereo) noexcept
         run (b.right, b.s1Right, b.s2Right);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
@@ -326,9 +326,10 @@ void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
 // Renders one piece of d samples of a wavetable or sample voice: oscillators, noise and
 // gains, added straight into left and right when the filter is off, else prepared into
 // the next slot of the batch with the filter coefficients. audio thread
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
 // Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
-// the one that runs.
+// the one that runs (not under the thread sanitizer, whose runtime is not yet ready
+// when the loader picks).
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
