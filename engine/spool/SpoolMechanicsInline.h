@@ -16,7 +16,8 @@ inline float Spool::nextUniform() noexcept
     rng ^= rng << 13;
     rng ^= rng >> 17;
     rng ^= rng << 5;
-    return (float) (rng >> 8) * (1.0f / 16777216.0f);
+    // Below 2^24, so the signed conversion (one instruction) gives the same float.
+    return (float) (int32_t) (rng >> 8) * (1.0f / 16777216.0f);
 }
 
 inline float Spool::flutterNoise (FlutterGenerator& g) noexcept // audio thread
