@@ -80,9 +80,10 @@ float largestMagnitude (const float* s, int n) noexcept
 } // namespace
 
 // The group or send's chain with its sidechain, its plugins and its meter. audio thread (or a worker)
-void BusStage::runTask (int index) noexcept
+void BusStage::runTask (int task) noexcept
 {
     SoundEngine& e = *engine;
+    const int index = taskOrder[task];
     const int bus = buses[index];
     const bool group = bus < SoundEngine::numGroups;
     const int k = group ? bus : bus - SoundEngine::numGroups;
@@ -154,6 +155,13 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
         for (int s = 0; s < numSends; ++s)
             buses.add (numGroups + s, sendLevels[s].load(), sendBus.getWritePointer (2 * s), sendBus.getWritePointer (2 * s + 1));
 
+        bool spoolOn[8];
+        for (int i = 0; i < buses.count; ++i)
+        {
+            const int bus = buses.buses[i];
+            spoolOn[i] = (bus < numGroups ? groups[bus] : sends[bus - numGroups]).spoolOn.load() != 0;
+        }
+        buses.orderTasks (spoolOn);
         workers.run (buses, buses.count);
 
         for (int i = 0; i < buses.count; ++i)

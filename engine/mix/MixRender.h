@@ -5,11 +5,12 @@
 
 class SoundEngine;
 
-// The buses' part of one chunk, handed to the render workers: task i runs the chain,
-// plugins and meter of the i-th bus listed (groups 0 to 3, then sends as 4 to 7).
+// The buses' part of one chunk, handed to the render workers: each task runs the chain,
+// plugins and meter of one bus listed (groups 0 to 3, then sends as 4 to 7), in the
+// order of taskOrder.
 struct BusStage final : RenderWorkers::Job
 {
-    void runTask (int index) noexcept override;
+    void runTask (int task) noexcept override;
 
     // Lists a bus with its level and its two channels, taken here on the rendering
     // thread (taking a buffer's write pointer marks the whole buffer, which the tasks
@@ -23,9 +24,21 @@ struct BusStage final : RenderWorkers::Job
         ++count;
     }
 
+    // Hands out the buses whose Spool is on (by far the dearest effect) first, so that
+    // the longest task starts at once; the sums keep the listed order. audio thread
+    void orderTasks (const bool* spoolOn) noexcept
+    {
+        int next = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < count; ++i)
+                if (spoolOn[i] == (pass == 0))
+                    taskOrder[next++] = i;
+    }
+
     SoundEngine* engine = nullptr;
     int chunk = 0;
     int count = 0;
+    int taskOrder[8] {};
     int buses[8] {};
     float levels[8] {}; // each bus's level, read once for its meter and its sum
     float* channels[8][2] {};

@@ -12,9 +12,13 @@ inline uint32_t runOf (uint64_t word) noexcept { return (uint32_t) (word >> 32);
 inline int countOf (uint64_t word) noexcept { return (int) ((word >> 16) & taskMask); }
 inline int nextOf (uint64_t word) noexcept { return (int) (word & taskMask); }
 
-// How long a worker keeps looking for the next run before it goes to sleep: long enough
-// to catch the bus stage that follows the layer stage within the same block.
-constexpr auto spinBeforeSleep = std::chrono::microseconds (60);
+// How long a worker keeps looking for the next run before it goes to sleep: at least
+// long enough to catch the bus stage that follows the layer stage within a block, and
+// twice the longest of the last gaps between runs when that is longer (an export's
+// blocks follow one another closely), up to a limit that keeps a live block's long
+// pause a sleep.
+constexpr auto shortestSpin = std::chrono::microseconds (60);
+constexpr auto longestSpin = std::chrono::microseconds (1500);
 } // namespace
 
 int RenderWorkers::defaultWorkerCount() noexcept
@@ -108,6 +112,11 @@ void RenderWorkers::workerLoop (int index) noexcept // pool thread
     raiseThreadToRealtime();
 
     uint32_t lastRun = runOf (claim.load());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration spinFor = shortestSpin;
+    Clock::duration gaps[4] {}; // the last gaps between a run's end and the next run
+    int gapIndex = 0;
+    Clock::time_point ended = Clock::now();
     while (! stopping.load())
     {
         if (index >= active.load())
@@ -122,18 +131,23 @@ void RenderWorkers::workerLoop (int index) noexcept // pool thread
         if (number != lastRun)
         {
             lastRun = number;
+            gaps[gapIndex] = Clock::now() - ended;
+            gapIndex = (gapIndex + 1) % 4;
+            const auto longest = *std::max_element (std::begin (gaps), std::end (gaps));
+            spinFor = longest * 2 > longestSpin ? Clock::duration (shortestSpin) : std::max<Clock::duration> (shortestSpin, longest * 2);
             if (observer != nullptr)
                 observer->runStarted();
             help (number);
             if (observer != nullptr)
                 observer->runEnded();
+            ended = Clock::now();
             continue;
         }
 
         // Spin a moment for the next run, then sleep until woken.
-        const auto until = std::chrono::steady_clock::now() + spinBeforeSleep;
+        const auto until = Clock::now() + spinFor;
         bool moved = false;
-        while (! moved && std::chrono::steady_clock::now() < until)
+        while (! moved && Clock::now() < until)
             for (int i = 0; i < 64 && ! moved; ++i)
             {
                 spinPause();
