@@ -196,6 +196,8 @@ private:
     float fadeGain = 1.0f, fadeStep = 0.0f;
     int overviewBin = -1;
     float overviewPeak = 0.0f;
+    int64_t overviewBinFirst = 0, overviewBinEnd = 0; // the positions of overviewBin
+    int overviewBinLoop = 0;                          // for this loop length
     int mode = -1;
     int pendingMode = 0;
     int targetLength = 0;

@@ -186,13 +186,22 @@ inline void Spool::markOverview (int64_t position, float left, float right) noex
     if (loopLength <= 0)
         return;
 
-    const int bin = (int) (position * overviewBins / loopLength);
-    if (bin != overviewBin)
+    // Inside the stretch of the bin being filled (worked out when the head entered it)
+    // the bin is known without a division.
+    if (! (overviewBin >= 0 && position >= overviewBinFirst && position < overviewBinEnd && overviewBinLoop == loopLength))
     {
-        if (overviewBin >= 0 && overviewBin < overviewBins)
-            levelOverview[(size_t) overviewBin].store (overviewPeak, std::memory_order_relaxed);
-        overviewBin = bin;
-        overviewPeak = 0.0f;
+        const int bin = (int) (position * overviewBins / loopLength);
+        if (bin != overviewBin)
+        {
+            if (overviewBin >= 0 && overviewBin < overviewBins)
+                levelOverview[(size_t) overviewBin].store (overviewPeak, std::memory_order_relaxed);
+            overviewBin = bin;
+            overviewPeak = 0.0f;
+        }
+        // Bin b holds the positions p with b L <= 512 p < (b + 1) L.
+        overviewBinFirst = ((int64_t) bin * loopLength + overviewBins - 1) / overviewBins;
+        overviewBinEnd = ((int64_t) (bin + 1) * loopLength + overviewBins - 1) / overviewBins;
+        overviewBinLoop = loopLength;
     }
 
     overviewPeak = std::max (overviewPeak, std::max (std::abs (left), std::abs (right)));
