@@ -111,40 +111,49 @@ void renderLayerChain (SoundEngine& engine, int d, const float* sideLeft, const 
     measureBlockLevels (left, right, n, l.scopeFeed, l.peak, l.rms);
 }
 
-// The layer's fader and pan into its destination, and its sends. audio thread
-void mixLayer (SoundEngine& engine, int d, juce::AudioBuffer<float>& output, int outStart, int n, bool anySolo) noexcept
+// The framework's addFrom into a buffer that is not flagged clear, on raw channels, so
+// that tasks filling different channels of one buffer never touch its shared flag.
+// audio thread (or a worker)
+inline void addScaled (float* dest, const juce::AudioBuffer<float>& source, int channel, int n, float gain) noexcept
 {
-    Layer& l = engine.layer (d);
-    if (l.muted.load() || (anySolo && ! l.soloed.load()))
+    if (gain == 0.0f || n <= 0 || source.hasBeenCleared())
         return;
-
-    const double p = juce::jlimit (-1.0, 1.0, (double) l.pan.load());
-    const double a = (p + 1.0) * juce::MathConstants<double>::pi / 4.0;
-    const float w = l.volume.load() * engine.masterVolume.load();
-    const float gainLeft = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
-    const float gainRight = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
-
-    const int destination = l.output.load();
-    if (destination >= 1 && destination <= 4)
-    {
-        const int c = 2 * (destination - 1);
-        engine.groupBus.addFrom (c, 0, l.buffer, 0, 0, n, gainLeft);
-        engine.groupBus.addFrom (c + 1, 0, l.buffer, 1, 0, n, gainRight);
-    }
+    if (gain != 1.0f)
+        juce::FloatVectorOperations::addWithMultiply (dest, source.getReadPointer (channel), gain, n);
     else
+        juce::FloatVectorOperations::add (dest, source.getReadPointer (channel), n);
+}
+
+// The layer's fader and pan into the output when it feeds the master (the groups sum
+// their own layers), and its sends. audio thread
+void mixLayer (SoundEngine& engine, const LayerStage& stage, int d, juce::AudioBuffer<float>& output, int outStart, int n) noexcept
+{
+    if (! stage.audible[d])
+        return;
+    Layer& l = engine.layer (d);
+    const float gainLeft = stage.gainLeft[d], gainRight = stage.gainRight[d];
+
+    if (stage.group[d] < 0)
     {
         output.addFrom (0, outStart, l.buffer, 0, 0, n, gainLeft);
         if (output.getNumChannels() > 1)
             output.addFrom (1, outStart, l.buffer, 1, 0, n, gainRight);
     }
 
-    const float amounts[4] = { l.sendA.load(), l.sendB.load(), l.sendC.load(), l.sendD.load() };
     for (int k = 0; k < 4; ++k)
-        if (amounts[k] > 0.0f)
+        if (const float amount = stage.sendAmounts[d][k]; amount > 0.0f)
         {
-            engine.sendBus.addFrom (2 * k, 0, l.buffer, 0, 0, n, amounts[k] * gainLeft);
-            engine.sendBus.addFrom (2 * k + 1, 0, l.buffer, 1, 0, n, amounts[k] * gainRight);
+            engine.sendBus.addFrom (2 * k, 0, l.buffer, 0, 0, n, amount * gainLeft);
+            engine.sendBus.addFrom (2 * k + 1, 0, l.buffer, 1, 0, n, amount * gainRight);
         }
+}
+
+float largestMagnitude (const float* s, int n) noexcept
+{
+    float m = 0.0f;
+    for (int i = 0; i < n; ++i)
+        m = std::max (m, std::abs (s[i]));
+    return m;
 }
 
 // Spins until the flag is set: what it waits for is already being rendered by another
@@ -198,6 +207,32 @@ void LayerStage::plan (SoundEngine& e) noexcept
                 order[count++] = d;
             }
 
+    for (int d = 0; d < SoundEngine::numSlots; ++d)
+    {
+        const Layer& l = e.layer (d);
+        audible[d] = active[d] && ! (l.muted.load() || (anySolo && ! l.soloed.load()));
+        const double p = juce::jlimit (-1.0, 1.0, (double) l.pan.load());
+        const double a = (p + 1.0) * juce::MathConstants<double>::pi / 4.0;
+        const float w = l.volume.load() * e.masterVolume.load();
+        gainLeft[d] = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
+        gainRight[d] = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
+        const int destination = l.output.load();
+        group[d] = destination >= 1 && destination <= 4 ? destination - 1 : -1;
+        const float amounts[4] = { l.sendA.load(), l.sendB.load(), l.sendC.load(), l.sendD.load() };
+        for (int k = 0; k < 4; ++k)
+            sendAmounts[d][k] = amounts[k];
+    }
+
+    for (int g = 0; g < groups; ++g)
+    {
+        groupLevels[g] = e.groupLevels[g].load();
+        groupChannels[g][0] = e.groupBus.getWritePointer (2 * g);
+        groupChannels[g][1] = e.groupBus.getWritePointer (2 * g + 1);
+        const int source = e.groups[g].compSidechain.load() - 1;
+        groupSideSource[g] = source >= 0 && source < SoundEngine::numSlots && active[source] ? source : -1;
+        groupRan[g] = false;
+    }
+
     for (int i = 0; i < count; ++i)
     {
         const int d = order[i];
@@ -231,12 +266,47 @@ void LayerStage::ensureSource (int d) noexcept
 }
 
 // audio thread (or a worker)
+// audio thread (or a worker)
+void LayerStage::renderGroup (int g) noexcept
+{
+    const int n = numSamples;
+    float* left = groupChannels[g][0];
+    float* right = groupChannels[g][1];
+    for (int i = 0; i < count; ++i)
+    {
+        const int d = order[i];
+        if (group[d] != g || ! audible[d])
+            continue;
+        awaitFlag (chainDone[d]);
+        const auto& buffer = engine->layer (d).buffer;
+        addScaled (left, buffer, 0, n, gainLeft[d]);
+        addScaled (right, buffer, 1, n, gainRight[d]);
+    }
+
+    // A silent group whose tail has died away costs nothing.
+    if (largestMagnitude (left, n) == 0.0f && largestMagnitude (right, n) == 0.0f && engine->groupMeters[g].load() < 1.0e-5f)
+        return;
+
+    // Its sidechain hears a layer after that layer's chain, as every bus does.
+    if (groupSideSource[g] >= 0)
+        awaitFlag (chainDone[groupSideSource[g]]);
+    renderBusChain (*engine, g, left, right, n, groupLevels[g]);
+    groupRan[g] = true;
+}
+
+// audio thread (or a worker)
 void LayerStage::runTask (int index) noexcept
 {
-    // The sources first, then the chains: smaller pieces share out more evenly.
+    // The sources first, then the chains: smaller pieces share out more evenly. The
+    // groups come last.
     if (index < count)
     {
         ensureSource (order[index]);
+        return;
+    }
+    if (index >= 2 * count)
+    {
+        renderGroup (index - 2 * count);
         return;
     }
     const int d = order[index - count];
@@ -281,11 +351,12 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
     stage.player = player;
     stage.plan (engine);
 
-    // Sources and chains on the pool; then the faders, pans and sends in the fixed
-    // order, so the sums come out the same whichever thread rendered which layer.
-    engine.renderWorkers().run (stage, 2 * stage.count);
+    // Sources, chains and groups on the pool; then the faders, pans and sends into the
+    // master and the sends in the fixed order, so the sums come out the same whichever
+    // thread rendered which layer.
+    engine.renderWorkers().run (stage, stage.taskCount());
     for (int i = 0; i < stage.count; ++i)
-        mixLayer (engine, stage.order[i], output, outStart, n, stage.anySolo);
+        mixLayer (engine, stage, stage.order[i], output, outStart, n);
 }
 
 void resetLayer (SoundEngine& engine, int slot)

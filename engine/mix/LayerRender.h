@@ -3,11 +3,13 @@
 #include "engine/mix/RenderWorkers.h"
 #include <atomic>
 
-// The layers' part of one chunk, handed to the render workers: of 2 × count tasks, task
-// i < count renders the source of the i-th layer of the single-threaded order (unless a
-// sidechained layer already did), task count + i that layer's chain, waiting only for
-// its own source and the layer its sidechain comes from. Its buffers are made when the
-// engine is prepared.
+// The layers' part of one chunk, handed to the render workers: of 2 × count + 4 tasks,
+// task i < count renders the source of the i-th layer of the single-threaded order
+// (unless a sidechained layer already did), task count + i that layer's chain, waiting
+// only for its own source and the layer its sidechain comes from, and the last four the
+// groups: each sums its layers in that order once their chains are done, then runs its
+// own chain unless it is silent and its tail has died away. Its buffers are made when
+// the engine is prepared.
 struct LayerStage final : RenderWorkers::Job
 {
     static constexpr int slots = 16;
@@ -29,6 +31,9 @@ struct LayerStage final : RenderWorkers::Job
     int numSamples = 0;
     SongPlayer* player = nullptr;
 
+    static constexpr int groups = 4;
+    int taskCount() const noexcept { return 2 * count + groups; }
+
     // The plan.
     bool anySolo = false;
     int count = 0;
@@ -37,12 +42,28 @@ struct LayerStage final : RenderWorkers::Job
     bool sideBeforeChain[slots] {}; // heard as it was before its own chain
     bool keepCopy[slots] {};        // some layer hears this one before its chain
 
+    // Each layer's mix, read once per chunk: heard at all (not muted, not silenced by a
+    // solo), its fader and pan gains, the group it feeds (or -1 for the master) and its
+    // four send amounts.
+    bool audible[slots] {};
+    float gainLeft[slots] {}, gainRight[slots] {};
+    int group[slots] {};
+    float sendAmounts[slots][4] {};
+
+    // The groups: level, channels, the layer their sidechain hears (or -1), and whether
+    // the chain ran this chunk (so the group goes into the output).
+    float groupLevels[groups] {};
+    float* groupChannels[groups][2] {};
+    int groupSideSource[groups] {};
+    bool groupRan[groups] {};
+
     std::atomic<bool> sourceStarted[slots] {}, sourceDone[slots] {}, chainDone[slots] {};
     juce::MidiBuffer midi[slots];                 // each layer's MIDI of the chunk
     juce::AudioBuffer<float> preChain[slots];     // a source's sound before its chain
 
 private:
     void ensureSource (int d) noexcept;
+    void renderGroup (int g) noexcept;
 };
 
 

@@ -68,31 +68,16 @@ void softClip (float* samples, int n) noexcept
         samples[i] = softClipSample (samples[i]);
 }
 
-namespace
-{
-float largestMagnitude (const float* s, int n) noexcept
-{
-    float m = 0.0f;
-    for (int i = 0; i < n; ++i)
-        m = std::max (m, std::abs (s[i]));
-    return m;
-}
-} // namespace
 
-// The group or send's chain with its sidechain, its plugins and its meter. audio thread (or a worker)
-void BusStage::runTask (int task) noexcept
+// audio thread (or a worker)
+void renderBusChain (SoundEngine& e, int bus, float* left, float* right, int chunk, float level) noexcept
 {
-    SoundEngine& e = *engine;
-    const int index = taskOrder[task];
-    const int bus = buses[index];
     const bool group = bus < SoundEngine::numGroups;
     const int k = group ? bus : bus - SoundEngine::numGroups;
     EffectChain& chain = group ? *e.groupChains[k] : *e.sendChains[k];
     const EffectParams& params = group ? e.groups[k] : e.sends[k];
     PluginSlot* plugins = e.busPlugins[group ? 5 + k : 1 + k];
     std::atomic<float>& meter = group ? e.groupMeters[k] : e.sendMeters[k];
-    float* left = channels[index][0];
-    float* right = channels[index][1];
 
     const float* sideLeft = nullptr;
     const float* sideRight = nullptr;
@@ -108,8 +93,15 @@ void BusStage::runTask (int task) noexcept
     float peak = 0.0f;
     for (int i = 0; i < chunk; ++i)
         peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
-    peak *= levels[index];
+    peak *= level;
     meter.store (std::max (0.97f * meter.load(), peak));
+}
+
+// audio thread (or a worker)
+void BusStage::runTask (int task) noexcept
+{
+    const int index = taskOrder[task];
+    renderBusChain (*engine, buses[index], channels[index][0], channels[index][1], chunk, levels[index]);
 }
 
 // audio thread
@@ -136,42 +128,35 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
 
         renderLayers (*this, output, at, chunk, liveMidi, keysTarget, trackMidi, done, player);
 
-        // The groups, then the sends: their chains side by side on the pool, their
-        // levels into the output in this fixed order afterwards.
+        // The groups ran with the layers; now the sends, side by side on the pool. Their
+        // levels go into the output in this fixed order afterwards: groups, then sends.
         BusStage& buses = *busStage;
         buses.engine = this;
         buses.chunk = chunk;
         buses.count = 0;
-        for (int g = 0; g < numGroups; ++g)
-        {
-            const float* l = groupBus.getReadPointer (2 * g);
-            const float* r = groupBus.getReadPointer (2 * g + 1);
-            // A silent group whose tail has died away costs nothing.
-            if (largestMagnitude (l, chunk) == 0.0f && largestMagnitude (r, chunk) == 0.0f
-                && groupMeters[g].load() < 1.0e-5f)
-                continue;
-            buses.add (g, groupLevels[g].load(), groupBus.getWritePointer (2 * g), groupBus.getWritePointer (2 * g + 1));
-        }
+        bool spoolOn[numSends];
         for (int s = 0; s < numSends; ++s)
-            buses.add (numGroups + s, sendLevels[s].load(), sendBus.getWritePointer (2 * s), sendBus.getWritePointer (2 * s + 1));
-
-        bool spoolOn[8];
-        for (int i = 0; i < buses.count; ++i)
         {
-            const int bus = buses.buses[i];
-            spoolOn[i] = (bus < numGroups ? groups[bus] : sends[bus - numGroups]).spoolOn.load() != 0;
+            buses.add (numGroups + s, sendLevels[s].load(), sendBus.getWritePointer (2 * s), sendBus.getWritePointer (2 * s + 1));
+            spoolOn[s] = sends[s].spoolOn.load() != 0;
         }
         buses.orderTasks (spoolOn);
         workers.run (buses, buses.count);
 
+        const LayerStage& layersDone = layerStage();
+        for (int g = 0; g < numGroups; ++g)
+            if (layersDone.groupRan[g])
+            {
+                output.addFrom (0, at, groupBus, 2 * g, 0, chunk, layersDone.groupLevels[g]);
+                if (channels > 1)
+                    output.addFrom (1, at, groupBus, 2 * g + 1, 0, chunk, layersDone.groupLevels[g]);
+            }
         for (int i = 0; i < buses.count; ++i)
         {
-            const int bus = buses.buses[i];
-            auto& buffer = bus < numGroups ? groupBus : sendBus;
-            const int left = 2 * (bus < numGroups ? bus : bus - numGroups);
-            output.addFrom (0, at, buffer, left, 0, chunk, buses.levels[i]);
+            const int left = 2 * (buses.buses[i] - numGroups);
+            output.addFrom (0, at, sendBus, left, 0, chunk, buses.levels[i]);
             if (channels > 1)
-                output.addFrom (1, at, buffer, left + 1, 0, chunk, buses.levels[i]);
+                output.addFrom (1, at, sendBus, left + 1, 0, chunk, buses.levels[i]);
         }
 
         float* out0 = output.getWritePointer (0) + at;

@@ -5,9 +5,13 @@
 
 class SoundEngine;
 
-// The buses' part of one chunk, handed to the render workers: each task runs the chain,
-// plugins and meter of one bus listed (groups 0 to 3, then sends as 4 to 7), in the
-// order of taskOrder.
+// One group's (bus 0 to 3) or send's (4 to 7) chain over its two channels, with the
+// sidechain its settings name, then its four plugins, then its meter (the chunk's peak
+// times the level). audio thread (or a worker)
+void renderBusChain (SoundEngine& engine, int bus, float* left, float* right, int chunk, float level) noexcept;
+
+// The sends' part of one chunk, handed to the render workers (the groups run with the
+// layers): each task runs renderBusChain for one bus listed, in the order of taskOrder.
 struct BusStage final : RenderWorkers::Job
 {
     void runTask (int task) noexcept override;
