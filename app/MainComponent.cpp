@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "model/AudioFileLoading.h"
 #include "model/Automation.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr int keyboardStripHeight = 96;
 constexpr int timerIntervalMs = 33;
 constexpr int trackMidiBuffersBytes = 8192;
 } // namespace
@@ -41,7 +41,12 @@ juce::File MainComponent::settingsFile()
 MainComponent::MainComponent (bool isInteractive)
     : interactive (isInteractive)
 {
+    // Fonts looked up before (by another look) would keep their typeface in the
+    // framework's cache: every font from now on is resolved through this look.
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
+    buildWindowControls();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -52,6 +57,7 @@ MainComponent::MainComponent (bool isInteractive)
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());
     publishSong();
+    showPage (voicePage);
     setSize (1400, 900);
 
     if (! interactive)
@@ -78,6 +84,15 @@ MainComponent::MainComponent (bool isInteractive)
     devices.addMidiInputDeviceCallback ({}, &liveMidi);
 
     startTimer (timerIntervalMs);
+
+    // No page edits the song yet, so nothing can be left unsaved: the installer's start
+    // runs as soon as it is handed over, while this window still exists.
+    updater = std::make_unique<Updater> (this, settings.get(),
+                                         [safe = juce::Component::SafePointer<MainComponent> (this)] (std::function<void()> startInstaller)
+                                         {
+                                             if (safe != nullptr)
+                                                 startInstaller();
+                                         });
 }
 
 MainComponent::~MainComponent()
@@ -100,22 +115,20 @@ MainComponent::~MainComponent()
     }
 
     shutdownAudio();
-}
 
-void MainComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff1c1f25));
-}
-
-void MainComponent::resized()
-{
-    keyboard.setBounds (getLocalBounds().removeFromBottom (keyboardStripHeight));
+    // The look goes with this component; later windows fall back to the framework's.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
 }
 
 void MainComponent::selectLayer (int slot)
 {
     currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
     soundInTrack = currentLayer;
+    refreshLayerList();
 }
 
 void MainComponent::publishSong()
@@ -129,13 +142,30 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
     if (extension == ".sorvelin" || extension == ".instrument")
     {
         juce::String error;
-        if (! loadSongFile (file, engine, tuning, song, error))
+        bool loaded = false;
+        {
+            // The player stops, and the audio thread keeps off the engine while the
+            // file replaces the layers.
+            const juce::SpinLock::ScopedLockType lock (engineLockValue);
+            playbackState.playing = false;
+            playbackState.recording = false;
+            loaded = loadSongFile (file, engine, tuning, song, error);
+        }
+        if (! loaded)
         {
             if (interactive)
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open failed",
                                                         "Could not read " + file.getFullPathName() + ": " + error);
             return false;
         }
+
+        loadClipSounds();
+        if (interactive && ! missingPlugins().isEmpty())
+            juce::AlertWindow::showMessageBoxAsync (
+                juce::MessageBoxIconType::WarningIcon, "Plugins missing",
+                "These plugins in the song could not be opened, so their places are empty:\n\n"
+                    + missingPlugins().joinIntoString ("\n")
+                    + "\n\nInstall them (and find them under Plugins..., Find plugins), then open the song again.");
 
         rebuildFrequencyTable (tuning, keyFrequencies);
         songFileValue = file;
@@ -188,6 +218,33 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
                                                 "This version opens project, instrument, MIDI and scale files only: "
                                                     + file.getFullPathName());
     return false;
+}
+
+std::shared_ptr<AudioData> MainComponent::getCachedAudio (const juce::String& path, juce::String& error)
+{
+    if (const auto found = audioCache.find (path); found != audioCache.end())
+        return found->second;
+
+    // A path written on another system is kept in the song as text, never opened.
+    if (! juce::File::isAbsolutePath (path))
+    {
+        error = path + " is not there";
+        return nullptr;
+    }
+    auto sound = loadAudioData (juce::File (path), error);
+    if (sound != nullptr)
+        audioCache[path] = sound;
+    return sound;
+}
+
+void MainComponent::loadClipSounds()
+{
+    for (auto& clips : song.audioClips)
+        for (auto& clip : clips)
+        {
+            juce::String ignored;
+            clip.sound = getCachedAudio (clip.path, ignored);
+        }
 }
 
 bool MainComponent::writeSongFile (const juce::File& file)
@@ -255,6 +312,8 @@ void MainComponent::applyScaleText (const juce::String& text)
 //==============================================================================
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
 {
+    // A device that restarts during an export waits until the export lets the engine go.
+    const juce::SpinLock::ScopedLockType lock (engineLockValue);
     sampleRate = rate;
 
     if (interactive)
@@ -414,8 +473,7 @@ void MainComponent::applyAutomation (double beat) noexcept
 void MainComponent::timerCallback()
 {
     engine.ensureSpoolTapes();
-    // Notes that arrive from MIDI input light up on the keyboard.
-    keyboard.repaint();
+    refreshLiveViews();
 }
 
 namespace

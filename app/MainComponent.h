@@ -1,11 +1,18 @@
 #pragma once
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
+#include "app/ButtonRow.h"
 #include "app/ExportMenu.h"
+#include "app/LevelMeter.h"
 #include "app/LiveMidiInput.h"
+#include "app/MainLayout.h"
+#include "app/Scope.h"
+#include "app/SorvelinLook.h"
 #include "editors/KeyboardView.h"
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
@@ -13,6 +20,8 @@
 #include "model/KeyFrequencyTable.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
+#include "pages/ControlBinding.h"
+#include "updater/Updater.h"
 
 // The content of the main window and the hub of the program: it owns the sound engine,
 // the song, the tuning and its key frequencies, the song player and the keyboard, keeps
@@ -28,11 +37,40 @@ public:
     explicit MainComponent (bool interactive);
     ~MainComponent() override;
 
+    // The background, and the rounded panels behind the layer list, the master column
+    // and each knob group of the page shown.
     void paint (juce::Graphics&) override;
     // The computer keys play the keyboard strip wherever the focus is inside the
     // window, except while the user types into a text box.
     bool keyStateChanged (bool isKeyDown) override;
+    // Places every control of the window: the header row, the layer column on the left,
+    // the master column on the right, the keyboard strip at the bottom, the page tabs and
+    // the page area between them (see MainLayout for the rectangles the pages get).
     void resized() override;
+
+    // The six pages, in the order of their tabs.
+    enum Page { voicePage = 0, layerEffectsPage, masterEffectsPage, tuningPage, capturePage, sequencerPage, numPages };
+
+    // Shows page n (0..5): its components become visible and the other pages' hidden;
+    // the window is laid out again when the page's knob area has another height.
+    void showPage (int n);
+
+    // 3 when the page has a third row of knob groups, else 2 (also for a page outside 0..5).
+    int pageKind (int n) const noexcept;
+
+    // The layer list's rows follow the engine's layers in play order (names, mute, solo,
+    // the edited one lit); rows beyond the number of layers are hidden.
+    void refreshLayerList();
+
+    // Brings the scopes, the meters and the keyboard strip up to date with the audio
+    // thread; each repaints only when what it shows has changed. Called every tick.
+    void refreshLiveViews();
+
+    // The components that only the Tuning, the Capture and the Sequencer page show
+    // (those pages have none of their own yet: their areas stay empty).
+    std::vector<juce::Component*> tuningPageComponents();
+    std::vector<juce::Component*> capturePageComponents();
+    std::vector<juce::Component*> sequencerPageComponents();
 
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
@@ -80,6 +118,14 @@ public:
     // scale as the tuning. True when it was taken; a failure is shown in an alert.
     bool openSongOrMedia (const juce::File& file);
 
+    // The decoded sound of a file, from the cache or decoded now and kept there; null
+    // with the reader's message when the file cannot be read. Message thread.
+    std::shared_ptr<AudioData> getCachedAudio (const juce::String& path, juce::String& error);
+
+    // Gives every audio clip of the song its decoded sound from the cache; a clip whose
+    // file cannot be read stays without sound. Message thread.
+    void loadClipSounds();
+
     // Parses the scale text into a copy of the tuning; a good parse replaces the tuning
     // and refills the key frequencies, a bad one only keeps its message in the tuning.
     void applyScaleText (const juce::String& text);
@@ -88,6 +134,7 @@ public:
     void selectLayer (int slot);
 
     //==============================================================================
+    SorvelinLook look;
     juce::TooltipWindow tooltipWindow;
     KeyFrequencyTable keyFrequencies;
     Tuning tuning;
@@ -122,6 +169,8 @@ public:
 
     double sampleRate = 48000.0;
     Song song;
+    // Every sound file the song's clips use, decoded once by path and shared by the clips.
+    std::map<juce::String, std::shared_ptr<AudioData>> audioCache;
     juce::MidiBuffer trackMidiBuffers[SongPlayer::numTracks];
     juce::MidiBuffer blockMidi;   // the block's merged MIDI, storage reserved on prepare
 
@@ -135,17 +184,82 @@ public:
 
     bool followPlayhead = false;
     std::unique_ptr<juce::PropertiesFile> settings;   // only in the interactive window
+    std::unique_ptr<Updater> updater;                  // only in the interactive window
     juce::File songFileValue;
     // The "Export..." button: its menu is there for the Sequencer page, which shows it.
     juce::TextButton exportButtonControl { "Export..." };
     std::unique_ptr<juce::FileChooser> fileChooserValue;
     std::unique_ptr<juce::ThreadWithProgressWindow> exportJobValue;
 
+    // One row of the layer list.
+    struct LayerRow
+    {
+        juce::TextButton name;
+        juce::TextButton mute { "M" };
+        juce::TextButton solo { "S" };
+        LevelMeter meter;
+    };
+
+    // The header row.
+    juce::TextButton newButton { "New" }, audioMidiButton { "Audio / MIDI..." }, saveButton { "Save" },
+        openButton { "Open..." }, libraryButton { "Library" }, soundsButton { "Sounds" }, soundUndoButton,
+        soundRedoButton, resetPageButton { "Reset page" };
+    juce::ComboBox uiScaleBox;
+    juce::Label uiScaleLabel { {}, "Size" }, loadLabel;
+    juce::TextButton holdToggle { "Hold frequency" };
+    juce::Slider holdSlider;
+    juce::Label holdLabel { {}, "Hold a frequency (Hz)" };
+
+    // The layer column.
+    juce::Label layersLabel { {}, "LAYERS" };
+    juce::TextButton layerUpButton, layerDownButton;
+    std::array<LayerRow, SoundEngine::numSlots> layerRowControls;
+    juce::TextButton addLayerButton { "Add layer" }, duplicateButton { "Duplicate" }, removeButton { "Remove" };
+
+    // The master column.
+    juce::Label masterLabel { {}, "Master" };
+    juce::Slider masterSlider;
+    LevelMeter masterMeter;
+    Scope preMasterScope, masterScope;
+
+    // The tab row.
+    juce::Label layerNameLabel;
+    std::array<juce::TextButton, numPages> pageTabs;
+
+    // The page area's fixed parts: the wave tools and frame controls, the edited layer's
+    // scopes and meter, the effects pages' header.
+    std::array<juce::TextButton, 9> waveTools;
+    juce::TextButton previousFrameButton, nextFrameButton, addFrameButton, removeFrameButton;
+    juce::Label frameLabel;
+    Scope layerScopeBefore, layerScopeAfter;
+    LevelMeter layerMeter;
+    juce::Label effectsHeader;
+    juce::ComboBox busSelector;
+    juce::TextButton spoolButton { "Spool" }, orderButton { "Order..." }, pluginsButton { "Plugins..." };
+
+    // The keyboard strip's wheels.
+    juce::Label bendLabel { {}, "Bend" }, modLabel { {}, "Mod" };
+    juce::Slider bendSlider, modSlider;
+
+    // The knob pages' controls, their groups and the groups' rows on each page.
+    std::vector<std::unique_ptr<ControlBinding>> controlBindings;
+    std::vector<std::unique_ptr<KnobGroup>> knobGroups;
+    std::array<std::array<std::vector<KnobGroup*>, 3>, numPages> pageGroupRows;
+
+    // Where resized put the areas that belong to pages and panels.
+    MainLayout layout;
+
     // The settings file's place and options.
     static juce::PropertiesFile::Options settingsOptions();
     static juce::File settingsFile();
 
 private:
+    std::vector<float> scratch;   // scope samples on their way from the engine's queues
+
+    void buildWindowControls();
+    void layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWidth);
+    ButtonRowGroups waveToolRow();
+
     // Steps 9 to 17 of a block, shared by the device and the offline render.
     void renderSongAndMix (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
 

@@ -2,7 +2,15 @@
 #include <juce_graphics/juce_graphics.h>
 #include <optional>
 
-// The main window's size for the main display's user area (the screen less the task
-// bar): W - 40 within 1000..1400 wide and H - 60 within 700..900 high; 1400 by 900 when
-// there is no main display.
-juce::Point<int> mainWindowSizeFor (std::optional<juce::Rectangle<int>> mainUserArea);
+// The main window's content size for the main display's user area (the screen less the
+// task bar): W - 40 within 1000..1400 wide and H - 60 within 700..900 high, but never so
+// large that the window with its frame leaves the user area (a 1280 by 720 screen would
+// otherwise lose the keyboard strip's bottom under its edge); 1400 by 900 when there is
+// no main display.
+juce::Point<int> mainWindowSizeFor (std::optional<juce::Rectangle<int>> mainUserArea,
+                                    juce::BorderSize<int> frame = {});
+
+// The smallest content size the user can drag the window to: 940 by 680, or what the
+// user area holds with the frame when that is less.
+juce::Point<int> mainWindowMinimumFor (std::optional<juce::Rectangle<int>> mainUserArea,
+                                       juce::BorderSize<int> frame = {});

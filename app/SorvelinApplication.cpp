@@ -6,7 +6,9 @@
 #include "app/ProbeReport.h"
 #include "app/Version.h"
 #include "platform/DisplayCheck.h"
+#include "plugins/PluginHost.h"
 #include "platform/RunningMarker.h"
+#include "resources/ProgramIcon.h"
 
 namespace
 {
@@ -43,6 +45,8 @@ void SorvelinApplication::initialise (const juce::String&)
 void SorvelinApplication::shutdown()
 {
     mainWindow = nullptr;
+    // After the main window, whose plugins close their windows through the host.
+    PluginHost::shutdown();
 }
 
 void SorvelinApplication::systemRequestedQuit()
@@ -96,8 +100,18 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
         return;
     }
 
+    // "--update" checks at once and installs a newer release without asking.
     if (args.contains ("--update"))
-        std::cerr << "Sorvelin: --update: this version has no update check yet." << std::endl;
+        juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (mainWindow.get())]
+                                         {
+                                             if (window == nullptr)
+                                                 return;
+                                             if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()); main != nullptr && main->updater != nullptr)
+                                             {
+                                                 main->updater->installWithoutAsking = true;
+                                                 main->updater->startUpdateCheck (false);
+                                             }
+                                         });
 }
 
 //==============================================================================
@@ -111,15 +125,23 @@ SorvelinApplication::MainWindow::MainWindow (const juce::String& title, std::uni
     setContentOwned (content.release(), true);
 
     setResizable (true, true);
-    setResizeLimits (940, 680, 16384, 16384);
+    setIcon (programIcon (512));
 
+    // The frame is known once the window is on the desktop (and only with a window
+    // manager); until then a title bar of a usual height is allowed for.
+    addToDesktop();
     std::optional<juce::Rectangle<int>> userArea;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         userArea = display->userArea;
-    const auto size = mainWindowSizeFor (userArea);
+    juce::BorderSize<int> frame (40, 0, 0, 0);
+    if (auto* peer = getPeer())
+        if (const auto known = peer->getFrameSizeIfPresent(); known && known->getTopAndBottom() + known->getLeftAndRight() > 0)
+            frame = *known;
+    const auto smallest = mainWindowMinimumFor (userArea, frame);
+    setResizeLimits (smallest.x, smallest.y, 16384, 16384);
+    const auto size = mainWindowSizeFor (userArea, frame);
     centreWithSize (size.x, size.y);
 
-    addToDesktop();
     setVisible (true);
     component->keyboard.grabKeyboardFocus();
 }

@@ -2,6 +2,7 @@
 // it (timers, async calls) behaves as in the program.
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
@@ -20,10 +21,15 @@ public:
         ConsoleReporter::ReportRuns (copy);
     }
 };
+
+// Without an application object JUCE keeps its strict X error handler, and a window shown
+// under a server without a window manager (Xvfb) ends the process on a missing atom.
+juce::JUCEApplicationBase* noApplication() { return nullptr; }
 } // namespace
 
 int main (int argc, char** argv)
 {
+    juce::JUCEApplicationBase::createInstance = &noApplication;
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -68,14 +68,26 @@ Song chordSong (int tracks, int voices, double noteLength)
 }
 } // namespace
 
-// 16 tracks of 10,000 notes each, looping: the song player alone, with the index of
-// the notes (argument 1) and scanning them (argument 0).
-static void BM_SequencerAlone (benchmark::State& state)
+// The song player alone, block after block: with the index of the song's notes, as
+// every published song has it, or scanning them.
+static void runSequencer (benchmark::State& state, Song song, bool indexed)
 {
     SongPlayer player;
     std::array<juce::MidiBuffer, 16> tracks;
     for (auto& t : tracks)
         t.ensureSize (12296);
+    if (indexed)
+        publishPlaybackSong (player, std::move (song));
+    else
+        player.song.publish (std::make_shared<Song> (std::move (song)));
+    player.playing = true;
+    const juce::MidiBuffer live;
+    runTimed (state, [&] { renderSongBlock (player, live, tracks.data(), block, rate); });
+}
+
+// 16 tracks of 10,000 notes each, looping: with the index (argument 1) and scanning (0).
+static void BM_SequencerAlone (benchmark::State& state)
+{
     Song song;
     song.bars = 999;
     song.loop = true;
@@ -84,15 +96,24 @@ static void BM_SequencerAlone (benchmark::State& state)
     for (int t = 0; t < 16; ++t)
         for (int i = 0; i < 10000; ++i)
             song.notes[(size_t) t].push_back (makeNote (30 + (i * 7 + t) % 60, (i % 640) * 0.025, 0.1));
-    if (state.range (0) != 0)
-        publishPlaybackSong (player, std::move (song));
-    else
-        player.song.publish (std::make_shared<Song> (std::move (song)));
-    player.playing = true;
-    const juce::MidiBuffer live;
-    runTimed (state, [&] { renderSongBlock (player, live, tracks.data(), block, rate); });
+    runSequencer (state, std::move (song), state.range (0) != 0);
 }
 BENCHMARK (BM_SequencerAlone)->Arg (1)->Arg (0)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+
+// 16 tracks of 1,000 notes in a loop shorter than one sample, which comes round on every
+// sample of the block.
+static void BM_SequencerSubSampleLoop (benchmark::State& state)
+{
+    Song song;
+    song.loop = true;
+    song.loopStart = 0.0;
+    song.loopEnd = 1.0e-5;
+    for (int t = 0; t < 16; ++t)
+        for (int i = 0; i < 1000; ++i)
+            song.notes[(size_t) t].push_back (makeNote (30 + (i * 7 + t) % 60, i * 1.0e-9, 0.1));
+    runSequencer (state, std::move (song), true);
+}
+BENCHMARK (BM_SequencerSubSampleLoop)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
 
 // 8 layers with chords of 4 to 6 voices and the default effects.
 static void BM_TypicalMix (benchmark::State& state)

@@ -64,3 +64,26 @@ static void BM_ExportThreeMinutesEightLayersWavSendsCDOff (benchmark::State& sta
 BENCHMARK (BM_ExportThreeMinutesEightLayersWavSendsCDOff)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_ExportThreeMinutesEightLayersWav)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_ExportThreeMinutesEightLayersMp3)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// Silencing the engine between two files of an export, voices, chains and everything
+// that runs on by itself back at its start. Worst case: all 16 layers in use and the
+// Spool of every chain on, so that all 25 tapes are wiped. The goal is under 10 ms.
+static void BM_ClearEngineSoundBetweenFilesEveryTapeOn (benchmark::State& state)
+{
+    ExportRig host;
+    auto& engine = *host.engine;
+    while (engine.addLayer() >= 0) {}
+    for (int slot = 0; slot < SoundEngine::numSlots; ++slot)
+        setEffectParam (engine.layer (slot).effects, "spool_on", 1);
+    setEffectParam (engine.masterEffects, "spool_on", 1);
+    for (int bus = 0; bus < 4; ++bus)
+    {
+        setEffectParam (engine.sends[(size_t) bus], "spool_on", 1);
+        setEffectParam (engine.groups[(size_t) bus], "spool_on", 1);
+    }
+    engine.ensureSpoolTapes();
+
+    for (auto _ : state)
+        clearEngineSound (engine);
+}
+BENCHMARK (BM_ClearEngineSoundBetweenFilesEveryTapeOn)->Unit (benchmark::kMillisecond);

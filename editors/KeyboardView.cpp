@@ -237,6 +237,29 @@ void KeyboardView::focusLost (FocusChangeType)
     releaseHeldNotes();
 }
 
+bool KeyboardView::refreshSounding()
+{
+    std::bitset<128> now;
+    for (int note = 0; note < 128; ++note)
+        now[(size_t) note] = keyboardState->isNoteOnForChannels (0xffff, note);
+    const auto changed = now ^ shownSounding;
+    if (changed.none())
+        return false;
+    shownSounding = now;
+
+    juce::Rectangle<float> dirty;
+    for (const auto& key : keys)
+        if (key.note >= 0 && key.note < 128 && changed[(size_t) key.note])
+        {
+            // A white key's repaint covers the black keys drawn over it, and theirs it.
+            const juce::Rectangle<float> area (key.x, key.y, key.width, key.height);
+            dirty = dirty.isEmpty() ? area : dirty.getUnion (area);
+        }
+    if (! dirty.isEmpty())
+        repaint (dirty.getSmallestIntegerContainer().expanded (1));
+    return true;
+}
+
 void KeyboardView::releaseHeldNotes()
 {
     for (int note : heldKeys)

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <bitset>
 #include <functional>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     // Where the caption badge sits; empty without a caption.
     juce::Rectangle<int> captionArea() const;
 
+    // Repaints the keys whose sounding state changed since the last call (notes from MIDI
+    // input and the song light up this way); nothing when none did. True when any did.
+    bool refreshSounding();
+
     // Switches off every note the view holds (computer keys and mouse) and forgets them.
     void releaseHeldNotes();
 
@@ -81,6 +86,7 @@ private:
     std::vector<KeyRect> keys;
     int mouseKey = -1;
     std::vector<int> heldKeys;
+    std::bitset<128> shownSounding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardView)
 };

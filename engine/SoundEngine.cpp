@@ -4,6 +4,7 @@
 #include "engine/synth/DrumKit.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
+#include "plugins/PluginHost.h"
 #include <algorithm>
 
 SoundEngine::SoundEngine (const KeyFrequencyTable& table)
@@ -129,9 +130,9 @@ int SoundEngine::duplicateLayer (int source)
     to.drumEdits = from.drumEdits;
     buildDrumKit (to.synth, to.drumKit.load(), to.drumEdits);
 
-    copyPluginSlot (*this, from.instrument, to.instrument);
+    copyPluginSlot (from.instrument, to.instrument);
     for (int k = 0; k < 4; ++k)
-        copyPluginSlot (*this, from.effectSlots[k], to.effectSlots[k]);
+        copyPluginSlot (from.effectSlots[k], to.effectSlots[k]);
 
     orderKeys[slot] = orderKeys[source] + 0.5;
     renumberOrderKeys();
@@ -199,16 +200,20 @@ void SoundEngine::prepareEngine (double rate, int block)
 {
     blockSize = std::max (64, block);
     sampleRate = rate > 0.0 ? rate : defaultSampleRate;
+    forgetGainRamps();
 
+    // Plugins made from now on are made for this rate and block; every slot, filled or
+    // not, remembers them for the instances put into it later.
+    PluginHost::setEngineFormat (sampleRate, blockSize);
     for (auto& l : layers)
     {
-        l->instrument.prepare (sampleRate, blockSize);
+        PluginHost::preparePluginSlot (l->instrument, sampleRate, blockSize);
         for (auto& s : l->effectSlots)
-            s.prepare (sampleRate, blockSize);
+            PluginHost::preparePluginSlot (s, sampleRate, blockSize);
     }
     for (auto& bus : busPlugins)
         for (auto& s : bus)
-            s.prepare (sampleRate, blockSize);
+            PluginHost::preparePluginSlot (s, sampleRate, blockSize);
 
     for (auto& l : layers)
     {

@@ -96,6 +96,10 @@ public:
     RenderWorkers& renderWorkers() noexcept { return workers; }
     LayerStage& layerStage() noexcept { return *layerStageState; }
 
+    // Render thread: the next chunk starts every gain (layers and bus levels) at its own
+    // value instead of ramping from the last chunk's, as after a jump in the song.
+    void forgetGainRamps() noexcept;
+
     int getBlockSize() const noexcept { return blockSize; }
     double getSampleRate() const noexcept { return sampleRate; }
     Layer& layer (int slot) noexcept { return *layers[(size_t) slot]; }
@@ -136,6 +140,11 @@ public:
 private:
     int blockSize = 0;
     double sampleRate = defaultSampleRate;
+    // The levels the sends' and groups' last chunk ended on (render thread); NaN until a
+    // chunk has run, so the first one starts at its own level.
+    float lastSendLevels[numSends];
+    float lastGroupLevels[numGroups];
+
     int wantedWorkers = 0;
     std::unique_ptr<LayerStage> layerStageState;
     std::unique_ptr<BusStage> busStage;

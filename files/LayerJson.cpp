@@ -8,7 +8,7 @@
 #include "files/ProjectFile.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
-#include <thread>
+#include "model/ParallelFor.h"
 
 namespace
 {
@@ -144,20 +144,7 @@ void publishWaveFrames (WaveFrameHolder& holder, std::vector<WaveFrame> frames)
 {
     WaveFrames table;
     table.sets.resize (frames.size());
-    const size_t workers = juce::jlimit ((size_t) 1, (size_t) 8, juce::jmin ((size_t) std::thread::hardware_concurrency(), frames.size() / 4));
-
-    const auto bandLimitEvery = [&] (size_t first)
-    {
-        for (size_t i = first; i < frames.size(); i += workers)
-            table.sets[i] = bandLimitFrame (frames[i]);
-    };
-
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back (bandLimitEvery, w);
-    bandLimitEvery (0);
-    for (auto& t : threads)
-        t.join();
+    parallelFor (frames.size(), 4, [&] (size_t i) { table.sets[i] = bandLimitFrame (frames[i]); });
 
     table.frames = std::move (frames);
     holder.publish (std::make_shared<WaveFrames> (std::move (table)));
@@ -358,7 +345,7 @@ juce::var writeLayerSound (const Layer& layer)
     for (const auto& slot : layer.effectSlots)
     {
         effects.add (pluginSlotToSong (slot));
-        anyEffect = anyEffect || ! slot.isEmpty();
+        anyEffect = anyEffect || ! effects.getLast().isVoid();
     }
     if (anyEffect)
         object->setProperty ("pluginEffects", effects);
@@ -425,16 +412,12 @@ void readLayerSound (const juce::var& object, Layer& layer, const juce::File& ba
 
 void readLayerPlugins (const juce::var& object, Layer& layer, juce::StringArray* problems)
 {
-    // Slots are prepared again when the engine prepares; until then the usual size serves.
-    constexpr double rate = 48000.0;
-    constexpr int block = 4096;
-
-    restorePluginSlotFromSong (layer.instrument, object.getProperty ("instrumentPlugin", {}), problems, rate, block);
+    restorePluginSlotFromSong (layer.instrument, object.getProperty ("instrumentPlugin", {}), problems);
 
     const auto* effects = object.getProperty ("pluginEffects", {}).getArray();
     for (int i = 0; i < 4; ++i)
     {
         const juce::var entry = effects != nullptr && i < effects->size() ? effects->getReference (i) : juce::var();
-        restorePluginSlotFromSong (layer.effectSlots[i], entry, problems, rate, block);
+        restorePluginSlotFromSong (layer.effectSlots[i], entry, problems);
     }
 }

@@ -23,32 +23,12 @@ bool readDescription (const juce::var& entry, juce::PluginDescription& descripti
 }
 } // namespace
 
-KeptPlugin::KeptPlugin (const juce::var& object, const juce::PluginDescription& d)
-    : juce::AudioPluginInstance (BusesProperties()
-                                     .withInput ("Input", juce::AudioChannelSet::stereo(), ! d.isInstrument)
-                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      slotObject (object),
-      description (d)
-{
-}
-
-void KeptPlugin::getStateInformation (juce::MemoryBlock& destData)
-{
-    destData.reset();
-    destData.fromBase64Encoding (slotObject.getProperty ("state", {}).toString());
-}
-
 juce::var savePluginToSong (juce::AudioPluginInstance& instance)
 {
-    if (auto* kept = dynamic_cast<KeptPlugin*> (&instance))
-        return kept->getSlotObject();
-
     auto* object = new juce::DynamicObject();
     juce::PluginDescription description;
     instance.fillInPluginDescription (description);
-    const auto text = descriptionText (description);
-    if (text.isNotEmpty())
-        object->setProperty ("plugin", text);
+    object->setProperty ("plugin", descriptionText (description));
 
     juce::MemoryBlock state;
     instance.getStateInformation (state);
@@ -56,36 +36,64 @@ juce::var savePluginToSong (juce::AudioPluginInstance& instance)
     return juce::var (object);
 }
 
+std::unique_ptr<juce::AudioPluginInstance> loadPluginFromSong (PluginHost& host, const juce::var& entry,
+                                                               juce::String& error)
+{
+    juce::PluginDescription wanted;
+    if (! readDescription (entry, wanted))
+    {
+        error = "the song does not say which plugin";
+        return nullptr;
+    }
+
+    juce::PluginDescription known;
+    if (! host.findKnownPlugin (wanted, known))
+    {
+        error = wanted.name + ": it is not among the plugins found on this computer";
+        return nullptr;
+    }
+
+    juce::String why;
+    auto instance = host.createInstance (known, why);
+    if (instance == nullptr)
+    {
+        error = wanted.name + ": " + why;
+        return nullptr;
+    }
+
+    juce::MemoryBlock state;
+    if (state.fromBase64Encoding (entry.getProperty ("state", {}).toString()) && state.getSize() > 0)
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+    return instance;
+}
+
 juce::var pluginSlotToSong (const PluginSlot& slot)
 {
     if (auto* instance = slot.getInstance())
         return savePluginToSong (*instance);
-    return {};
+    return slot.unopenedEntry;
 }
 
-void restorePluginSlotFromSong (PluginSlot& slot, const juce::var& entry, juce::StringArray* problems,
-                                double sampleRate, int blockSize)
+void restorePluginSlotFromSong (PluginSlot& slot, const juce::var& entry, juce::StringArray* problems)
 {
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::var kept;
 
     if (! entry.isVoid() && ! entry.isUndefined())
     {
-        juce::PluginDescription description;
-
-        if (readDescription (entry, description))
+        juce::String error = "the song does not say which plugin";
+        juce::PluginDescription named;
+        // The host (and with it the known list) is only woken for an entry that names a plugin.
+        if (readDescription (entry, named))
         {
-            instance = std::make_unique<KeptPlugin> (entry, description);
-            if (problems != nullptr)
-                problems->add (description.name + ": it could not be opened");
+            instance = loadPluginFromSong (PluginHost::instance(), entry, error);
+            if (instance == nullptr)
+                kept = entry;
         }
-        else if (problems != nullptr)
-        {
-            problems->add ("the song does not say which plugin");
-        }
+        if (instance == nullptr && problems != nullptr)
+            problems->add (error);
     }
 
-    const bool kept = instance != nullptr;
-    slot.install (std::move (instance), sampleRate, juce::jmax (64, blockSize));
-    if (kept)
-        slot.bypass.store (true);
+    PluginHost::installPluginInstance (slot, instance);
+    slot.unopenedEntry = kept;
 }

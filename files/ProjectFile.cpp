@@ -174,7 +174,7 @@ juce::var songFileObject (const SoundEngine& engine, const Tuning& tuning, const
         for (int s = 0; s < SoundEngine::slotsPerBus; ++s)
         {
             slots.add (pluginSlotToSong (engine.busPlugins[bus][s]));
-            anyBusPlugin = anyBusPlugin || ! engine.busPlugins[bus][s].isEmpty();
+            anyBusPlugin = anyBusPlugin || ! slots.getLast().isVoid();
         }
         busPlugins.add (arrayOf (slots));
     }
@@ -309,8 +309,7 @@ bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, 
         for (int s = 0; s < SoundEngine::slotsPerBus; ++s)
         {
             const juce::var entry = slots != nullptr && s < slots->size() ? slots->getReference (s) : juce::var();
-            restorePluginSlotFromSong (engine.busPlugins[bus][s], entry, &missingPlugins(),
-                                       engine.getSampleRate(), engine.getBlockSize());
+            restorePluginSlotFromSong (engine.busPlugins[bus][s], entry, &missingPlugins());
         }
     }
 

@@ -3,11 +3,13 @@
 #include "engine/synth/WaveFrames.h"
 #include "model/WaveShapes.h"
 #include "model/JsonText.h"
+#include "model/ProjectText.h"
 #include "files/LayerJson.h"
 #include "model/LayerParamKeys.h"
 #include "platform/SystemFolders.h"
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -16,6 +18,100 @@ int intOf (const juce::var& v, int fallback)
 {
     const double d = (double) v;
     return std::isfinite (d) && d > -2147483648.0 && d < 2147483648.0 ? (int) d : fallback;
+}
+
+// The sound file a voice's sample names, taken against the voice file's folder and kept
+// inside it: a voice passed on by someone else must not make the program read files from
+// anywhere else on the disk, so a path that leads out (absolute, or through "..") names
+// nothing.
+juce::File voiceSampleFile (const juce::File& voiceFile, const juce::String& path)
+{
+    const auto folder = voiceFile.getParentDirectory();
+    const auto file = folder.getChildFile (path);
+    return file.isAChildOf (folder) ? file : juce::File();
+}
+
+// The voice's layer object with its sample's "file" resolved to a path inside the voice's
+// folder, or without the sample when the path leads out of it. The voice's own object is
+// left as it is.
+juce::var layerWithSafeSampleFile (const juce::var& layer, const juce::File& voiceFile)
+{
+    const auto sample = layer.getProperty ("sample", {});
+    auto* layerObject = layer.getDynamicObject();
+    if (layerObject == nullptr || ! sample.isObject() || ! sample.hasProperty ("file"))
+        return layer;
+
+    auto* copy = new juce::DynamicObject (*layerObject);
+    const juce::var result (copy);
+    const auto file = voiceSampleFile (voiceFile, sample.getProperty ("file", {}).toString());
+    if (file == juce::File())
+    {
+        copy->removeProperty ("sample");
+    }
+    else
+    {
+        auto* sampleCopy = new juce::DynamicObject (*sample.getDynamicObject());
+        sampleCopy->setProperty ("file", file.getFullPathName());
+        copy->setProperty ("sample", juce::var (sampleCopy));
+    }
+    return result;
+}
+
+// 64 peaks of the first channel, each over its 1/64 of the sound.
+std::vector<float> peaksOf (const juce::AudioBuffer<float>& sound)
+{
+    std::vector<float> peaks;
+    const int n = sound.getNumSamples();
+    const int span = juce::jmax (n / 64, 1);
+    for (int i = 0; i < 64; ++i)
+    {
+        const int start = (int) (((juce::int64) i * n) / 64);
+        const int length = juce::jmin (span, n - start);
+        peaks.push_back (length > 0 && ! sound.hasBeenCleared() ? sound.getMagnitude (0, start, length) : 0.0f);
+    }
+    return peaks;
+}
+
+// The voice one file holds, or none when it is not an acceptable voice file.
+std::optional<LibraryVoice> readOneVoice (const juce::File& file, const juce::File& folder, bool builtIn)
+{
+    const auto root = readJsonFile (file);
+    if (! root.isObject() || root.getProperty ("format", {}).toString() != "sorvelin-voice" || ! root.hasProperty ("layer"))
+        return std::nullopt;
+
+    LibraryVoice voice;
+    voice.name = root.hasProperty ("name") ? root.getProperty ("name", {}).toString() : file.getFileNameWithoutExtension();
+    if (root.hasProperty ("category"))
+        voice.category = root.getProperty ("category", {}).toString();
+    else
+        voice.category = file.getParentDirectory().getFullPathName().equalsIgnoreCase (folder.getFullPathName())
+                           ? juce::String ("Other") : file.getParentDirectory().getFileName();
+    voice.description = root.getProperty ("description", {}).toString();
+    voice.credit = root.getProperty ("credit", {}).toString();
+    voice.gm = root.hasProperty ("gm") ? intOf (root.getProperty ("gm", -1), -1) : -1;
+    voice.layer = root.getProperty ("layer", {});
+    voice.builtIn = builtIn;
+    voice.file = file;
+    voice.kind = intOf (voice.layer.getProperty ("values", {}).getProperty ("source", 0), 0);
+
+    if (auto* frames = voice.layer.getProperty ("frames", {}).getArray(); frames != nullptr && ! frames->isEmpty())
+        if (! decodeWaveFrame (frames->getReference (0).toString(), voice.frame))
+            voice.frame.fill (0.0f);
+
+    const auto sample = voice.layer.getProperty ("sample", {});
+    if (voice.kind == 1 && sample.isObject() && sample.hasProperty ("file"))
+        if (const auto soundFile = voiceSampleFile (file, sample.getProperty ("file", {}).toString()); soundFile != juce::File())
+            if (auto sound = loadSampleFile (soundFile.getFullPathName(), 261.63))
+                voice.peaks = peaksOf (sound->buffer);
+
+    return voice;
+}
+
+// A category or voice name as one safe file name: the framework's legal form, dots made
+// underscores, so that neither can climb out of the library or hide a file.
+juce::String libraryFileName (const juce::String& text)
+{
+    return juce::File::createLegalFileName (text.trim()).replaceCharacter ('.', '_');
 }
 } // namespace
 
@@ -28,13 +124,20 @@ void LibraryVoice::applyToLayer (Layer& target) const
     const auto sine = makeSineFrame();
     makeWaveFrames (target.frames, std::vector<float> (sine.begin(), sine.end()));
 
-    readLayerSound (layer, target, file.getParentDirectory());
+    // A voice whose sample does not load must not sound with the sample the layer had before.
+    target.sample.publish (nullptr);
+
+    readLayerSound (layerWithSafeSampleFile (layer, file), target, file.getParentDirectory());
     target.name = name;
 }
 
-juce::File libraryFolder()
+bool LibraryVoice::deleteFile() const
 {
-    const auto programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    return ! builtIn && file != juce::File() && file.existsAsFile() && file.deleteFile();
+}
+
+juce::File libraryFolderFor (const juce::File& programFolder)
+{
     const auto beside = programFolder.getChildFile ("Library");
     if (beside.isDirectory())
         return beside;
@@ -48,6 +151,11 @@ juce::File libraryFolder()
     }
 }
 
+juce::File libraryFolder()
+{
+    return libraryFolderFor (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
+}
+
 juce::File userLibraryFolder()
 {
     return documentsFolder().getChildFile ("Sorvelin").getChildFile ("Library");
@@ -58,49 +166,17 @@ void readVoiceFile (const juce::File& folder, bool builtIn, std::vector<LibraryV
     if (! folder.isDirectory())
         return;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.voice", juce::File::findFiles))
-    {
-        const auto file = entry.getFile();
-        const auto root = readJsonFile (file);
-        if (! root.isObject() || root.getProperty ("format", {}).toString() != "sorvelin-voice" || ! root.hasProperty ("layer"))
-            continue;
+    // Hidden files count; a folder linked into itself is not walked twice. The files are
+    // read in path order, so the same library always reads the same way.
+    auto files = folder.findChildFiles (juce::File::findFiles, true, "*.voice", juce::File::FollowSymlinks::noCycles);
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName() < b.getFullPathName(); });
 
-        LibraryVoice voice;
-        voice.name = root.hasProperty ("name") ? root.getProperty ("name", {}).toString() : file.getFileNameWithoutExtension();
-        if (root.hasProperty ("category"))
-            voice.category = root.getProperty ("category", {}).toString();
-        else
-            voice.category = file.getParentDirectory().getFullPathName().equalsIgnoreCase (folder.getFullPathName())
-                               ? juce::String ("Other") : file.getParentDirectory().getFileName();
-        voice.description = root.getProperty ("description", {}).toString();
-        voice.credit = root.getProperty ("credit", {}).toString();
-        voice.gm = root.hasProperty ("gm") ? intOf (root.getProperty ("gm", -1), -1) : -1;
-        voice.layer = root.getProperty ("layer", {});
-        voice.builtIn = builtIn;
-        voice.file = file;
-        voice.kind = intOf (voice.layer.getProperty ("values", {}).getProperty ("source", 0), 0);
-
-        if (auto* frames = voice.layer.getProperty ("frames", {}).getArray(); frames != nullptr && ! frames->isEmpty())
-            if (! decodeWaveFrame (frames->getReference (0).toString(), voice.frame))
-                voice.frame.fill (0.0f);
-
-        const auto sample = voice.layer.getProperty ("sample", {});
-        if (voice.kind == 1 && sample.isObject() && sample.hasProperty ("file"))
-            if (auto sound = loadSampleFile (file.getParentDirectory().getChildFile (sample.getProperty ("file", {}).toString())
-                                                 .getFullPathName(), 261.63))
-            {
-                const int n = sound->buffer.getNumSamples();
-                const int span = juce::jmax (n / 64, 1);
-                for (int i = 0; i < 64; ++i)
-                {
-                    const int start = (int) (((juce::int64) i * n) / 64);
-                    const int length = juce::jmin (span, n - start);
-                    voice.peaks.push_back (length > 0 ? sound->buffer.getMagnitude (0, start, length) : 0.0f);
-                }
-            }
-
-        list.push_back (std::move (voice));
-    }
+    // One thread reads them all: the framework's property names go through one shared,
+    // locked pool, so parsing on several threads at once is slower, not faster.
+    for (const auto& file : files)
+        if (auto voice = readOneVoice (file, folder, builtIn))
+            list.push_back (std::move (*voice));
 }
 
 bool voiceSortsBefore (const LibraryVoice& a, const LibraryVoice& b)
@@ -120,4 +196,62 @@ std::vector<LibraryVoice> loadVoiceLibrary()
     std::stable_sort (own.begin(), own.end(), voiceSortsBefore);
     builtIn.insert (builtIn.end(), std::make_move_iterator (own.begin()), std::make_move_iterator (own.end()));
     return builtIn;
+}
+
+juce::StringArray libraryCategories (const std::vector<LibraryVoice>& list)
+{
+    juce::StringArray categories;
+    for (const auto& voice : list)
+        categories.addIfNotAlreadyThere (voice.category, false);
+    categories.sortNatural();
+    return categories;
+}
+
+juce::String voiceFileName (const juce::String& name)
+{
+    return libraryFileName (name);
+}
+
+bool writeVoiceFile (const Layer& layer, const juce::String& name, const juce::String& category,
+                     const juce::String& description, juce::String& error)
+{
+    const auto voiceName = name.trim();
+    auto voiceCategory = category.trim();
+    if (voiceCategory.isEmpty())
+        voiceCategory = "My voices";
+    if (voiceName.isEmpty())
+    {
+        error = "the voice needs a name";
+        return false;
+    }
+
+    const auto library = userLibraryFolder();
+    const auto folder = library.getChildFile (libraryFileName (voiceCategory));
+    if ((folder != library && ! folder.isAChildOf (library)) || ! folder.createDirectory())
+    {
+        error = "could not make " + folder.getFullPathName();
+        return false;
+    }
+
+    auto sound = writeLayerSound (layer);
+    if (auto* object = sound.getDynamicObject())
+        object->setProperty ("name", voiceName);
+
+    auto* root = new juce::DynamicObject();
+    const juce::var voice (root);
+    root->setProperty ("format", "sorvelin-voice");
+    root->setProperty ("version", 1);
+    root->setProperty ("name", voiceName);
+    root->setProperty ("category", voiceCategory);
+    root->setProperty ("description", description.trim());
+    root->setProperty ("layer", sound);
+
+    const auto target = folder.getChildFile (voiceFileName (voiceName) + ".voice");
+    const auto text = projectJsonUtf8 (voice);
+    if (! target.isAChildOf (folder) || ! replaceFileWithUtf8 (target, text.data(), text.size()))
+    {
+        error = "could not write " + target.getFullPathName();
+        return false;
+    }
+    return true;
 }

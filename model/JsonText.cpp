@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <thread>
+#include "model/ParallelFor.h"
 #include <vector>
 
 namespace
@@ -115,19 +115,7 @@ bool writeArrayInParallel (std::string& out, const juce::Array<juce::var>& array
         return false;
 
     std::vector<std::string> texts ((size_t) array.size());
-    const size_t workers = juce::jlimit ((size_t) 1, (size_t) 8, juce::jmin ((size_t) std::thread::hardware_concurrency(), texts.size()));
-    const auto writeEvery = [&] (size_t first)
-    {
-        for (size_t i = first; i < texts.size(); i += workers)
-            write (texts[i], array.getReference ((int) i), indent + indentSize);
-    };
-
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back (writeEvery, w);
-    writeEvery (0);
-    for (auto& t : threads)
-        t.join();
+    parallelFor (texts.size(), 1, [&] (size_t i) { write (texts[i], array.getReference ((int) i), indent + indentSize); });
 
     out += '[';
     newLine (out);

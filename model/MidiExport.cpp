@@ -1,5 +1,6 @@
 #include "model/MidiExport.h"
 #include "model/ProjectText.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -25,6 +26,62 @@ juce::uint8 velocityByte (float velocity)
 double tickOf (double beat)
 {
     return std::isfinite (beat) ? juce::jmax (0.0, beat * ticksPerQuarter) : 0.0;
+}
+
+// The whole tick a beat is written at (halves to even, as the file writer rounds).
+double wholeTickOf (double beat)
+{
+    return std::nearbyint (tickOf (beat));
+}
+
+struct TrackNote
+{
+    int key = 0;
+    double onTick = 0.0, offTick = 0.0;
+    juce::uint8 velocity = 0;
+};
+
+// A track's notes as a MIDI channel can hold them, in the order of their note-ons. A
+// channel sounds one copy of a key at a time, so a note struck again while it sounds
+// ends where the new one begins (which keeps its own start and length); of notes of one
+// key starting on the same tick only the longest is kept.
+std::vector<TrackNote> channelNotes (const std::vector<Note>& notes)
+{
+    std::vector<TrackNote> out;
+    out.reserve (notes.size());
+    for (const auto& note : notes)
+    {
+        const auto onTick = wholeTickOf (note.start);
+        out.push_back ({ note.pitch & 0x7f, onTick, juce::jmax (onTick, wholeTickOf (note.start + note.length)),
+                         velocityByte (note.velocity) });
+    }
+
+    std::stable_sort (out.begin(), out.end(),
+                      [] (const TrackNote& a, const TrackNote& b) { return a.onTick < b.onTick; });
+
+    std::vector<TrackNote> kept;
+    kept.reserve (out.size());
+    int lastOfKey[128];
+    std::fill (std::begin (lastOfKey), std::end (lastOfKey), -1);
+
+    for (const auto& note : out)
+    {
+        const int previous = lastOfKey[note.key];
+        if (previous >= 0)
+        {
+            auto& earlier = kept[(size_t) previous];
+            if (earlier.onTick == note.onTick)
+            {
+                if (note.offTick > earlier.offTick)
+                    earlier = note;
+                continue;
+            }
+            earlier.offTick = juce::jmin (earlier.offTick, note.onTick);
+        }
+        lastOfKey[note.key] = (int) kept.size();
+        kept.push_back (note);
+    }
+    return kept;
 }
 } // namespace
 
@@ -98,15 +155,13 @@ juce::MidiFile buildMidiExport (const Song& song, const std::array<MidiExportLay
         // song's end is not cut off by an end-of-track event before its note-off.
         double lastTick = songEndTick;
 
-        for (const auto& note : song.notes[(size_t) slot])
+        // In note-on order, each note-off straight after its note-on: a note-off cut short
+        // to a later note-on of its key sorts before that note-on.
+        for (const auto& note : channelNotes (song.notes[(size_t) slot]))
         {
-            const auto key = note.pitch & 0x7f;
-            const auto onTick = tickOf (note.start);
-            const auto offTick = juce::jmax (onTick, tickOf (note.start + note.length));
-
-            track.addEvent (juce::MidiMessage::noteOn (channel, key, velocityByte (note.velocity)), onTick);
-            track.addEvent (juce::MidiMessage::noteOff (channel, key, (juce::uint8) 0), offTick);
-            lastTick = juce::jmax (lastTick, offTick);
+            track.addEvent (juce::MidiMessage::noteOn (channel, note.key, note.velocity), note.onTick);
+            track.addEvent (juce::MidiMessage::noteOff (channel, note.key, (juce::uint8) 0), note.offTick);
+            lastTick = juce::jmax (lastTick, note.offTick);
         }
 
         track.addEvent (juce::MidiMessage::endOfTrack(), lastTick);

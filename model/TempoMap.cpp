@@ -66,3 +66,44 @@ double nextTempoChange (const Song& song, double beat) noexcept
     const auto after = firstPointAfter (song, beat);
     return after == song.tempos.end() ? 1e12 : after->beat;
 }
+
+TempoTable makeTempoTable (const Song& song)
+{
+    TempoTable table;
+    table.bpm = song.bpm;
+    table.points = song.tempos;
+    table.seconds.reserve (song.tempos.size());
+    double s = 0.0, tempo = song.bpm, b0 = 0.0;
+    for (const auto& p : song.tempos)
+    {
+        s += (p.beat - b0) * 60.0 / tempo;   // summed as secondsAtBeat sums it
+        table.seconds.push_back (s);
+        tempo = p.bpm;
+        b0 = p.beat;
+    }
+    return table;
+}
+
+// audio thread
+double secondsAtBeat (const TempoTable& table, double beat) noexcept
+{
+    // The points before the beat count, as in the walk above.
+    const auto& points = table.points;
+    const auto k = (size_t) (std::lower_bound (points.begin(), points.end(), beat,
+                                               [] (const TempoPoint& p, double b) { return p.beat < b; })
+                             - points.begin());
+    if (k == 0)
+        return 0.0 + (beat - 0.0) * 60.0 / table.bpm;
+    return table.seconds[k - 1] + (beat - points[k - 1].beat) * 60.0 / points[k - 1].bpm;
+}
+
+// audio thread
+double beatAtSeconds (const TempoTable& table, double seconds) noexcept
+{
+    // The points whose song time is not after the time count.
+    const auto& times = table.seconds;
+    const auto k = (size_t) (std::upper_bound (times.begin(), times.end(), seconds) - times.begin());
+    if (k == 0)
+        return (seconds - 0.0) * table.bpm / 60.0 + 0.0;
+    return (seconds - times[k - 1]) * table.points[k - 1].bpm / 60.0 + table.points[k - 1].beat;
+}

@@ -19,3 +19,19 @@ double bpmAtBeat (const Song& song, double beat) noexcept;
 
 // The beat of the first tempo point more than 1e-9 after the beat, or 1e12.
 double nextTempoChange (const Song& song, double beat) noexcept;
+
+// The song's tempo points with the song time at each, made once for a song that no
+// longer changes (a published playback copy), so that the conversions find their point
+// by binary search; they give exactly what the functions above give for that song.
+struct TempoTable
+{
+    double bpm = 120.0;
+    std::vector<TempoPoint> points;
+    std::vector<double> seconds;   // song time at each point
+};
+
+TempoTable makeTempoTable (const Song& song);
+
+// audio thread
+double secondsAtBeat (const TempoTable& table, double beat) noexcept;
+double beatAtSeconds (const TempoTable& table, double seconds) noexcept;

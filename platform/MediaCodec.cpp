@@ -1,8 +1,9 @@
 #include "platform/MediaCodec.h"
 
+#include "platform/Mp3StreamEncoder.h"
+
 extern "C"
 {
-#include <lame/lame.h>
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
@@ -17,110 +18,21 @@ extern "C"
 //==============================================================================
 // MP3 through LAME
 
-namespace
-{
-constexpr int mp3BitRateKbps = 256;
-constexpr int mp3Quality = 3; // LAME's 0 (best, slowest) to 9; 3 is near-best at a fair speed
-
-struct LameDeleter
-{
-    void operator() (lame_global_flags* flags) const noexcept { lame_close (flags); }
-};
-using LamePtr = std::unique_ptr<lame_global_flags, LameDeleter>;
-
-// Sets a LAME encoder up for constant 256 kbit/s stereo at exactly `sampleRate` (no
-// resampling); false when LAME does not take that rate.
-bool setUpMp3Encoder (lame_global_flags* lame, int sampleRate)
-{
-    if (sampleRate <= 0)
-        return false;
-
-    if (lame_set_num_channels (lame, 2) != 0
-        || lame_set_in_samplerate (lame, sampleRate) != 0
-        || lame_set_out_samplerate (lame, sampleRate) != 0
-        || lame_set_mode (lame, JOINT_STEREO) != 0
-        || lame_set_VBR (lame, vbr_off) != 0
-        || lame_set_brate (lame, mp3BitRateKbps) != 0
-        || lame_set_quality (lame, mp3Quality) != 0
-        || lame_set_bWriteVbrTag (lame, 0) != 0
-        || lame_init_params (lame) < 0)
-        return false;
-
-    // LAME keeps the rate it was given only when it is one MP3 can carry.
-    return lame_get_out_samplerate (lame) == sampleRate;
-}
-
-// Room LAME asks for when encoding `frames` frames: 1.25 times the frames plus 7200 bytes.
-size_t mp3BufferBytes (int frames)
-{
-    return (size_t) frames * 5 / 4 + 7200;
-}
-} // namespace
-
 bool encodeMp3 (const juce::File& file, const std::vector<int16_t>& samples, int sampleRate, std::string& error)
 {
-    // Written beside the target and moved over it once complete, so the target is
-    // replaced whole and a failed encode leaves no partial file behind.
-    juce::TemporaryFile temporary (file);
-    auto out = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-
-    if (! out->openedOk())
-    {
-        error = "the system could not make an MP3 file there";
+    Mp3StreamEncoder encoder;
+    if (! encoder.open (file, sampleRate, error))
         return false;
-    }
-
-    LamePtr lame (lame_init());
-    if (lame == nullptr)
-    {
-        error = "the system's sound encoder would not start";
-        return false;
-    }
-
-    if (! setUpMp3Encoder (lame.get(), sampleRate))
-    {
-        error = "the system's MP3 encoder does not take " + std::to_string (sampleRate) + " Hz sound";
-        return false;
-    }
 
     const int totalFrames = (int) (samples.size() / 2); // an odd last sample is ignored
     const int chunkFrames = std::max (1, sampleRate / 10); // 100 ms
 
-    // One chunk of the input at a time is copied for LAME, which takes a writable buffer.
-    std::vector<short> chunk ((size_t) chunkFrames * 2);
-    std::vector<unsigned char> encoded (mp3BufferBytes (chunkFrames));
-
     for (int position = 0; position < totalFrames; position += chunkFrames)
-    {
-        const int frames = std::min (chunkFrames, totalFrames - position);
-        std::copy_n (samples.begin() + (ptrdiff_t) position * 2, frames * 2, chunk.begin());
-
-        const int bytes = lame_encode_buffer_interleaved (lame.get(), chunk.data(), frames,
-                                                          encoded.data(), (int) encoded.size());
-        if (bytes < 0 || ! out->write (encoded.data(), (size_t) bytes))
-        {
-            error = "the system's MP3 encoder stopped part way";
+        if (! encoder.writeInterleaved (samples.data() + (ptrdiff_t) position * 2,
+                                        std::min (chunkFrames, totalFrames - position), error))
             return false;
-        }
-    }
 
-    const int lastBytes = lame_encode_flush (lame.get(), encoded.data(), (int) encoded.size());
-    bool finished = lastBytes >= 0 && out->write (encoded.data(), (size_t) lastBytes);
-
-    if (finished)
-    {
-        out->flush();
-        finished = out->getStatus().wasOk();
-    }
-    out.reset(); // closed before it is moved into place
-
-    if (! finished || ! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "the system could not finish the MP3 file";
-        return false;
-    }
-
-    return true;
+    return encoder.finish (error);
 }
 
 //==============================================================================

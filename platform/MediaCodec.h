@@ -11,6 +11,7 @@
 
 // Writes interleaved 16-bit stereo samples (left then right; an odd last sample is
 // ignored) as a constant 256 kbit/s stereo MP3 file at `sampleRate`, replacing the file.
+// Its info tag lets decoders trim the encoder's delay and padding (Mp3StreamEncoder).
 // True when the whole file was written and finished. The caller deletes a failed file.
 bool encodeMp3 (const juce::File& file, const std::vector<int16_t>& samples, int sampleRate, std::string& error);
 

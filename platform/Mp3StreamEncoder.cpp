@@ -70,7 +70,9 @@ bool Mp3StreamEncoder::open (const juce::File& target, int sampleRate, std::stri
                     && lame_set_VBR (f, vbr_off) == 0
                     && lame_set_brate (f, bitRateKbps) == 0
                     && lame_set_quality (f, lameQuality) == 0
-                    && lame_set_bWriteVbrTag (f, 0) == 0
+                    // The first frame is an info tag giving the encoder's delay and padding,
+                    // so that decoders trim both and the sound keeps its time and length.
+                    && lame_set_bWriteVbrTag (f, 1) == 0
                     && lame_init_params (f) >= 0
                     // LAME keeps the rate only when MP3 can carry it; it never resamples here.
                     && lame_get_out_samplerate (f) == sampleRate;
@@ -129,6 +131,32 @@ bool Mp3StreamEncoder::write (const float* left, const float* right, int numFram
     return writeEncoded (bytes, "the system's MP3 encoder stopped part way", error);
 }
 
+bool Mp3StreamEncoder::writeInterleaved (const int16_t* samples, int numFrames, std::string& error)
+{
+    if (lame == nullptr || out == nullptr)
+    {
+        error = "the system's MP3 encoder stopped part way";
+        return false;
+    }
+
+    if (numFrames <= 0)
+        return true;
+
+    // LAME takes a writable buffer.
+    if (interleaved16.size() < (size_t) numFrames * 2)
+        interleaved16.resize ((size_t) numFrames * 2);
+    std::copy_n (samples, (size_t) numFrames * 2, interleaved16.begin());
+
+    const size_t room = encodedBytesFor (numFrames);
+    if (encoded.size() < room)
+        encoded.resize (room);
+
+    const int bytes = lame_encode_buffer_interleaved (lame->flags, interleaved16.data(), numFrames, encoded.data(),
+                                                      (int) encoded.size());
+    frames += numFrames;
+    return writeEncoded (bytes, "the system's MP3 encoder stopped part way", error);
+}
+
 bool Mp3StreamEncoder::finish (std::string& error)
 {
     const char* failure = "the system could not finish the MP3 file";
@@ -143,10 +171,22 @@ bool Mp3StreamEncoder::finish (std::string& error)
         encoded.resize (7200);
 
     const int bytes = lame_encode_flush (lame->flags, encoded.data(), (int) encoded.size());
-    lame.reset();
-
     if (! writeEncoded (bytes, failure, error))
+    {
+        lame.reset();
         return false;
+    }
+
+    // The info tag, now that the frame count and the padding are known, over the
+    // placeholder frame that opens the stream.
+    const size_t tagBytes = lame_get_lametag_frame (lame->flags, encoded.data(), encoded.size());
+    lame.reset();
+    if (tagBytes > 0 && tagBytes <= encoded.size()
+        && ! (out->setPosition (0) && out->write (encoded.data(), tagBytes)))
+    {
+        error = failure;
+        return false;
+    }
 
     out->flush();
     const bool written = ! out->getStatus().failed();

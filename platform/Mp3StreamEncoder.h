@@ -6,7 +6,8 @@
 #include <vector>
 
 // Writes a constant 256 kbit/s stereo MP3 file through LAME as the sound arrives, block
-// by block, so a long export never has to be held in memory. The stream goes to a
+// by block, so a long export never has to be held in memory. The file opens with LAME's
+// info tag, so decoders that read it give back the sound exactly in time and length. The stream goes to a
 // temporary file beside the target, which replaces the target only when finish()
 // succeeds; an encoder destroyed before that leaves the target as it was.
 //
@@ -26,7 +27,11 @@ public:
     // Encodes the frames of the two channels and writes what LAME gives back.
     bool write (const float* left, const float* right, int numFrames, std::string& error);
 
-    // Flushes the encoder, closes the file and moves it over the target.
+    // Encodes interleaved 16-bit frames (left, right, left, ...) as they are.
+    bool writeInterleaved (const int16_t* samples, int numFrames, std::string& error);
+
+    // Flushes the encoder, writes its info tag (delay, padding and length, which decoders
+    // use to trim the encoder's silence), closes the file and moves it over the target.
     bool finish (std::string& error);
 
     // The number of frames handed to write() so far.
@@ -40,7 +45,7 @@ private:
     std::unique_ptr<Lame> lame;
     std::unique_ptr<juce::TemporaryFile> temporary;
     std::unique_ptr<juce::FileOutputStream> out;
-    std::vector<short> left16, right16;
+    std::vector<short> left16, right16, interleaved16;
     std::vector<unsigned char> encoded;
     int64_t frames = 0;
 

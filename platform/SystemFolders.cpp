@@ -27,3 +27,12 @@ juce::File settingsFolder()
                             : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
     return config.getChildFile ("Sorvelin");
 }
+
+juce::FileSearchPath vst3PluginFolders()
+{
+    juce::FileSearchPath path;
+    path.add (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3"));
+    path.add (juce::File ("/usr/lib/vst3"));
+    path.add (juce::File ("/usr/local/lib/vst3"));
+    return path;
+}

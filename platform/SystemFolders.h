@@ -15,3 +15,7 @@ juce::File userDocumentsFolder();
 // The folder that holds the program's settings file: "Sorvelin" inside
 // $XDG_CONFIG_HOME (~/.config when that is unset).
 juce::File settingsFolder();
+
+// The folders where this system keeps VST3 plugins: ~/.vst3, /usr/lib/vst3 and
+// /usr/local/lib/vst3.
+juce::FileSearchPath vst3PluginFolders();

@@ -1,12 +1,15 @@
 #include "plugins/PluginSlot.h"
+#include "plugins/PluginHost.h"
 
 PluginSlot::~PluginSlot()
 {
-    const juce::SpinLock::ScopedLockType held (lock);
-    scratch.setSize (0, 0);
-    if (instance != nullptr)
-        instance->releaseResources();
-    instance.reset();
+    std::unique_ptr<juce::AudioPluginInstance> leaving;
+    {
+        const juce::SpinLock::ScopedLockType held (lock);
+        std::swap (leaving, instance);
+        scratch.setSize (0, 0);
+    }
+    PluginHost::closeInstance (std::move (leaving));
 }
 
 int PluginSlot::channelsNeeded (const juce::AudioPluginInstance& plugin) noexcept
@@ -14,25 +17,55 @@ int PluginSlot::channelsNeeded (const juce::AudioPluginInstance& plugin) noexcep
     return juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
 }
 
+void PluginSlot::makeReady (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
+{
+    // Prepared first: the framework's VST3 host skips preparing an active plugin whose rate
+    // and block already read as the new ones. Plugins that do not record them get them after.
+    plugin.enableAllBuses();
+    plugin.prepareToPlay (sampleRate, blockSize);
+    plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
+}
+
+// audio thread: the MIDI goes into the slot's reserved storage; when a block holds more
+// than fits, the events after the last that fits are left out rather than grow it.
+void PluginSlot::copyMidi (const juce::MidiBuffer& source) noexcept
+{
+    midi.data.clearQuick();
+    if (source.data.size() <= midiBytes)
+    {
+        midi.data.addArray (source.data.begin(), source.data.size());
+        return;
+    }
+    constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+    for (const auto m : source)
+    {
+        if (midi.data.size() + header + m.numBytes > midiBytes)
+            break;
+        midi.addEvent (m.data, m.numBytes, m.samplePosition);
+    }
+}
+
 // audio thread
-bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, juce::MidiBuffer& midi) noexcept
+bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, const juce::MidiBuffer& blockMidi,
+                                   bool* foundEmpty) noexcept
 {
     const juce::SpinLock::ScopedTryLockType held (lock);
-    if (! held.isLocked() || instance == nullptr || bypass.load() || numSamples <= 0)
+    if (foundEmpty != nullptr)
+        *foundEmpty = held.isLocked() && instance == nullptr;
+    if (! held.isLocked() || instance == nullptr || bypassed.load() || numSamples <= 0)
         return false;
-    if (scratch.getNumSamples() < numSamples || scratch.getNumChannels() < 2)
+    const int channels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    if (channels < 1 || scratch.getNumSamples() < numSamples || scratch.getNumChannels() < channels)
         return false;
 
     // A view of the scratch storage of exactly this block's length: no allocation.
-    juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), numSamples);
+    juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), channels, numSamples);
     view.clear();
+    copyMidi (blockMidi);
     instance->processBlock (view, midi);
 
-    const int outs = instance->getTotalNumOutputChannels();
-    if (outs <= 0)
-        return false;
     juce::FloatVectorOperations::copy (left, view.getReadPointer (0), numSamples);
-    juce::FloatVectorOperations::copy (right, view.getReadPointer (outs > 1 ? 1 : 0), numSamples);
+    juce::FloatVectorOperations::copy (right, view.getReadPointer (channels > 1 ? 1 : 0), numSamples);
     return true;
 }
 
@@ -40,13 +73,13 @@ bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, ju
 bool PluginSlot::processEffect (float* left, float* right, int numSamples) noexcept
 {
     const juce::SpinLock::ScopedTryLockType held (lock);
-    if (! held.isLocked() || instance == nullptr || bypass.load() || numSamples <= 0)
+    if (! held.isLocked() || instance == nullptr || bypassed.load() || numSamples <= 0)
         return false;
     const int channels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-    if (channels <= 0 || scratch.getNumSamples() < numSamples || scratch.getNumChannels() < channels)
+    if (channels < 1 || scratch.getNumSamples() < numSamples || scratch.getNumChannels() < channels)
         return false;
 
-    juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), numSamples);
+    juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), channels, numSamples);
     view.clear();
     float* a = view.getWritePointer (0);
     if (channels == 1)
@@ -60,8 +93,9 @@ bool PluginSlot::processEffect (float* left, float* right, int numSamples) noexc
         juce::FloatVectorOperations::copy (view.getWritePointer (1), right, numSamples);
     }
 
-    juce::MidiBuffer noMidi;   // an empty MidiBuffer holds no storage
-    instance->processBlock (view, noMidi);
+    // Effects hear no MIDI; the slot's buffer takes whatever the plugin sends back.
+    midi.data.clearQuick();
+    instance->processBlock (view, midi);
 
     juce::FloatVectorOperations::copy (left, view.getReadPointer (0), numSamples);
     juce::FloatVectorOperations::copy (right, view.getReadPointer (channels > 1 ? 1 : 0), numSamples);
@@ -71,32 +105,43 @@ bool PluginSlot::processEffect (float* left, float* right, int numSamples) noexc
 void PluginSlot::prepare (double sampleRate, int blockSize)
 {
     const juce::SpinLock::ScopedLockType held (lock);
+    preparedRate = sampleRate;
+    preparedBlock = blockSize;
     if (instance == nullptr)
         return;
-    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    instance->prepareToPlay (sampleRate, blockSize);
-    scratch.setSize (channelsNeeded (*instance), blockSize);
+    makeReady (*instance, sampleRate, blockSize);
+    const int channels = channelsNeeded (*instance);
+    if (scratch.getNumChannels() != channels || scratch.getNumSamples() != blockSize)
+        scratch.setSize (channels, blockSize);
 }
 
-void PluginSlot::install (std::unique_ptr<juce::AudioPluginInstance> newInstance, double sampleRate, int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> PluginSlot::exchange (std::unique_ptr<juce::AudioPluginInstance> newInstance)
 {
     juce::AudioBuffer<float> newScratch;
+    juce::MidiBuffer newMidi;
     if (newInstance != nullptr)
     {
-        newInstance->setRateAndBufferSizeDetails (sampleRate, blockSize);
-        newInstance->prepareToPlay (sampleRate, blockSize);
-        newScratch.setSize (channelsNeeded (*newInstance), blockSize);
+        makeReady (*newInstance, preparedRate, preparedBlock);
+        newScratch.setSize (channelsNeeded (*newInstance), preparedBlock);
+        newMidi.ensureSize (midiBytes);
     }
 
     {
         const juce::SpinLock::ScopedLockType held (lock);
         std::swap (instance, newInstance);
         std::swap (scratch, newScratch);
-        bypass.store (false);
+        midi.swapWith (newMidi);
+        bypassed.store (false);
     }
+    unopenedEntry = juce::var();
 
-    // The old instance is now only ours: release and delete it outside the lock.
-    if (newInstance != nullptr)
-        newInstance->releaseResources();
-    newInstance.reset();
+    // The old scratch buffer and MIDI storage go with this scope, outside the lock.
+    return newInstance;
+}
+
+void PluginSlot::resetSound()
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    if (instance != nullptr)
+        instance->reset();
 }

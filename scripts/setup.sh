@@ -8,8 +8,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libjack-jackd2-dev
-  fonts-inter ca-certificates
-  xvfb xauth xdotool ffmpeg flac
+  fonts-inter ca-certificates shared-mime-info
+  xvfb xauth xdotool ffmpeg flac python3
 )
 
 missing=()

@@ -14,8 +14,14 @@ constexpr int exportBlock = 1024;
 void clearChain (EffectChain& chain) noexcept
 {
     resetEffectChain (chain);
-    chain.spool.reset(); // the tape and its mechanics: a tape loop must not carry over
+    chain.modPhase = 0.0;
+    // The tape, its mechanics and its random source: a tape loop must not carry over, and
+    // its dropouts and chops fall the same way in every file.
+    chain.spool.resetToStart();
 }
+
+// Each layer's noise starts from a seed of its own, so that layers never share their noise.
+constexpr juce::int64 firstLayerSeed = 0x50e7e1;
 
 // Stops a player that is still marked as running: it sends its note-offs and stops.
 void stopPlayer (ExportHost& host)
@@ -48,8 +54,15 @@ void clearEngineSound (SoundEngine& engine) noexcept
     {
         auto& layer = engine.layer (slot);
         layer.synth.killSynthVoices();
+        layer.synth.restartFreeRunning (firstLayerSeed + slot);
         clearChain (layer.chain);
+        layer.instrument.resetSound();
+        for (auto& plugin : layer.effectSlots)
+            plugin.resetSound();
     }
+    for (auto& bus : engine.busPlugins)
+        for (auto& plugin : bus)
+            plugin.resetSound();
 
     for (auto& chain : engine.sendChains)
         if (chain != nullptr)
@@ -60,6 +73,8 @@ void clearEngineSound (SoundEngine& engine) noexcept
             clearChain (*chain);
 
     clearChain (engine.masterChain);
+    // The file starts at the song's own gains, not ramping from the live ones.
+    engine.forgetGainRamps();
 }
 
 std::vector<ExportTarget> buildExportJobs (ExportHost& host, const juce::File& chosen, bool perTrack)

@@ -73,5 +73,8 @@ bool renderExportFile (ExportHost& host, const juce::File& file, int track, cons
 void restoreAfterExport (ExportHost& host, const ExportPlayerState& saved);
 
 // The render thread, engine locked: silences every synthesiser and clears the memory of
-// every effect chain of the engine (layers, sends, groups, master), Spool tapes included.
+// every effect chain of the engine (layers, sends, groups, master), Spool tapes included,
+// resets every plugin, lets every gain start afresh, and puts everything that runs on by
+// itself (vibrato, modulation sweeps, noise and the Spool's random source) back at a fixed
+// start, so that a file sounds the same whatever was rendered before it.
 void clearEngineSound (SoundEngine& engine) noexcept;

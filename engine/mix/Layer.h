@@ -56,6 +56,17 @@ struct Layer : LayerSettings
 
     juce::AudioBuffer<float> buffer;   // 2 channels x the engine's block size once prepared
 
+    // The gains the layer's last chunk ended on, into its destination and its four
+    // sends, so that the next chunk ramps from them to its own instead of stepping.
+    // Render thread only; while gainsKnown is false the next chunk starts at its own.
+    struct MixGains
+    {
+        float left = 0.0f, right = 0.0f;
+        float sends[2][4] {};   // left and right gain into each send
+    };
+    MixGains lastGains;
+    bool gainsKnown = false;
+
     PluginSlot instrument;             // replaces the synthesiser while it holds an instance
     PluginSlot effectSlots[4];         // run after the chain
 

@@ -4,6 +4,7 @@
 #include "engine/SoundEngine.h"
 #include "platform/WorkerWake.h"
 #include "model/LayerParamKeys.h"
+#include "plugins/PluginHost.h"
 #include <cmath>
 
 namespace
@@ -52,7 +53,10 @@ void renderLayerSource (SoundEngine& engine, int d, juce::MidiBuffer& midi, cons
     const int n = stage.numSamples;
 
     if (l.clearVoicesRequest.exchange (false))
-        l.synth.killSynthVoices();
+    {
+        l.synth.fadeOutSynthVoices();
+        l.gainsKnown = false;
+    }
 
     midi.clear();
     const int keyLow = l.keyLow.load(), keyHigh = l.keyHigh.load();
@@ -67,17 +71,20 @@ void renderLayerSource (SoundEngine& engine, int d, juce::MidiBuffer& midi, cons
     juce::FloatVectorOperations::clear (left, n);
     juce::FloatVectorOperations::clear (right, n);
 
-    if (! l.instrument.isEmpty())
+    // The built-in synthesiser plays when the instrument slot is found empty under
+    // its lock; a busy or bypassed instrument leaves the layer silent for the chunk.
+    bool noInstrument = false;
+    if (! l.instrument.renderInstrument (left, right, n, midi, &noInstrument))
     {
-        if (! l.instrument.renderInstrument (left, right, n, midi))
+        if (noInstrument)
+        {
+            l.synth.renderSynthBlock (l.buffer, n, midi);
+        }
+        else
         {
             juce::FloatVectorOperations::clear (left, n);
             juce::FloatVectorOperations::clear (right, n);
         }
-    }
-    else
-    {
-        l.synth.renderSynthBlock (l.buffer, n, midi);
     }
 
     if (stage.player != nullptr)
@@ -111,40 +118,56 @@ void renderLayerChain (SoundEngine& engine, int d, const float* sideLeft, const 
     measureBlockLevels (left, right, n, l.scopeFeed, l.peak, l.rms);
 }
 
-// The framework's addFrom into a buffer that is not flagged clear, on raw channels, so
-// that tasks filling different channels of one buffer never touch its shared flag.
-// audio thread (or a worker)
-inline void addScaled (float* dest, const juce::AudioBuffer<float>& source, int channel, int n, float gain) noexcept
+// The framework's addFromWithRamp into a buffer that is not flagged clear, on raw
+// channels, so that tasks filling different channels of one buffer never touch its
+// shared flag. audio thread (or a worker)
+inline void addRamped (float* dest, const float* source, int n, float from, float to) noexcept
 {
-    if (gain == 0.0f || n <= 0 || source.hasBeenCleared())
+    if (n <= 0)
         return;
-    if (gain != 1.0f)
-        juce::FloatVectorOperations::addWithMultiply (dest, source.getReadPointer (channel), gain, n);
-    else
-        juce::FloatVectorOperations::add (dest, source.getReadPointer (channel), n);
+    if (from == to)
+    {
+        if (to == 0.0f)
+            return;
+        if (to != 1.0f)
+            juce::FloatVectorOperations::addWithMultiply (dest, source, to, n);
+        else
+            juce::FloatVectorOperations::add (dest, source, n);
+        return;
+    }
+    const float increment = (to - from) / (float) n;
+    for (int i = 0; i < n; ++i)
+    {
+        dest[i] += from * source[i];
+        from += increment;
+    }
 }
 
 // The layer's fader and pan into the output when it feeds the master (the groups sum
-// their own layers), and its sends. audio thread
+// their own layers), and its sends, each ramping across the chunk from the gain the
+// last one ended on. audio thread
 void mixLayer (SoundEngine& engine, const LayerStage& stage, int d, juce::AudioBuffer<float>& output, int outStart, int n) noexcept
 {
     if (! stage.audible[d])
         return;
-    Layer& l = engine.layer (d);
-    const float gainLeft = stage.gainLeft[d], gainRight = stage.gainRight[d];
+    const Layer& l = engine.layer (d);
+    const float* left = l.buffer.getReadPointer (0);
+    const float* right = l.buffer.getReadPointer (1);
+    const Layer::MixGains& from = stage.rampFrom[d];
+    const Layer::MixGains& to = stage.gains[d];
 
     if (stage.group[d] < 0)
     {
-        output.addFrom (0, outStart, l.buffer, 0, 0, n, gainLeft);
+        output.addFromWithRamp (0, outStart, left, n, from.left, to.left);
         if (output.getNumChannels() > 1)
-            output.addFrom (1, outStart, l.buffer, 1, 0, n, gainRight);
+            output.addFromWithRamp (1, outStart, right, n, from.right, to.right);
     }
 
     for (int k = 0; k < 4; ++k)
-        if (const float amount = stage.sendAmounts[d][k]; amount > 0.0f)
+        if (from.sends[0][k] != 0.0f || from.sends[1][k] != 0.0f || to.sends[0][k] != 0.0f || to.sends[1][k] != 0.0f)
         {
-            engine.sendBus.addFrom (2 * k, 0, l.buffer, 0, 0, n, amount * gainLeft);
-            engine.sendBus.addFrom (2 * k + 1, 0, l.buffer, 1, 0, n, amount * gainRight);
+            engine.sendBus.addFromWithRamp (2 * k, 0, left, n, from.sends[0][k], to.sends[0][k]);
+            engine.sendBus.addFromWithRamp (2 * k + 1, 0, right, n, from.sends[1][k], to.sends[1][k]);
         }
 }
 
@@ -183,8 +206,10 @@ void LayerStage::plan (SoundEngine& e) noexcept
     int sidechain[SoundEngine::numSlots];
     for (int d = 0; d < SoundEngine::numSlots; ++d)
     {
-        const Layer& l = e.layer (d);
+        Layer& l = e.layer (d);
         active[d] = isRouted (l);
+        if (! active[d])
+            l.gainsKnown = false;   // a layer taken into use again starts at its own gains
         sidechain[d] = l.effects.compSidechain.load();
         anySolo = anySolo || (active[d] && l.soloed.load());
         sourceStarted[d].store (false, std::memory_order_relaxed);
@@ -214,13 +239,17 @@ void LayerStage::plan (SoundEngine& e) noexcept
         const double p = juce::jlimit (-1.0, 1.0, (double) l.pan.load());
         const double a = (p + 1.0) * juce::MathConstants<double>::pi / 4.0;
         const float w = l.volume.load() * e.masterVolume.load();
-        gainLeft[d] = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
-        gainRight[d] = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
+        Layer::MixGains& to = gains[d];
+        to.left = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
+        to.right = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
         const int destination = l.output.load();
         group[d] = destination >= 1 && destination <= 4 ? destination - 1 : -1;
         const float amounts[4] = { l.sendA.load(), l.sendB.load(), l.sendC.load(), l.sendD.load() };
         for (int k = 0; k < 4; ++k)
-            sendAmounts[d][k] = amounts[k];
+        {
+            to.sends[0][k] = amounts[k] > 0.0f ? amounts[k] * to.left : 0.0f;
+            to.sends[1][k] = amounts[k] > 0.0f ? amounts[k] * to.right : 0.0f;
+        }
     }
 
     for (int g = 0; g < groups; ++g)
@@ -266,7 +295,6 @@ void LayerStage::ensureSource (int d) noexcept
 }
 
 // audio thread (or a worker)
-// audio thread (or a worker)
 void LayerStage::renderGroup (int g) noexcept
 {
     const int n = numSamples;
@@ -279,8 +307,8 @@ void LayerStage::renderGroup (int g) noexcept
             continue;
         awaitFlag (chainDone[d]);
         const auto& buffer = engine->layer (d).buffer;
-        addScaled (left, buffer, 0, n, gainLeft[d]);
-        addScaled (right, buffer, 1, n, gainRight[d]);
+        addRamped (left, buffer.getReadPointer (0), n, rampFrom[d].left, gains[d].left);
+        addRamped (right, buffer.getReadPointer (1), n, rampFrom[d].right, gains[d].right);
     }
 
     // A silent group whose tail has died away costs nothing.
@@ -331,6 +359,20 @@ void LayerStage::runTask (int index) noexcept
     }
 
     renderLayerChain (*engine, d, sideLeft, sideRight, numSamples);
+
+    // The layer's gains ramp from where its last chunk ended; a layer that is not heard
+    // starts at its own gains when it is heard again. Only this task touches them.
+    Layer& l = engine->layer (d);
+    if (audible[d])
+    {
+        rampFrom[d] = l.gainsKnown ? l.lastGains : gains[d];
+        l.lastGains = gains[d];
+        l.gainsKnown = true;
+    }
+    else
+    {
+        l.gainsKnown = false;
+    }
     chainDone[d].store (true, std::memory_order_release);
 }
 
@@ -380,17 +422,19 @@ void resetLayer (SoundEngine& engine, int slot)
 void clearLayerPlugins (SoundEngine& engine, int slot)
 {
     Layer& l = engine.layer (slot);
-    const double rate = engine.getSampleRate();
-    const int block = juce::jmax (64, engine.getBlockSize());
-    l.instrument.install (nullptr, rate, block);
+    std::unique_ptr<juce::AudioPluginInstance> none;
+    PluginHost::installPluginInstance (l.instrument, none);
     for (auto& s : l.effectSlots)
-        s.install (nullptr, rate, block);
+        PluginHost::installPluginInstance (s, none);
 }
 
-void copyPluginSlot (SoundEngine& engine, PluginSlot& source, PluginSlot& target)
+void copyPluginSlot (PluginSlot& source, PluginSlot& target)
 {
-    // Plugins are remade from their saved state by the plugin host; until it is
-    // present, no instance can be remade and the target is left empty.
-    juce::ignoreUnused (source);
-    target.install (nullptr, engine.getSampleRate(), juce::jmax (64, engine.getBlockSize()));
+    // A separate instance carrying the source's state; when the plugin cannot be made
+    // again the target stays empty.
+    std::unique_ptr<juce::AudioPluginInstance> copy;
+    if (auto* instance = source.getInstance())
+        copy = PluginHost::instance().copyInstance (*instance);
+    PluginHost::installPluginInstance (target, copy);
+    target.unopenedEntry = source.unopenedEntry;
 }

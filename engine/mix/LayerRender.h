@@ -43,12 +43,12 @@ struct LayerStage final : RenderWorkers::Job
     bool keepCopy[slots] {};        // some layer hears this one before its chain
 
     // Each layer's mix, read once per chunk: heard at all (not muted, not silenced by a
-    // solo), its fader and pan gains, the group it feeds (or -1 for the master) and its
-    // four send amounts.
+    // solo), its gains into its destination and its four sends, the group it feeds (or
+    // -1 for the master), and the gains its ramp starts from (set by its chain task).
     bool audible[slots] {};
-    float gainLeft[slots] {}, gainRight[slots] {};
+    Layer::MixGains gains[slots] {};
+    Layer::MixGains rampFrom[slots] {};
     int group[slots] {};
-    float sendAmounts[slots][4] {};
 
     // The groups: level, channels, the layer their sidechain hears (or -1), and whether
     // the chain ran this chunk (so the group goes into the output).
@@ -83,6 +83,7 @@ void resetLayer (SoundEngine& engine, int slot);
 // Message thread: empties the layer's instrument slot and its four effect slots.
 void clearLayerPlugins (SoundEngine& engine, int slot);
 
-// Message thread: the target gets a new instance made from the source's saved state,
-// or becomes empty.
-void copyPluginSlot (SoundEngine& engine, PluginSlot& source, PluginSlot& target);
+// Message thread: the target gets a new instance of the source's plugin with the same
+// state (a separate instance), or becomes empty. An entry kept from a song whose plugin
+// could not be opened is copied along.
+void copyPluginSlot (PluginSlot& source, PluginSlot& target);

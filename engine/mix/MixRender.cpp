@@ -3,6 +3,7 @@
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include <cmath>
+#include <limits>
 
 // audio thread
 void measureBlockLevels (const float* left, const float* right, int n, SampleFifo& feed,
@@ -104,6 +105,17 @@ void BusStage::runTask (int task) noexcept
     renderBusChain (*engine, buses[index], channels[index][0], channels[index][1], chunk, levels[index]);
 }
 
+// render thread
+void SoundEngine::forgetGainRamps() noexcept
+{
+    for (auto& level : lastSendLevels)
+        level = std::numeric_limits<float>::quiet_NaN();
+    for (auto& level : lastGroupLevels)
+        level = std::numeric_limits<float>::quiet_NaN();
+    for (auto& l : layers)
+        l->gainsKnown = false;
+}
+
 // audio thread
 void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n, const juce::MidiBuffer& liveMidi,
                              int keysTarget, const juce::MidiBuffer* trackMidi, SongPlayer* player) noexcept
@@ -129,7 +141,8 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
         renderLayers (*this, output, at, chunk, liveMidi, keysTarget, trackMidi, done, player);
 
         // The groups ran with the layers; now the sends, side by side on the pool. Their
-        // levels go into the output in this fixed order afterwards: groups, then sends.
+        // levels go into the output in this fixed order afterwards: groups, then sends,
+        // each ramping from the level its last chunk ended on.
         BusStage& buses = *busStage;
         buses.engine = this;
         buses.chunk = chunk;
@@ -143,20 +156,28 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
         buses.orderTasks (spoolOn);
         workers.run (buses, buses.count);
 
+        const auto addLevelled = [&] (const juce::AudioBuffer<float>& bus, int leftChannel, float level, float& lastLevel)
+        {
+            const float from = std::isnan (lastLevel) ? level : lastLevel;
+            lastLevel = level;
+            output.addFromWithRamp (0, at, bus.getReadPointer (leftChannel), chunk, from, level);
+            if (channels > 1)
+                output.addFromWithRamp (1, at, bus.getReadPointer (leftChannel + 1), chunk, from, level);
+        };
+
         const LayerStage& layersDone = layerStage();
         for (int g = 0; g < numGroups; ++g)
+        {
+            // A group that stayed silent starts at its own level when it sounds again.
             if (layersDone.groupRan[g])
-            {
-                output.addFrom (0, at, groupBus, 2 * g, 0, chunk, layersDone.groupLevels[g]);
-                if (channels > 1)
-                    output.addFrom (1, at, groupBus, 2 * g + 1, 0, chunk, layersDone.groupLevels[g]);
-            }
+                addLevelled (groupBus, 2 * g, layersDone.groupLevels[g], lastGroupLevels[g]);
+            else
+                lastGroupLevels[g] = std::numeric_limits<float>::quiet_NaN();
+        }
         for (int i = 0; i < buses.count; ++i)
         {
-            const int left = 2 * (buses.buses[i] - numGroups);
-            output.addFrom (0, at, sendBus, left, 0, chunk, buses.levels[i]);
-            if (channels > 1)
-                output.addFrom (1, at, sendBus, left + 1, 0, chunk, buses.levels[i]);
+            const int s = buses.buses[i] - numGroups;
+            addLevelled (sendBus, 2 * s, buses.levels[i], lastSendLevels[s]);
         }
 
         float* out0 = output.getWritePointer (0) + at;

@@ -3,6 +3,7 @@
 #include "model/TempoMap.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -15,12 +16,37 @@ constexpr double sampleTolerance = 1.0e-6;
 // The sample of a segment at which beat x falls, kept inside the segment.
 inline int offsetInSegment (double x, double pos, double bps, int length) noexcept
 {
+    if (length <= 1)   // a segment of one sample (a loop shorter than a sample) has one place
+        return 0;
     const double s = std::trunc ((x - pos) / bps + sampleTolerance);
     if (! (s > 0.0))
         return 0;
     if (s >= (double) (length - 1))
         return length - 1;
     return (int) s;
+}
+
+// The first element not below x in a sorted array, as std::lower_bound finds it, looked
+// for from `hint` (where the answer was last time, kept up to date): playback moves
+// forward a little each segment, so the answer is usually a step or two away.
+inline size_t lowerBoundNear (const std::vector<double>& v, double x, size_t& hint) noexcept
+{
+    size_t i = std::min (hint, v.size());
+    if (i > 0 && ! (v[i - 1] < x))
+    {
+        i = (size_t) (std::lower_bound (v.begin(), v.begin() + (long) i, x) - v.begin());
+    }
+    else
+    {
+        for (int steps = 0; i < v.size() && v[i] < x; ++i)
+            if (++steps == 8)
+            {
+                i = (size_t) (std::lower_bound (v.begin() + (long) i, v.end(), x) - v.begin());
+                break;
+            }
+    }
+    hint = i;
+    return i;
 }
 
 // A three-byte message takes its time stamp, its size and its bytes in a MidiBuffer.
@@ -30,22 +56,49 @@ constexpr int noteOffReserve = 128 * shortMessageBytes;
 
 // Adds a message unless the track buffer's reserved storage is used up; note-ons leave
 // room for the note-offs of all keys, so every note that went out also stops. Returns
-// whether it was added.
-inline bool addShortMessage (juce::MidiBuffer& buffer, juce::uint8 status, int key, int value, int offset) noexcept
+// whether it was added. `lastOffset` is the latest time in the buffer (-1 when empty):
+// a message at or after it goes at the end, where MidiBuffer::addEvent would put it
+// after walking every message before it, so a block full of messages costs no more
+// than its messages.
+inline bool addShortMessage (juce::MidiBuffer& buffer, int& lastOffset, juce::uint8 status, int key, int value,
+                             int offset) noexcept
 {
     const bool isNoteOff = (status & 0xf0) == 0x80;
     const int limit = SongPlayer::trackMidiBytes - (isNoteOff ? 0 : noteOffReserve);
     if (buffer.data.size() + shortMessageBytes > limit)
         return false;
-    const juce::uint8 bytes[3] = { status, (juce::uint8) (key & 127), (juce::uint8) value };
-    buffer.addEvent (bytes, 3, offset);
+    if (offset < lastOffset)
+    {
+        const juce::uint8 bytes[3] = { status, (juce::uint8) (key & 127), (juce::uint8) value };
+        buffer.addEvent (bytes, 3, offset);
+        return true;
+    }
+    // The buffer's own layout of one message: time, size, bytes (each byte stored by
+    // itself: copying them from a small array just written stalls on every message).
+    auto& data = buffer.data;
+    const int at = data.size();
+    data.insertMultiple (at, 0, shortMessageBytes);
+    auto* d = data.begin() + at;
+    juce::writeUnaligned<juce::int32> (d, offset);
+    juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) 3);
+    d += sizeof (juce::int32) + sizeof (juce::uint16);
+    d[0] = status;
+    d[1] = (juce::uint8) (key & 127);
+    d[2] = (juce::uint8) value;
+    lastOffset = offset;
     return true;
 }
 
-// The glide byte of a slide: its length in seconds at the base tempo, at 2 s per 127.
-inline int slideGlideByte (const Note& note, double baseBpm) noexcept
+// Whether the buffer has no room left for another note-on (addShortMessage would refuse it).
+inline bool noteOnsFull (const juce::MidiBuffer& buffer) noexcept
 {
-    const double g = (double) std::lround (note.length * 60.0 / baseBpm * 0.5 * 127.0);
+    return buffer.data.size() + shortMessageBytes > SongPlayer::trackMidiBytes - noteOffReserve;
+}
+
+// The glide byte of a slide: its length in seconds at the base tempo, at 2 s per 127.
+inline int slideGlideByte (double length, double baseBpm) noexcept
+{
+    const double g = (double) std::lround (length * 60.0 / baseBpm * 0.5 * 127.0);
     return (int) juce::jlimit (1.0, 127.0, g);
 }
 
@@ -92,26 +145,73 @@ void captureLiveNotes (SongPlayer& p, const juce::MidiBuffer& live, double bps, 
 }
 } // namespace
 
+bool noteIsStruckAgain (const std::vector<Note>& notes, const Note& note) noexcept
+{
+    if (note.slide)
+        return false;
+    const int key = note.pitch & 127;
+    const double end = note.start + note.length;
+    for (const auto& other : notes)
+        if (! other.slide && (other.pitch & 127) == key && other.start > note.start + sameTimeTolerance
+            && other.start < end)
+            return true;
+    return false;
+}
+
 std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const Song> song)
 {
     auto index = std::make_shared<PlaybackIndex>();
     for (size_t t = 0; t < (size_t) Song::numTracks; ++t)
     {
         const auto& notes = song->notes[t];
-        auto& byStart = index->byStart[t];
-        auto& byEnd = index->byEnd[t];
-        byStart.resize (notes.size());
+        std::vector<int> byStart (notes.size());
         for (size_t i = 0; i < notes.size(); ++i)
             byStart[i] = (int) i;
-        byEnd = byStart;
+        std::vector<int> byEnd = byStart;
         std::stable_sort (byStart.begin(), byStart.end(),
                           [&] (int a, int b) { return notes[(size_t) a].start < notes[(size_t) b].start; });
         auto endOf = [&] (int i) { return notes[(size_t) i].start + notes[(size_t) i].length; };
         std::stable_sort (byEnd.begin(), byEnd.end(), [&] (int a, int b) { return endOf (a) < endOf (b); });
+
+        // In start order, the first later start on a key decides whether the note before
+        // it on that key is struck again.
+        std::vector<bool> struckAgain (notes.size(), false);
+        std::array<std::vector<int>, 128> waiting; // notes of each key not yet followed by a later start
         for (const int i : byStart)
+        {
+            const auto& note = notes[(size_t) i];
+            if (note.slide)
+                continue;
+            auto& before = waiting[(size_t) (note.pitch & 127)];
+            auto still = before.begin();
+            for (const int b : before)
+            {
+                const auto& earlier = notes[(size_t) b];
+                if (note.start > earlier.start + sameTimeTolerance)
+                    struckAgain[(size_t) b] = note.start < endOf (b);
+                else
+                    *still++ = b; // starts with it: the next later start decides
+            }
+            before.erase (still, before.end());
+            before.push_back (i);
+        }
+
+        auto entryOf = [&] (int i)
+        {
+            const Note& n = notes[(size_t) i];
+            return PlaybackIndex::Entry { n.start, n.length, n.pitch, n.slide, (juce::uint8) noteVelocityByte (n.velocity),
+                                          (bool) struckAgain[(size_t) i] };
+        };
+        for (const int i : byStart)
+        {
             index->starts[t].push_back (notes[(size_t) i].start);
+            index->byStart[t].push_back (entryOf (i));
+        }
         for (const int i : byEnd)
+        {
             index->ends[t].push_back (endOf (i));
+            index->byEnd[t].push_back (entryOf (i));
+        }
 
         for (const auto& lane : song->lanes[t])
         {
@@ -120,6 +220,7 @@ std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const So
                 index->lanes[t].push_back (target);
         }
     }
+    index->tempo = makeTempoTable (*song);
     index->song = std::move (song);
     return index;
 }
@@ -141,12 +242,17 @@ void publishPlaybackSong (SongPlayer& player, std::shared_ptr<Song> song)
 void allNotesOff (SongPlayer& p, juce::MidiBuffer* tracks, int sampleOffset) noexcept
 {
     for (int t = 0; t < SongPlayer::numTracks; ++t)
+    {
+        if (! p.anySounding[t])
+            continue;
         for (int key = 0; key < 128; ++key)
             if (p.sounding[t][key])
             {
-                addShortMessage (tracks[t], 0x80, key, 0, sampleOffset);
+                addShortMessage (tracks[t], p.lastEventOffset[t], 0x80, key, 0, sampleOffset);
                 p.sounding[t][key] = false;
             }
+        p.anySounding[t] = false;
+    }
 }
 
 // audio thread
@@ -154,7 +260,10 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                       double rate) noexcept
 {
     for (int t = 0; t < SongPlayer::numTracks; ++t)
+    {
         tracks[t].clear();
+        p.lastEventOffset[t] = -1;
+    }
     p.markCount = 0;
     p.segmentCount = 0;
 
@@ -235,67 +344,85 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
             if (notes.empty())
                 continue;
             auto& out = tracks[t];
+            // Note-offs and short notes act only on sounding keys: a track with none
+            // sounding and no room for a note-on has nothing to do in this segment.
+            if (! p.anySounding[t] && noteOnsFull (out))
+                continue;
+            int& lastOffset = p.lastEventOffset[t];
             bool* sounding = p.sounding[t];
 
-            auto noteOff = [&] (const Note& note) noexcept
+            // A note whose key is struck again before it ends leaves the key to the later note.
+            auto struckAgain = [&] (const auto& note) noexcept
+            {
+                if constexpr (std::is_same_v<std::decay_t<decltype (note)>, PlaybackIndex::Entry>)
+                    return note.struckAgain;
+                else
+                    return noteIsStruckAgain (notes, note);
+            };
+            auto noteOff = [&] (const auto& note) noexcept
             {
                 if (note.slide)
                     return;
                 const double e = note.start + note.length;
                 const int key = note.pitch & 127;
-                if (pos <= e && e < endBeat && sounding[key])
+                if (pos <= e && e < endBeat && sounding[key] && ! struckAgain (note))
                 {
-                    addShortMessage (out, 0x80, key, 0, offsetOf (e));
+                    addShortMessage (out, lastOffset, 0x80, key, 0, offsetOf (e));
                     sounding[key] = false;
                 }
             };
-            auto noteOn = [&] (const Note& note) noexcept
+            auto noteOn = [&] (const auto& note, int velocityByte) noexcept
             {
                 if (note.start < windowLow || note.start >= windowHigh)
                     return;
                 const int key = note.pitch & 127;
                 if (note.slide)
                 {
-                    addShortMessage (out, 0x9e, key, slideGlideByte (note, song.bpm), offsetOf (note.start));
+                    addShortMessage (out, lastOffset, 0x9e, key, slideGlideByte (note.length, song.bpm), offsetOf (note.start));
                 }
                 else
                 {
-                    if (addShortMessage (out, 0x90, key, noteVelocityByte (note.velocity), offsetOf (note.start)))
-                        sounding[key] = true;
+                    if (addShortMessage (out, lastOffset, 0x90, key, velocityByte, offsetOf (note.start)))
+                        sounding[key] = p.anySounding[t] = true;
                 }
             };
-            auto shortNote = [&] (const Note& note) noexcept
+            auto shortNote = [&] (const auto& note) noexcept
             {
                 if (note.slide || note.start < windowLow || note.start >= windowHigh)
                     return;
                 const double e = note.start + note.length;
                 const int key = note.pitch & 127;
-                if (e < endBeat && sounding[key])
+                if (e < endBeat && sounding[key] && ! struckAgain (note))
                 {
-                    addShortMessage (out, 0x80, key, 0, offsetOf (e));
+                    addShortMessage (out, lastOffset, 0x80, key, 0, offsetOf (e));
                     sounding[key] = false;
                 }
             };
 
             if (index != nullptr)
             {
-                // Only the notes whose times fall into the segment, found by binary search.
+                // Only the notes whose times fall into the segment, found from where the
+                // last segment's were (binary search after a jump).
                 const auto& ends = index->ends[(size_t) t];
                 const auto& byEnd = index->byEnd[(size_t) t];
-                for (size_t i = (size_t) (std::lower_bound (ends.begin(), ends.end(), pos) - ends.begin());
-                     i < ends.size() && ends[i] < endBeat; ++i)
-                    noteOff (notes[(size_t) byEnd[i]]);
+                size_t endsFrom = lowerBoundNear (ends, pos, p.endCursor[t]);
+                size_t endsTo = endsFrom;
+                for (; endsTo < ends.size() && ends[endsTo] < endBeat; ++endsTo)
+                    noteOff (byEnd[endsTo]);
 
                 const auto& starts = index->starts[(size_t) t];
                 const auto& byStart = index->byStart[(size_t) t];
-                const size_t first = (size_t) (std::lower_bound (starts.begin(), starts.end(), windowLow) - starts.begin());
-                size_t last = first;
-                while (last < starts.size() && starts[last] < windowHigh)
-                    ++last;
-                for (size_t i = first; i < last; ++i)
-                    noteOn (notes[(size_t) byStart[i]]);
-                for (size_t i = first; i < last; ++i)
-                    shortNote (notes[(size_t) byStart[i]]);
+                const size_t first = lowerBoundNear (starts, windowLow, p.startCursor[t]);
+                size_t windowEnd = first;
+                const size_t last = lowerBoundNear (starts, windowHigh, windowEnd);
+                // A track whose buffer has no room left for a note-on takes none, and
+                // a window in which no note ends has no short notes: a loop shorter than
+                // a sample, which comes round on every sample, costs little once full.
+                for (size_t i = first; i < last && ! noteOnsFull (out); ++i)
+                    noteOn (byStart[i], byStart[i].velocity);
+                if (lowerBoundNear (ends, windowLow, endsFrom) != endsTo)
+                    for (size_t i = first; i < last; ++i)
+                        shortNote (byStart[i]);
             }
             else
             {
@@ -304,7 +431,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 for (const auto& note : notes)
                     noteOff (note);
                 for (const auto& note : notes)
-                    noteOn (note);
+                    noteOn (note, noteVelocityByte (note.velocity));
                 for (const auto& note : notes)
                     shortNote (note);
             }
@@ -402,6 +529,10 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
 
     const double sr = p.sampleRate;
     const double ramp = sr * 0.002;
+    // Song times through the index's tempo table when the song has one.
+    const TempoTable* tempo = p.indexPlaying != nullptr ? &p.indexPlaying->tempo : nullptr;
+    auto secondsAt = [&] (double beat) noexcept { return tempo != nullptr ? secondsAtBeat (*tempo, beat) : secondsAtBeat (song, beat); };
+    auto beatAt = [&] (double seconds) noexcept { return tempo != nullptr ? beatAtSeconds (*tempo, seconds) : beatAtSeconds (song, seconds); };
 
     for (int s = 0; s < p.segmentCount; ++s)
     {
@@ -427,7 +558,7 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
             }
             else
             {
-                endBeat = beatAtSeconds (song, secondsAtBeat (song, clip.start) + clip.length);
+                endBeat = beatAt (secondsAt (clip.start) + clip.length);
             }
 
             const double w = (clip.start - pos) / bps + seg.offset;
@@ -465,7 +596,7 @@ void renderAudioClips (SongPlayer& p, int track, float* left, float* right, int 
             }
             else
             {
-                time = secondsAtBeat (song, firstBeat) - secondsAtBeat (song, clip.start);
+                time = secondsAt (firstBeat) - secondsAt (clip.start);
                 step = 1.0 / sr;
             }
             time += clip.offset;

@@ -6,6 +6,7 @@
 #include "engine/SharedSnapshot.h"
 #include "model/Automation.h"
 #include "model/Song.h"
+#include "model/TempoMap.h"
 
 // One note message captured while recording, for the message thread to turn into notes.
 struct RecordedMidiEvent
@@ -24,13 +25,31 @@ struct RecordedMidiEvent
 // for, so the player uses it only with that very song.
 struct PlaybackIndex
 {
+    // A note as the player reads it, kept in the index's own order so that a block reads
+    // its notes from consecutive memory.
+    struct Entry
+    {
+        double start = 0.0, length = 0.0;
+        int pitch = 0;
+        bool slide = false;
+        juce::uint8 velocity = 0;   // the note-on's velocity byte
+        bool struckAgain = false;   // its key is struck again before it ends (noteIsStruckAgain)
+    };
+
     std::shared_ptr<const Song> song;
-    std::array<std::vector<int>, Song::numTracks> byStart;   // note indices by start (stable)
-    std::array<std::vector<int>, Song::numTracks> byEnd;     // note indices by start + length (stable)
+    std::array<std::vector<Entry>, Song::numTracks> byStart; // each track's notes by start (stable)
+    std::array<std::vector<Entry>, Song::numTracks> byEnd;   // and by start + length (stable)
     std::array<std::vector<double>, Song::numTracks> starts; // the starts, in byStart order
     std::array<std::vector<double>, Song::numTracks> ends;   // the ends, in byEnd order
     std::array<std::vector<LaneTarget>, Song::numTracks> lanes; // the lanes that move a setting
+    TempoTable tempo;                                           // the song's tempo, for the clips
 };
+
+// Whether another note of the same key (not a slide) starts after the note (by more than
+// sameTimeTolerance) and before it ends. The later note then takes the key over, so the
+// earlier one sends no note-off that would cut it: a key sounds once, to the end of the
+// note struck last. Scans the track.
+bool noteIsStruckAgain (const std::vector<Note>& notes, const Note& note) noexcept;
 
 // Message thread: the index of a song's notes.
 std::shared_ptr<const PlaybackIndex> makePlaybackIndex (std::shared_ptr<const Song> song);
@@ -78,8 +97,16 @@ public:
     juce::AbstractFifo recordQueue { recordQueueSize };
     std::array<RecordedMidiEvent, recordQueueSize> recordEvents {};
 
-    // Notes switched on and not yet off, per track and key.
+    // Notes switched on and not yet off, per track and key; anySounding[t] is false
+    // when no key of track t can be sounding, so switching all off can pass it by.
     bool sounding[numTracks][128] {};
+    bool anySounding[numTracks] {};
+    // The latest time of a message in each track buffer this block (-1: none yet), so
+    // that a message in time order is appended rather than searched into place.
+    int lastEventOffset[numTracks] {};
+    // Where each track's note times were found last in the index (a hint only).
+    size_t startCursor[numTracks] {};
+    size_t endCursor[numTracks] {};
     double position = 0.0;      // beat of the next sample to render
     double windowStart = 0.0;   // beat where the next note-on window begins
     bool started = false;       // the current run has begun
@@ -131,7 +158,8 @@ void renderMetronome (SongPlayer& player, juce::AudioBuffer<float>& output, int 
 void renderAudioClips (SongPlayer& player, int track, float* left, float* right, int chunkStart,
                        int chunkLength) noexcept;
 
-// audio thread: a note-off at the offset for every note the player has sounding.
+// audio thread: a note-off at the offset for every note the player has sounding, into
+// the track buffers of the block being rendered.
 void allNotesOff (SongPlayer& player, juce::MidiBuffer* tracks, int sampleOffset) noexcept;
 
 // Message thread: moves up to `maxEvents` captured events out of the queue, in order;

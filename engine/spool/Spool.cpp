@@ -128,6 +128,11 @@ void Spool::reset() noexcept
     reseedDamage();
 }
 
+void Spool::resetToStart() noexcept
+{
+    rng = startingRng;
+    reset();
+}
 
 // ---- damage map ---------------------------------------------------------------------
 

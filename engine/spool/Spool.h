@@ -69,6 +69,10 @@ public:
     // Clears the Spool's state (part of prepare).
     void reset() noexcept;
 
+    // reset(), with the random source back at its starting value first, so that the
+    // damage map and every later random decision come out as from a new Spool.
+    void resetToStart() noexcept;
+
     // One block, in place (audio thread).
     void process (float* left, float* right, int numSamples, const SpoolParams& params,
                   int clearCount, int reseedCount) noexcept;
@@ -177,7 +181,8 @@ private:
     float rfB0 = 1, rfB1 = 0, rfB2 = 0, rfA1 = 0, rfA2 = 0;
     float rfZ1[2] = { 0, 0 }, rfZ2[2] = { 0, 0 };
 
-    uint32_t rng = 0x9e3779b9u;
+    static constexpr uint32_t startingRng = 0x9e3779b9u;
+    uint32_t rng = startingRng;
     std::array<DamageSpot, maxDamageSpots> damageSpots {};
     int damageCount = 0;
 

@@ -93,11 +93,12 @@ void LayerSynth::refreshSynthParams() noexcept
     if (drums != playsDrums)
     {
         // Drum pieces never see note-offs, so once the layer leaves drum mode they would
-        // hang on as endless notes; keys sounding when the mode changes are cut.
+        // hang on as endless notes; keys sounding when the mode changes fade out at once.
         for (auto& v : voices)
         {
             if (v.note >= 0 && v.note <= 127)
             {
+                fadeOutVoice (v);
                 v.amplitudeEnvelope.reset();
                 v.filterEnvelope.reset();
                 v.note = -1;
@@ -127,6 +128,8 @@ void LayerSynth::prepareSynth (double newSampleRate) noexcept
         v.note = -1;
         v.filterCutoffUsed = -1.0; // the rate changed: coefficients must be recomputed
     }
+    for (auto& v : fadingVoices)
+        v.note = -1;
 }
 
 void LayerSynth::killSynthVoices() noexcept
@@ -138,8 +141,54 @@ void LayerSynth::killSynthVoices() noexcept
         v.filterEnvelope.reset();
         v.note = -1;
     }
+    for (auto& v : fadingVoices)
+        v.note = -1;
     midiBend = 0.0f;
     midiModulation = 0.0f;
+}
+
+void LayerSynth::restartFreeRunning (juce::int64 seed) noexcept
+{
+    // audio thread
+    random.setSeed (seed);
+    vibratoPhase = 0.0;
+    ageCounter = 0;
+    for (auto& v : voices)
+        v.ageStamp = 0;
+}
+
+void LayerSynth::fadeOutSynthVoices() noexcept
+{
+    // audio thread
+    for (auto& v : voices)
+    {
+        if (! v.isFree())
+            fadeOutVoice (v);
+        v.amplitudeEnvelope.reset();
+        v.filterEnvelope.reset();
+        v.note = -1;
+    }
+    midiBend = 0.0f;
+    midiModulation = 0.0f;
+}
+
+void LayerSynth::fadeOutVoice (const SynthVoice& voice) noexcept
+{
+    // audio thread
+    if (voice.isFree())
+        return;
+    // A free fading slot, else the one nearest its end.
+    SynthVoice* slot = &fadingVoices[0];
+    for (auto& f : fadingVoices)
+    {
+        if (f.isFree()) { slot = &f; break; }
+        if (f.fadeRemaining < slot->fadeRemaining)
+            slot = &f;
+    }
+    *slot = voice;
+    slot->fadeLength = std::max (1, (int) std::lround (sampleRate * 0.002));
+    slot->fadeRemaining = slot->fadeLength;
+    slot->fadesAsDrum = playsDrums && voice.note != SynthVoice::holdNote;
 }
 
 void LayerSynth::setSynthHold (double frequencyHz, bool on) noexcept
@@ -201,6 +250,8 @@ void LayerSynth::synthNoteOn (int noteNumber, double frequencyHz, float noteVelo
         for (auto& v : voices)
             if (v.ageStamp < voice->ageStamp)
                 voice = &v;
+        // The note it played fades out while the new one starts in its place.
+        fadeOutVoice (*voice);
     }
 
     auto& v = *voice;

@@ -90,8 +90,17 @@ public:
     // Recomputes the running values from the settings. audio thread
     void refreshSynthParams() noexcept;
 
-    // Silences every voice at once and clears the MIDI wheels. audio thread
+    // Silences every voice at once, fading ones too, and clears the MIDI wheels. audio thread
     void killSynthVoices() noexcept;
+
+    // Puts what runs on by itself back at a fixed start: the noise generator at `seed`,
+    // the vibrato oscillator at phase 0 and the voices' age count at 0, so that the same
+    // notes then sound the same sample for sample. Live playing never calls it. audio thread
+    void restartFreeRunning (juce::int64 seed) noexcept;
+
+    // Lets every voice fade out over about 2 ms instead of stopping dead, and clears the
+    // MIDI wheels; the voices are free for new notes at once. audio thread
+    void fadeOutSynthVoices() noexcept;
 
     // Sets the Hold drone (frequency clamped to 0.01 to 20000 Hz); the next block starts,
     // retunes or releases it. Message thread.
@@ -163,6 +172,8 @@ public:
     double mipScale = 2048.0 / 44100.0; // 2048 / sample rate: a frequency times this is the mip level's measure
     uint32_t ageCounter = 0;
     std::array<SynthVoice, numVoices> voices;
+    // Copies of voices taken away from a sounding note, fading out (see SynthVoice).
+    std::array<SynthVoice, numVoices> fadingVoices;
     juce::Random random;
 
     juce::ADSR::Parameters amplitudeParameters { 0.1f, 0.1f, 1.0f, 0.1f };
@@ -224,6 +235,9 @@ private:
     double unisonDetuneUsed = 0.0, unisonSpreadUsed = -1.0; // what the unison tables were made for
 
     void handleSynthMidiBytes (const juce::uint8* data, int size) noexcept;
+    // Hands a sounding voice's sound to a fading slot (when one is free), so that the
+    // voice itself can be reused or freed without a click. audio thread
+    void fadeOutVoice (const SynthVoice& voice) noexcept;
     void renderVoicesUpTo (juce::AudioBuffer<float>& buffer, int from, int to) noexcept;
     void measureBlock (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     double keyFrequency (int key) const noexcept;

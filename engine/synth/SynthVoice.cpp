@@ -306,6 +306,18 @@ inline float advanceEnvelope (juce::ADSR& state, int d) noexcept
     return previous;
 }
 
+// Multiplies d gains by a fading voice's linear fall to 0 and advances it; the voice is
+// free once the fall is over. audio thread
+inline void applyFade (SynthVoice& v, float* gains, int d) noexcept
+{
+    const float scale = 1.0f / (float) v.fadeLength;
+    for (int i = 0; i < d; ++i)
+        gains[i] *= (float) std::max (0, v.fadeRemaining - i) * scale;
+    v.fadeRemaining -= d;
+    if (v.fadeRemaining <= 0)
+        v.note = -1;
+}
+
 // One piece of every sounding synthesiser voice, laid out so that the layer filter runs
 // for all of them side by side: each voice is a slot, and sample i of all slots lies in
 // one row. The filter's chain of dependent steps then advances 16 voices at once instead
@@ -548,6 +560,8 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     float* gains = filterType != 0 ? batch.gains[batch.count] : pieceGains;
     envelopeGains (v.amplitudeEnvelope, gainScale, gains, d);
     v.filterEnvelopeValue = advanceEnvelope (v.filterEnvelope, d);
+    if (v.fadeLength > 0)
+        applyFade (v, gains, d);
 
     if (! v.amplitudeEnvelope.isActive() || (sample != nullptr && ! anyRead))
         v.note = -1;
@@ -609,6 +623,22 @@ void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* righ
 
         batch.voice[slot]->filterState = { batch.s1Left[slot], batch.s2Left[slot], batch.s1Right[slot], batch.s2Right[slot] };
     }
+}
+// A fading drum piece for one piece of d samples: rendered apart, then faded into the
+// channels. audio thread
+void renderFadingDrum (LayerSynth& synth, SynthVoice& v, float* left, float* right, int d) noexcept
+{
+    float pieceLeft[LayerSynth::controlInterval] = {};
+    float pieceRight[LayerSynth::controlInterval] = {};
+    renderDrumVoice (synth, v, pieceLeft, right != nullptr ? pieceRight : nullptr, d);
+    float gains[LayerSynth::controlInterval];
+    std::fill (gains, gains + d, 1.0f);
+    applyFade (v, gains, d);
+    for (int i = 0; i < d; ++i)
+        left[i] += gains[i] * pieceLeft[i];
+    if (right != nullptr)
+        for (int i = 0; i < d; ++i)
+            right[i] += gains[i] * pieceRight[i];
 }
 } // namespace
 
@@ -675,6 +705,22 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
                 renderDrumVoice (synth, v, l, r, d);
             else
                 prepareVoicePiece (synth, v, sample, g0, gv, batch, l, r, d);
+        }
+        for (auto& v : synth.fadingVoices)
+        {
+            if (v.isFree())
+                continue;
+            if (v.fadesAsDrum)
+            {
+                renderFadingDrum (synth, v, l, r, d);
+                continue;
+            }
+            if (batch.count == PieceBatch::slots)
+            {
+                finishBatch (synth, batch, l, r, d);
+                batch.count = 0;
+            }
+            prepareVoicePiece (synth, v, sample, g0, gv, batch, l, r, d);
         }
         finishBatch (synth, batch, l, r, d);
     }

@@ -39,6 +39,13 @@ struct SynthVoice
     double filterShiftUsed = 1.0;                                          // 2 to that power
     float filterResonanceUsed = -1.0f;
 
+    // A voice on its way out (stolen, cut by a change of sound source, or silenced) keeps
+    // sounding from a fading slot of the synthesiser for fadeLength samples, its gain
+    // falling linearly to 0; fadeLength is 0 for the playing voices.
+    int32_t fadeRemaining = 0;
+    int32_t fadeLength = 0;
+    bool fadesAsDrum = false;   // it was a drum piece when it began to fade
+
     bool isFree() const noexcept { return note < 0; }
     bool isSoundingKey() const noexcept { return note >= 0 && note <= 127 && ! released; }
 };

@@ -78,17 +78,24 @@ TEST (CommandLine, NormalStartOpensTheFirstExistingFile)
     folder.deleteRecursively();
 }
 
-TEST (MainWindowSize, FollowsTheScreenWithinItsLimits)
+TEST (MainWindowSize, FollowsTheScreenWithinItsLimitsAndNeverLeavesIt)
 {
-    struct Case { std::optional<juce::Rectangle<int>> area; juce::Point<int> size; };
+    struct Case { std::optional<juce::Rectangle<int>> area; juce::BorderSize<int> frame; juce::Point<int> size, smallest; };
     const Case cases[] = {
-        { juce::Rectangle<int> (0, 0, 1920, 1080), { 1400, 900 } },
-        { juce::Rectangle<int> (0, 0, 1280, 720), { 1240, 700 } },
-        { juce::Rectangle<int> (0, 0, 1024, 600), { 1000, 700 } },
-        { std::nullopt, { 1400, 900 } },
+        { juce::Rectangle<int> (0, 0, 1920, 1080), {}, { 1400, 900 }, { 940, 680 } },
+        { juce::Rectangle<int> (0, 0, 1920, 1080), { 30, 1, 1, 1 }, { 1400, 900 }, { 940, 680 } },
+        { juce::Rectangle<int> (0, 0, 1280, 720), {}, { 1240, 700 }, { 940, 680 } },
+        // The 700 px rule plus a 30 px title bar would run off a 720 px screen.
+        { juce::Rectangle<int> (0, 0, 1280, 720), { 30, 0, 0, 0 }, { 1240, 690 }, { 940, 680 } },
+        { juce::Rectangle<int> (0, 0, 1024, 600), { 30, 2, 2, 2 }, { 1000, 568 }, { 940, 568 } },
+        { juce::Rectangle<int> (0, 0, 900, 500), {}, { 900, 500 }, { 900, 500 } },
+        { std::nullopt, {}, { 1400, 900 }, { 940, 680 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (mainWindowSizeFor (c.area), c.size);
+    {
+        EXPECT_EQ (mainWindowSizeFor (c.area, c.frame), c.size);
+        EXPECT_EQ (mainWindowMinimumFor (c.area, c.frame), c.smallest);
+    }
 }
 
 TEST (ProbeReport, NumbersInTheGeneralForm)

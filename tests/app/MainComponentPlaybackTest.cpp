@@ -7,6 +7,8 @@
 #include "model/LayerParamKeys.h"
 #include "tests/support/SoundMeasure.h"
 #include "tests/support/TestSoundFiles.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <thread>
 
 namespace
 {
@@ -124,4 +126,189 @@ TEST (MainComponentPlayback, AutomationValuesAreKeptInsideTheirRowsRange)
     const float* left = out.getReadPointer (0);
     EXPECT_GT (sound::rms (left + 24000, 24000), 0.05);
     EXPECT_LT (sound::peak (out.getReadPointer (1) + 24000, 24000), 1.0e-6f) << "hard left";
+}
+
+namespace
+{
+// Holds the engine lock on a thread of its own, as an export does, until it has held it
+// for the given time; `released` is set just before it lets go.
+struct LockHolder
+{
+    juce::SpinLock& lock;
+    std::atomic<bool> holding { false }, released { false };
+    std::thread thread;
+
+    LockHolder (juce::SpinLock& l, int milliseconds) : lock (l)
+    {
+        thread = std::thread ([this, milliseconds]
+        {
+            const juce::SpinLock::ScopedLockType held (lock);
+            holding = true;
+            juce::Thread::sleep (milliseconds);
+            released = true;
+        });
+        while (! holding.load())
+            std::this_thread::yield();
+    }
+    ~LockHolder() { thread.join(); }
+};
+} // namespace
+
+// A project saved with a clip of a 2 s, 440 Hz tone opens with the clip's sound: it
+// plays through the callback and reaches the exported file. A clip whose file cannot
+// be read stays silent.
+TEST (MainComponentPlayback, ClipsOfAnOpenedProjectSoundInPlaybackAndInExport)
+{
+    testsound::ScratchFolder scratch;
+    const auto tone = scratch.file ("tone.wav");
+    ASSERT_TRUE (testsound::writeSound (tone, testsound::sines ({ 440.0, 440.0 }, rate, 96000, 0.5f), rate));
+    const auto broken = scratch.file ("broken.wav");
+    broken.replaceWithText ("not a sound");
+    const auto project = scratch.file ("clip.sorvelin");
+    {
+        MainComponent writer (false);
+        writer.song.bars = 1;
+        AudioClip clip;
+        clip.path = tone.getFullPathName();
+        clip.length = 2.0;
+        writer.song.audioClips[(size_t) writer.currentLayer].push_back (clip);
+        clip.path = broken.getFullPathName();
+        writer.song.audioClips[(size_t) writer.currentLayer].push_back (clip);
+        ASSERT_TRUE (writer.writeSongFile (project));
+    }
+
+    Window w;
+    ASSERT_TRUE (w.main.openSongOrMedia (project));
+    w.track = w.main.currentLayer;
+    const auto& clips = w.main.song.audioClips[(size_t) w.track];
+    ASSERT_EQ (clips.size(), 2u);
+    ASSERT_NE (clips[0].sound, nullptr);
+    EXPECT_EQ (clips[1].sound, nullptr) << "an unreadable file leaves its clip without sound";
+    setEffectParam (w.main.engine.sends[3], "spool_on", 0);
+
+    // 0.5 × the layer's volume 0.8 as a sine: RMS 0.4 / √2.
+    w.main.playbackState.playing = true;
+    const auto played = w.play (96000);
+    EXPECT_NEAR (sound::rms (played.getReadPointer (0) + 9600, 76800), 0.2828, 0.01);
+    EXPECT_NEAR (sound::fftPeakFrequency (played.getReadPointer (0) + 9600, 65536, rate), 440.0, 1.0);
+
+    juce::String error;
+    const auto exported = scratch.file ("Song.wav");
+    ASSERT_TRUE (startExport (w.main, exported, false, error)) << error;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (exported));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> file (2, 96000);
+    reader->read (&file, 0, 96000, 0, true, true);
+    EXPECT_NEAR (sound::rms (file.getReadPointer (0) + 9600, 76800), 0.2828, 0.01);
+
+    EXPECT_EQ (w.main.audioCache.size(), 1u) << "the tone was decoded once and kept";
+}
+
+// Opening a project while the song plays stops the player, and the file replaces the
+// layers only once the audio thread (here: an export) has let the engine go.
+TEST (MainComponentPlayback, OpeningAProjectWhilePlayingStopsThePlayerUnderTheEngineLock)
+{
+    testsound::ScratchFolder scratch;
+    const auto project = scratch.file ("two.sorvelin");
+    {
+        MainComponent writer (false);
+        writer.engine.addLayer();
+        ASSERT_TRUE (writer.writeSongFile (project));
+    }
+
+    Window w;
+    w.main.song.notes[(size_t) w.track].push_back ({ 57, 0.0, 8.0, 0.8f, false });
+    w.main.publishSong();
+    w.main.playbackState.playing = true;
+    w.play (blockSize);
+    {
+        LockHolder exporting (w.main.engineLock(), 100);
+        ASSERT_TRUE (w.main.openSongOrMedia (project));
+        EXPECT_TRUE (exporting.released.load()) << "the file waited for the engine";
+    }
+    EXPECT_FALSE (w.main.playbackState.playing.load());
+    EXPECT_EQ (w.main.engine.layerOrder().size(), 2u);
+}
+
+// A device that restarts while an export renders prepares the engine only after the
+// export has let it go.
+TEST (MainComponentPlayback, ADeviceRestartDuringAnExportWaitsForTheEngine)
+{
+    Window w;
+    {
+        LockHolder exporting (w.main.engineLock(), 100);
+        w.main.prepareToPlay (256, 44100.0);
+        EXPECT_TRUE (exporting.released.load());
+    }
+    EXPECT_EQ (w.main.deviceSampleRate(), 44100.0);
+}
+
+// A volume lane from 0 to 1 over 16 beats, on a clip of constant level: the output rises
+// smoothly, with no step between two samples larger than one sample's share of the
+// ramp, where it used to step at every block edge.
+TEST (MainComponentPlayback, AVolumeRampRendersWithoutSteps)
+{
+    Window w;
+    auto level = std::make_shared<AudioData>();
+    level->sampleRate = rate;
+    level->buffer.setSize (2, 48000 * 10);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (level->buffer.getWritePointer (c), 0.5f, level->buffer.getNumSamples());
+    AudioClip clip;
+    clip.path = "/level.wav";
+    clip.length = 10.0;
+    clip.sound = level;
+    w.main.song.audioClips[(size_t) w.track].push_back (clip);
+    w.lane ("volume", { { 0.0, 0.0f }, { 16.0, 1.0f } });
+    w.main.publishSong();
+    w.main.playbackState.playing = true;
+    const auto out = w.play (96000);
+
+    const float* left = out.getReadPointer (0);
+    const double share = 0.5 / (16.0 * 0.5 * rate);   // the ramp's rise per sample: 16 beats take 8 s
+    float largestStep = 0.0f;
+    for (int i = 4800; i < 90000; ++i)
+        largestStep = std::max (largestStep, std::abs (left[i + 1] - left[i]));
+    EXPECT_LT (largestStep, 3.0 * share);
+    EXPECT_NEAR (left[90000], 0.5 * 90000.0 / (8.0 * rate), 2.0e-3) << "the lane's volume at that beat";
+}
+
+// The 17th note of a chord takes the oldest voice: that voice's note (a 440 Hz tone) now
+// fades out within 2 ms, stepping no further than the tone's own steepest step, while
+// the new note starts as before. The stolen note alone is the difference between the
+// song with it and the song without it.
+TEST (MainComponentPlayback, AStolenVoiceFadesOutInTwoMilliseconds)
+{
+    auto render = [] (bool withTone)
+    {
+        Window w;
+        auto& notes = w.main.song.notes[(size_t) w.track];
+        if (withTone)
+            notes.push_back ({ 69, 0.0, 8.0, 0.8f, false });
+        for (int i = 0; i < 15; ++i)
+            notes.push_back ({ 40 + i, 0.0, 8.0, 0.05f, false });
+        notes.push_back ({ 30, 1.001, 4.0, 0.05f, false });   // at 24024 samples, the tone near its peak
+        w.main.publishSong();
+        w.main.playbackState.playing = true;
+        return w.play (30000);
+    };
+    const auto with = render (true);
+    const auto without = render (false);
+    std::vector<float> tone (30000);
+    for (int i = 0; i < 30000; ++i)
+        tone[(size_t) i] = with.getSample (0, i) - without.getSample (0, i);
+
+    float ownStep = 0.0f;
+    for (int i = 12000; i < 23000; ++i)
+        ownStep = std::max (ownStep, std::abs (tone[(size_t) i + 1] - tone[(size_t) i]));
+    ASSERT_GT (ownStep, 0.005f);
+    float step = 0.0f;
+    for (int i = 23000; i < 25000; ++i)
+        step = std::max (step, std::abs (tone[(size_t) i + 1] - tone[(size_t) i]));
+    EXPECT_LE (step, ownStep * 1.05f);
+    EXPECT_LT (sound::peak (tone.data() + 24024 + 96 + 16, 4000), 1.0e-5f) << "gone 2 ms after the steal";
+    EXPECT_GT (sound::rms (with.getReadPointer (0) + 26000, 4000), sound::rms (without.getReadPointer (0) + 26000, 4000) * 0.5)
+        << "the new note sounds";
 }

@@ -18,23 +18,6 @@ bool haveDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-// The ids of the X windows titled exactly "Sorvelin" of one process.
-juce::StringArray sorvelinWindows (pid_t pid)
-{
-    juce::ChildProcess search;
-    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", "^Sorvelin$" },
-                       juce::ChildProcess::wantStdOut))
-        return {};
-    // Only the ids: xdotool also reports X errors when another program's window goes
-    // away while it searches.
-    juce::StringArray lines, ids;
-    lines.addTokens (search.readAllProcessOutput(), "\n", {});
-    for (const auto& line : lines)
-        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
-            ids.add (line.trim());
-    return ids;
-}
-
 // A connection to the X server that stands in for a window manager: it makes the
 // atoms WM_PROTOCOLS and WM_DELETE_WINDOW exist (Xvfb alone has none, and the framework
 // only uses atoms that exist) and, when asked, sends what a window manager sends when
@@ -248,4 +231,40 @@ TEST (SorvelinProgram, ModesItCannotRunYetSaySoAndEndWithAnError)
     }
     EXPECT_FALSE (folder.getChildFile ("panel.png").exists());
     folder.deleteRecursively();
+}
+
+TEST (SorvelinProgram, UpdateOptionAsksTheReleaseListAtOnce)
+{
+    if (! haveProgram() || ! haveDisplay())
+        GTEST_SKIP() << "needs the built program and an X display (run under xvfb-run)";
+
+    ScreenInputLock screen;
+    // A release list on this computer that takes one request and answers 404.
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+    TemporaryHome home;
+    auto environment = home.environment();
+    environment["SORVELIN_UPDATE_URL"] = "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/latest";
+    RunningProgram program ({ "--update" }, home.folder, environment);
+    ASSERT_TRUE (program.started());
+
+    ASSERT_EQ (listener.waitUntilReady (true, 15000), 1) << "no request came: " << program.waitForExit (100).standardError;
+    std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+    ASSERT_NE (client, nullptr);
+    juce::String request;
+    char buffer[1024];
+    while (! request.contains ("\r\n\r\n") && client->waitUntilReady (true, 5000) == 1)
+    {
+        const int got = client->read (buffer, (int) sizeof (buffer), false);
+        if (got <= 0)
+            break;
+        request += juce::String::fromUTF8 (buffer, got);
+    }
+    const juce::String answer ("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    client->write (answer.toRawUTF8(), (int) answer.getNumBytesAsUTF8());
+
+    EXPECT_TRUE (request.startsWith ("GET /latest HTTP/1.1\r\n")) << request;
+    EXPECT_TRUE (request.contains ("\r\nUser-Agent: Sorvelin/" SORVELIN_VERSION "\r\n")) << request;
+    EXPECT_TRUE (request.contains ("\r\nAccept: application/vnd.github+json\r\n")) << request;
+    program.waitForExit (300);   // still showing its "Updates" box: ended here
 }

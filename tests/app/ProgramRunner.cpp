@@ -161,3 +161,20 @@ std::map<juce::String, juce::String> TemporaryHome::environment() const
              { "XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName() },
              { "XDG_DOCUMENTS_DIR", "" } };
 }
+
+// The ids of the visible X windows titled exactly "Sorvelin" of one process.
+juce::StringArray sorvelinWindows (pid_t pid)
+{
+    juce::ChildProcess search;
+    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", "^Sorvelin$" },
+                       juce::ChildProcess::wantStdOut))
+        return {};
+    // Only the ids: xdotool also reports X errors when another program's window goes
+    // away while it searches.
+    juce::StringArray lines, ids;
+    lines.addTokens (search.readAllProcessOutput(), "\n", {});
+    for (const auto& line : lines)
+        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
+            ids.add (line.trim());
+    return ids;
+}

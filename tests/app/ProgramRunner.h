@@ -41,6 +41,9 @@ private:
     void drainError();
 };
 
+// The ids of the visible X windows titled exactly "Sorvelin" of one process.
+juce::StringArray sorvelinWindows (pid_t pid);
+
 // A new empty folder in the temporary folder, its name unique to this process, so tests
 // running side by side never share one.
 juce::File uniqueTemporaryFolder (const juce::String& prefix);

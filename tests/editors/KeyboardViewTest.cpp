@@ -215,3 +215,18 @@ TEST (KeyboardView, PaintsEveryKindOfKeyWithoutAWindow)
     auto custom = rig.view.createComponentSnapshot (rig.view.getLocalBounds());
     EXPECT_EQ (custom.getWidth(), 1040);
 }
+
+TEST (KeyboardView, RefreshesOnlyWhenWhatSoundsChanges)
+{
+    KeyboardRig rig;
+    rig.view.refreshSounding();
+    EXPECT_FALSE (rig.view.refreshSounding()) << "nothing changed";
+
+    // A note from elsewhere (MIDI input, the song) lights its key once.
+    rig.state.noteOn (3, 60, 0.8f);
+    EXPECT_TRUE (rig.view.refreshSounding());
+    EXPECT_FALSE (rig.view.refreshSounding());
+    rig.state.noteOff (3, 60, 0.0f);
+    EXPECT_TRUE (rig.view.refreshSounding());
+    EXPECT_FALSE (rig.view.refreshSounding());
+}

@@ -3,6 +3,7 @@
 #include "model/EffectParamKeys.h"
 #include "model/KeyFrequencyTable.h"
 #include "tests/plugins/TestPlugin.h"
+#include "tests/support/TestPluginHost.h"
 #include <memory>
 
 // An engine with quiet buses (every send and group effect off) for measuring the mix,
@@ -25,7 +26,7 @@ struct EngineFixture
         auto plugin = std::make_unique<TestPlugin> (0, 2, level);
         plugin->alwaysOn = alwaysOn;
         auto& ref = *plugin;
-        engine->layer (slot).instrument.install (std::move (plugin), engine->getSampleRate(), engine->getBlockSize());
+        testplugins::install (engine->layer (slot).instrument, std::move (plugin));
         return ref;
     }
 

@@ -134,11 +134,16 @@ TEST_F (SharedSnapshotTest, ReadingWhilePublishingNeverFreesOrAllocatesOnTheRead
         done = true;
         reader.join();
 
-        EXPECT_LT (holder.retiredCount(), 4u) << "the retired list stays short";
+        // How long the list grows meanwhile depends on how the threads were scheduled;
+        // what is certain is that once no reader holds or reaches a value, the next
+        // publish releases every replaced one but the value it has just replaced.
+        holder.publish (std::make_shared<Tracked> (publishes + 1));
+        EXPECT_EQ (holder.retiredCount(), 1u);
+        EXPECT_EQ (Tracked::destroyed, publishes);
     }
 
     EXPECT_EQ (broken, 0);
     EXPECT_EQ (readerAllocations, 0u);
-    EXPECT_EQ (Tracked::destroyed, publishes + 1);
+    EXPECT_EQ (Tracked::destroyed, publishes + 2);
     EXPECT_EQ (Tracked::destroyedOffThread, 0) << "a value was freed on the reading thread";
 }

@@ -6,6 +6,7 @@
 #include "model/LayerParamKeys.h"
 #include "files/PluginSongState.h"
 #include "files/ProjectFile.h"
+#include "tests/support/TestPluginHost.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
@@ -246,9 +247,11 @@ TEST (LayerJson, SampleFromAFile)
         EXPECT_NEAR (s->buffer.getSample (0, i), 0.5f * (channels[0][(size_t) i] + channels[1][(size_t) i]), 1.0e-5f);
 }
 
-// Plugins are kept word for word in their slots and written back; they are never opened.
+// Plugins that are not among the known ones are never opened: their slots stay empty, and
+// their entries are written back word for word.
 TEST (LayerJson, PluginEntriesAreKeptAndWrittenBack)
 {
+    testplugins::ScopedHost host (false);
     Rig r;
     juce::PluginDescription d;
     d.name = "Far Synth";
@@ -265,12 +268,10 @@ TEST (LayerJson, PluginEntriesAreKeptAndWrittenBack)
 
     juce::StringArray problems;
     readLayerPlugins (o, r.layer, &problems);
-    EXPECT_FALSE (r.layer.instrument.isEmpty());
-    EXPECT_TRUE (r.layer.effectSlots[0].isEmpty());
-    EXPECT_FALSE (r.layer.effectSlots[1].isEmpty());
-    EXPECT_TRUE (r.layer.effectSlots[1].bypass.load());
-    EXPECT_TRUE (r.layer.effectSlots[2].isEmpty() && r.layer.effectSlots[3].isEmpty());
-    EXPECT_EQ (problems, juce::StringArray ({ "Far Synth: it could not be opened", "Far Synth: it could not be opened" }));
+    for (const auto* slot : { &r.layer.instrument, &r.layer.effectSlots[0], &r.layer.effectSlots[1], &r.layer.effectSlots[2] })
+        EXPECT_TRUE (slot->isEmpty());
+    const juce::String notKnown = "Far Synth: it is not among the plugins found on this computer";
+    EXPECT_EQ (problems, juce::StringArray (notKnown, notKnown));
 
     const auto written = writeLayerSound (r.layer);
     EXPECT_EQ (textOf (written["instrumentPlugin"]), textOf (entry));

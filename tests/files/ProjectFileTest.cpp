@@ -10,6 +10,7 @@
 #include "model/SongEditing.h"
 #include "model/Tuning.h"
 #include "tests/support/ProjectRig.h"
+#include "tests/support/TestPluginHost.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 
@@ -259,10 +260,11 @@ TEST (ProjectFile, BusesGroupsAndBlocks)
     EXPECT_EQ (p.song.blocks[0].size(), 2u);                             // the block of a missing pattern is dropped
 }
 
-// Plugins of buses and layers are never opened from a file: each one is listed as missing and
-// kept in its slot, and the next save writes it back as it was read.
+// Plugins of buses and layers that are not known are never opened from a file: each one is
+// listed as missing, its slot stays empty, and the next save writes it back as it was read.
 TEST (ProjectFile, PluginsAreListedAndKeptUnopened)
 {
+    testplugins::ScopedHost host (false);
     testsound::ScratchFolder folder;
     juce::PluginDescription d;
     d.name = "Space Echo";
@@ -288,9 +290,10 @@ TEST (ProjectFile, PluginsAreListedAndKeptUnopened)
     Project p;
     juce::String error;
     ASSERT_TRUE (p.load (writeText (folder.file ("plugins.sorvelin"), juce::JSON::toString (juce::var (root))), error));
-    EXPECT_EQ (missingPlugins().joinIntoString ("|"), juce::StringArray ({ "Space Echo: it could not be opened", "Space Echo: it could not be opened",
-                                                      "the song does not say which plugin" }).joinIntoString ("|"));
-    EXPECT_FALSE (p.engine.busPlugins[6][1].isEmpty());
+    const juce::String notKnown = "Space Echo: it is not among the plugins found on this computer";
+    EXPECT_EQ (missingPlugins().joinIntoString ("|"),
+               juce::StringArray (notKnown, notKnown, "the song does not say which plugin").joinIntoString ("|"));
+    EXPECT_TRUE (p.engine.busPlugins[6][1].isEmpty());
     EXPECT_TRUE (p.engine.layer (0).effectSlots[3].isEmpty());
 
     const auto saved = juce::JSON::parse (p.text());

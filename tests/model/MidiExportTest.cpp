@@ -1,4 +1,6 @@
 #include "model/MidiExport.h"
+#include "tests/support/ImportedMidi.h"
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace
@@ -93,7 +95,7 @@ TEST (MidiExport, ChannelsFollowPlayOrderWithDrumsOnTen)
                (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 16 }));
 }
 
-TEST (MidiExport, TempoMapVelocitiesAndOverlaps)
+TEST (MidiExport, TempoMapAndVelocities)
 {
     Song song;
     song.bpm = 333.0;
@@ -102,15 +104,12 @@ TEST (MidiExport, TempoMapVelocitiesAndOverlaps)
     double t = 0.0;
     for (auto [v, byte] : velocities)
         song.notes[0].push_back ({ 40, t++, 0.5, v, false });
-    // Two overlapping notes of one key: a note-off goes in where the second begins.
-    song.notes[1] = { { 70, 0.0, 2.0, 0.8f, false }, { 70, 1.0, 2.0, 0.8f, false } };
-
-    auto layers = layersOf ({ { "a", 0, false }, { "b", 0, false } });
+    auto layers = layersOf ({ { "a", 0, false } });
     TempDir temp;
     auto file = temp.dir.getChildFile ("t.mid");
-    ASSERT_TRUE (exportMidiFile (song, file, layers, { 0, 1 }));
+    ASSERT_TRUE (exportMidiFile (song, file, layers, { 0 }));
     auto midi = readBack (file);
-    ASSERT_EQ (midi.getNumTracks(), 3);
+    ASSERT_EQ (midi.getNumTracks(), 2);
 
     std::vector<std::pair<double, int>> tempos;
     for (auto* e : *midi.getTrack (0))
@@ -126,13 +125,71 @@ TEST (MidiExport, TempoMapVelocitiesAndOverlaps)
     for (auto [v, byte] : velocities)
         expectedBytes.push_back (byte);
     EXPECT_EQ (bytes, expectedBytes);
+}
 
-    std::vector<std::pair<int, double>> overlap;
-    for (auto* e : *midi.getTrack (2))
-        if (e->message.isNoteOnOrOff())
-            overlap.push_back ({ e->message.getRawData()[0] & 0xf0, e->message.getTimeStamp() });
-    EXPECT_EQ (overlap, (std::vector<std::pair<int, double>> {
-                            { 0x90, 0 }, { 0x80, 960 }, { 0x90, 960 }, { 0x80, 1920 }, { 0x80, 2880 } }));
+// A channel sounds one copy of a key: a note struck again while it sounds ends with a
+// note-off just before the new note-on, and the new note keeps its start, length and
+// velocity, so the file reads back as the song's later notes with no note-off left over.
+TEST (MidiExport, AKeyStruckAgainWhileItSoundsEndsWhereTheNewNoteBegins)
+{
+    Song song;
+    song.bars = 4;
+    song.notes[0] = {
+        { 70, 1.0, 2.0, 0.5f, false },     // listed after the note it cuts short
+        { 70, 0.0, 2.0, 0.8f, false },     // ends at beat 1
+        { 72, 4.0, 4.0, 0.8f, false },     // ends at beat 5, inside the next note
+        { 72, 5.0, 0.5, 0.6f, false },     // shorter than the note it cuts: sounds alone
+        { 60, 8.0, 0.5, 0.8f, false },     // two on one key and tick: the longer stays
+        { 60, 8.0, 1.5, 0.7f, false },
+        { 64, 0.5, 0.01, 0.8f, false },    // the import's shortest note, on another key
+        { 64, 0.5 + 0.01 / 2, 1.0, 0.9f, false },
+        { 50, 10.0, 1.0, 0.8f, false },    // back to back: nothing to cut
+        { 50, 11.0, 1.0, 0.8f, false },
+    };
+
+    TempDir temp;
+    const auto file = temp.dir.getChildFile ("overlap.mid");
+    ASSERT_TRUE (exportMidiFile (song, file, layersOf ({ { "a", 0, false } }), { 0 }));
+
+    const auto midi = readBack (file);
+    int ons = 0, offs = 0;
+    std::vector<std::tuple<int, int, double>> events;
+    for (auto* e : *midi.getTrack (1))
+    {
+        const auto& m = e->message;
+        ons += m.isNoteOn() ? 1 : 0;
+        offs += m.isNoteOff() ? 1 : 0;
+        if (m.isNoteOnOrOff() && m.getNoteNumber() == 70)
+            events.push_back ({ m.isNoteOn() ? 1 : 0, m.getNoteNumber(), m.getTimeStamp() });
+    }
+    EXPECT_EQ (ons, 9);
+    EXPECT_EQ (offs, ons);
+    EXPECT_EQ (events, (std::vector<std::tuple<int, int, double>> { { 1, 70, 0 }, { 0, 70, 960 }, { 1, 70, 960 },
+                                                                    { 0, 70, 2880 } }));
+
+    const auto imported = importMidiForTest (file);
+    ASSERT_TRUE (imported.ok) << imported.error;
+    ASSERT_EQ (imported.tracks.size(), 1u);
+
+    struct Expected
+    {
+        int pitch;
+        double start, length;
+        float velocity;
+    };
+    const Expected expected[] = { { 70, 0.0, 1.0, 0.8f }, { 64, 0.5, 0.005, 0.8f }, { 64, 0.505, 1.0, 0.9f },
+                                  { 70, 1.0, 2.0, 0.5f }, { 72, 4.0, 1.0, 0.8f },   { 72, 5.0, 0.5, 0.6f },
+                                  { 60, 8.0, 1.5, 0.7f }, { 50, 10.0, 1.0, 0.8f },  { 50, 11.0, 1.0, 0.8f } };
+    const auto& back = imported.tracks[0].notes;
+    ASSERT_EQ (back.size(), std::size (expected));
+    for (size_t i = 0; i < back.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (back[i].pitch, expected[i].pitch);
+        EXPECT_NEAR (back[i].start, expected[i].start, 0.5 / 960);
+        EXPECT_NEAR (back[i].length, juce::jmax (0.01, expected[i].length), 0.5 / 960);
+        EXPECT_NEAR (back[i].velocity, std::nearbyint (expected[i].velocity * 127.0f) / 127.0f, 1e-6);
+    }
 }
 
 // A note that rings past the song's end keeps its note-off inside its track: the end of

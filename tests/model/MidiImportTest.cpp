@@ -1,4 +1,5 @@
 #include "model/MidiImport.h"
+#include "tests/support/ImportedMidi.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -43,23 +44,6 @@ std::vector<juce::MidiMessage> join (Lists... lists)
     (all.insert (all.end(), lists.begin(), lists.end()), ...);
     return all;
 }
-
-struct Imported
-{
-    bool ok = false;
-    std::vector<ImportedTrack> tracks;
-    double bpm = -1;
-    int beatsPerBar = -1;
-    juce::String error;
-    std::vector<TempoPoint> tempos;
-};
-
-Imported import (const juce::File& f)
-{
-    Imported r;
-    r.ok = importMidiFile (f, r.tracks, r.bpm, r.beatsPerBar, r.error, r.tempos);
-    return r;
-}
 } // namespace
 
 // A format 0 file whose one named track plays channels 1, 2 and 10 gives three tracks
@@ -78,7 +62,7 @@ TEST (MidiImport, ChannelsOfOneTrackBecomeTracks)
         // A note-on that is never let go is not imported.
         std::vector<juce::MidiMessage> { at (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 90), 100) }) }, 0);
 
-    auto r = import (file);
+    auto r = importMidiForTest (file);
     ASSERT_TRUE (r.ok) << r.error;
     ASSERT_EQ (r.tracks.size(), 3u);
     EXPECT_EQ (r.tracks[0].name, "Band (ch 1)");
@@ -107,7 +91,7 @@ TEST (MidiImport, UnnamedTracksTakeDrumsOrTheGeneralMidiName)
         join (std::vector<juce::MidiMessage> { at (juce::MidiMessage::programChange (1, 33), 0) }, note (1, 40, 0, 10)),
         note (3, 40, 0, 1) });
 
-    auto r = import (file);
+    auto r = importMidiForTest (file);
     ASSERT_TRUE (r.ok);
     ASSERT_EQ (r.tracks.size(), 3u);
     EXPECT_EQ (r.tracks[0].name, "Drums");
@@ -130,7 +114,7 @@ TEST (MidiImport, TemposAndTimeSignatures)
     TempDir temp;
     for (const auto& c : cases)
     {
-        auto r = import (writeMidi (temp.dir, { c.meta, note (1, 60, 0, 480) }));
+        auto r = importMidiForTest (writeMidi (temp.dir, { c.meta, note (1, 60, 0, 480) }));
         ASSERT_TRUE (r.ok);
         EXPECT_EQ (r.bpm, c.bpm);
         EXPECT_EQ (r.beatsPerBar, c.beatsPerBar);
@@ -173,7 +157,7 @@ TEST (MidiImport, RefusesWhatItCannotRead)
     };
     for (auto& [file, phrase] : cases)
     {
-        auto r = import (file);
+        auto r = importMidiForTest (file);
         EXPECT_FALSE (r.ok);
         EXPECT_EQ (r.error, phrase);
         EXPECT_TRUE (r.tracks.empty());

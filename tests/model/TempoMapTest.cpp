@@ -55,3 +55,26 @@ TEST (TempoMap, NormalisingDropsEarlyAndSlowPointsSortsStablyAndClamps)
     // Of two points at one beat the later one governs.
     EXPECT_EQ (bpmAtBeat (s, 4.0), 70.0);
 }
+
+// The table made once for a song gives exactly the times the walk over its points gives.
+TEST (TempoMap, TheTableGivesTheWalksTimesExactly)
+{
+    Song song;
+    song.bpm = 97.0;
+    for (int i = 1; i <= 200; ++i)
+        song.tempos.push_back ({ i * 0.75, 40.0 + (i * 37) % 300 });
+    song.tempos.push_back ({ 150.0 + 1e-12, 133.0 });   // two points nearly at one beat
+    normaliseTempoList (song);
+    const auto table = makeTempoTable (song);
+    for (double beat = -3.0; beat < 160.0; beat += 0.0625)
+    {
+        EXPECT_EQ (secondsAtBeat (table, beat), secondsAtBeat (song, beat)) << beat;
+        const double seconds = secondsAtBeat (song, beat);
+        EXPECT_EQ (beatAtSeconds (table, seconds), beatAtSeconds (song, seconds)) << seconds;
+    }
+    for (const auto& p : song.tempos)
+        EXPECT_EQ (secondsAtBeat (table, p.beat), secondsAtBeat (song, p.beat));
+    const auto empty = makeTempoTable (Song {});
+    EXPECT_EQ (secondsAtBeat (empty, 6.0), 3.0);
+    EXPECT_EQ (beatAtSeconds (empty, 3.0), 6.0);
+}

@@ -2,11 +2,36 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+// Points HOME at an empty scratch folder for the life of a test, so that nothing is
+// written into the real home.
+struct ScratchHome
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("sorvelin-home-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    juce::String previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+    ScratchHome()
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScratchHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+};
+} // namespace
+
 TEST (SystemFolders, UserFolderIsSorvelinInsideDocumentsAndIsCreated)
 {
+    ScratchHome home;
     auto folder = userDocumentsFolder();
     EXPECT_EQ (folder.getFileName(), "Sorvelin");
     EXPECT_EQ (folder.getParentDirectory(), documentsFolder());
+    EXPECT_TRUE (folder.isAChildOf (home.folder));
     EXPECT_TRUE (folder.isDirectory());
 }
 

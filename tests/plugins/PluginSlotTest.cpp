@@ -1,88 +1,207 @@
+#include "plugins/PluginHost.h"
 #include "plugins/PluginSlot.h"
 #include "tests/plugins/TestPlugin.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/LockCounter.h"
+#include "tests/support/TestPluginHost.h"
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace
 {
-struct Signal
-{
-    std::vector<float> left = std::vector<float> (256, 0.5f), right = std::vector<float> (256, -0.25f);
-};
-} // namespace
+constexpr int block = 256;
 
-// An empty, bypassed, busy or unprepared slot passes the sound through untouched.
-TEST (PluginSlot, SlotThatCannotPlayPassesSoundThrough)
+juce::MidiBuffer noteOn (int velocity)
 {
     juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) velocity), 0);
+    return midi;
+}
+
+enum class SlotState { active, bypassed, lockHeld, scratchTooShort };
+
+// One block through the slot in the given state: left 0.5, right -0.25 in; what comes out.
+struct Result
+{
+    bool played;
+    float left, right;
+};
+
+Result run (PluginSlot& slot, SlotState state, bool instrument)
+{
+    slot.bypassed = state == SlotState::bypassed;
+    const int n = state == SlotState::scratchTooShort ? 2 * block : block;
+    std::vector<float> left ((size_t) n, 0.5f), right ((size_t) n, -0.25f);
+    auto midi = noteOn (64);
+    bool played = false;
     {
-        PluginSlot empty;
-        Signal s;
-        EXPECT_FALSE (empty.processEffect (s.left.data(), s.right.data(), 256));
-        EXPECT_FALSE (empty.renderInstrument (s.left.data(), s.right.data(), 256, midi));
-        EXPECT_EQ (s.left[10], 0.5f);
-        EXPECT_EQ (s.right[10], -0.25f);
+        std::unique_ptr<juce::SpinLock::ScopedLockType> busy;
+        if (state == SlotState::lockHeld)
+            busy = std::make_unique<juce::SpinLock::ScopedLockType> (slot.lock);
+        played = instrument ? slot.renderInstrument (left.data(), right.data(), n, midi)
+                            : slot.processEffect (left.data(), right.data(), n);
     }
+    slot.bypassed = false;
+    return { played, left[(size_t) n - 1], right[(size_t) n - 1] };
+}
+} // namespace
+
+// Each test plugin in each state of its slot: an active slot plays it (a mono plugin hears the
+// average and feeds both sides, a four-channel one gets silence on its further inputs and only
+// its first two outputs are heard, the instrument plays DC at the velocity); a bypassed slot,
+// a busy one and one whose scratch is shorter than the block leave the sound as it was.
+TEST (PluginSlot, TestPluginsInEverySlotState)
+{
+    testplugins::ScopedHost host;
+    const float velocity = 64.0f / 127.0f;
+    struct Case
+    {
+        const char* plugin;
+        bool instrument;
+        float left, right;   // when it plays
+    };
+    const Case cases[] = {
+        { testplugins::halfGain, false, 0.25f, -0.125f },
+        { testplugins::doubleMono, false, 0.25f, 0.25f },
+        { testplugins::quad, false, 0.5f, -0.25f },
+        { testplugins::dcSynth, true, velocity, velocity },
+    };
+
+    for (const auto& c : cases)
     {
         PluginSlot slot;
-        slot.install (std::make_unique<TestPlugin> (2, 2, 0.5f), 48000.0, 256);
-        slot.bypass = true;
-        Signal s;
-        EXPECT_FALSE (slot.processEffect (s.left.data(), s.right.data(), 256));
-        EXPECT_EQ (s.left[10], 0.5f);
-
-        slot.bypass = false;
+        slot.prepare (48000.0, block);
+        testplugins::install (slot, host.make (c.plugin));
+        ASSERT_FALSE (slot.isEmpty()) << c.plugin;
+        for (auto state : { SlotState::active, SlotState::bypassed, SlotState::lockHeld, SlotState::scratchTooShort })
         {
-            const juce::SpinLock::ScopedLockType busy (slot.lock);
-            EXPECT_FALSE (slot.processEffect (s.left.data(), s.right.data(), 256));
+            SCOPED_TRACE (juce::String (c.plugin) + ", state " + juce::String ((int) state));
+            const auto r = run (slot, state, c.instrument);
+            const bool plays = state == SlotState::active;
+            EXPECT_EQ (r.played, plays);
+            EXPECT_NEAR (r.left, plays ? c.left : 0.5f, 1.0e-6f);
+            EXPECT_NEAR (r.right, plays ? c.right : -0.25f, 1.0e-6f);
         }
-        EXPECT_EQ (s.left[10], 0.5f);
-
-        // More samples than the scratch buffer holds: refused rather than overrun.
-        std::vector<float> longL (512, 0.5f), longR (512, 0.5f);
-        EXPECT_FALSE (slot.processEffect (longL.data(), longR.data(), 512));
-        EXPECT_EQ (longL[500], 0.5f);
     }
 }
 
-TEST (PluginSlot, EffectProcessesInPlaceAndMonoPluginHearsTheAverage)
-{
-    PluginSlot stereo;
-    stereo.install (std::make_unique<TestPlugin> (2, 2, 0.5f), 48000.0, 256);
-    Signal s;
-    {
-        AllocationCounter counter;
-        EXPECT_TRUE (stereo.processEffect (s.left.data(), s.right.data(), 256));
-        EXPECT_EQ (counter.count(), 0u);
-    }
-    EXPECT_FLOAT_EQ (s.left[100], 0.25f);
-    EXPECT_FLOAT_EQ (s.right[100], -0.125f);
-
-    PluginSlot mono;
-    mono.install (std::make_unique<TestPlugin> (1, 1, 2.0f), 48000.0, 256);
-    Signal m;
-    EXPECT_TRUE (mono.processEffect (m.left.data(), m.right.data(), 256));
-    // average 0.125, times 2, on both sides
-    EXPECT_FLOAT_EQ (m.left[7], 0.25f);
-    EXPECT_FLOAT_EQ (m.right[7], 0.25f);
-}
-
-TEST (PluginSlot, InstrumentWritesItsOutputAndInstallClearsBypass)
+// An empty slot never plays; installing into a bypassed slot clears the bypass, and an empty
+// pointer frees the slot again.
+TEST (PluginSlot, EmptySlotAndInstallingClearsBypass)
 {
     PluginSlot slot;
-    slot.bypass = true;
-    slot.install (std::make_unique<TestPlugin> (0, 2, 0.1f), 48000.0, 128);
-    EXPECT_FALSE (slot.bypass.load());
+    std::vector<float> l (64, 0.5f), r (64, 0.5f);
+    EXPECT_FALSE (slot.processEffect (l.data(), r.data(), 64));
+    EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 64, noteOn (100)));
+    EXPECT_EQ (l[10], 0.5f);
 
+    std::unique_ptr<juce::AudioPluginInstance> none;
+    PluginHost::installPluginInstance (slot, none);   // into a free slot: nothing changes
+    EXPECT_TRUE (slot.isEmpty());
+    EXPECT_EQ (slot.scratch.getNumChannels(), 0);
+
+    slot.bypassed = true;
+    testplugins::install (slot, std::make_unique<TestPlugin> (2, 2, 0.5f));
+    EXPECT_FALSE (slot.bypassed.load());
+    EXPECT_EQ (slot.scratch.getNumSamples(), 4096);   // the block of a slot no engine has prepared
+
+    PluginHost::installPluginInstance (slot, none);
+    EXPECT_TRUE (slot.isEmpty());
+    EXPECT_EQ (slot.scratch.getNumChannels(), 0);
+}
+
+// Before any engine is prepared, a new instance is made and prepared for 48000 Hz and 4096
+// samples; a prepared slot gives later instances its own rate and block.
+TEST (PluginSlot, InstancesAreMadeForTheSlotsRateAndBlock)
+{
+    testplugins::ScopedHost host;
+    const auto stateOf = [] (juce::AudioPluginInstance& p) { return testplugins::ownState (p).upToFirstOccurrenceOf ("\n", false, false); };
+
+    PluginSlot fresh;
+    testplugins::install (fresh, host.make (testplugins::dcSynth));
+    EXPECT_EQ (stateOf (*fresh.getInstance()), "rate 48000 block 4096");
+
+    PluginSlot prepared;
+    prepared.prepare (44100.0, 512);
+    testplugins::install (prepared, host.make (testplugins::dcSynth));
+    EXPECT_EQ (stateOf (*prepared.getInstance()), "rate 44100 block 512");
+    prepared.prepare (96000.0, 1024);
+    EXPECT_EQ (stateOf (*prepared.getInstance()), "rate 96000 block 1024");
+    EXPECT_EQ (prepared.scratch.getNumSamples(), 1024);
+}
+
+// The plugin gets the slot's own copy of the MIDI: the framework's VST3 host empties the
+// buffer it is given, so two instruments fed from one buffer would otherwise not both hear it.
+TEST (PluginSlot, EachInstrumentHearsTheSameMidi)
+{
+    testplugins::ScopedHost host;
+    PluginSlot first, second;
+    for (auto* slot : { &first, &second })
+    {
+        slot->prepare (48000.0, block);
+        testplugins::install (*slot, host.make (testplugins::dcSynth));
+    }
+    auto shared = noteOn (127);
+    std::vector<float> l (block), r (block);
+    ASSERT_TRUE (first.renderInstrument (l.data(), r.data(), block, shared));
+    EXPECT_EQ (shared.getNumEvents(), 1);
+    ASSERT_TRUE (second.renderInstrument (l.data(), r.data(), block, shared));
+    EXPECT_FLOAT_EQ (l[5], 1.0f);
+}
+
+// The slot adds no allocation and takes no lock around the plugin it plays: the lock try,
+// the scratch view, the MIDI copy and the channel copies work in storage made beforehand.
+// (The framework's VST3 host itself allocates a little and takes its own uncontended locks
+// inside processBlock, so this is measured with an in-process plugin.)
+TEST (PluginSlot, PlayingAddsNoAllocationAndNoLock)
+{
+    PluginSlot effect, instrument;
+    effect.prepare (48000.0, block);
+    instrument.prepare (48000.0, block);
+    testplugins::install (effect, std::make_unique<TestPlugin> (2, 2, 0.5f));
+    testplugins::install (instrument, std::make_unique<TestPlugin> (0, 2, 0.5f));
+    auto midi = noteOn (90);
+    for (int i = 0; i < 100; ++i)
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, i), i);
+    std::vector<float> l (block, 0.5f), r (block, 0.5f);
+
+    AllocationCounter allocations;
+    LockCounter locks;
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_TRUE (effect.processEffect (l.data(), r.data(), block));
+        EXPECT_TRUE (instrument.renderInstrument (l.data(), r.data(), block, midi));
+    }
+    EXPECT_EQ (allocations.count(), 0u);
+    EXPECT_EQ (locks.count(), 0u);
+}
+
+// Whether the slot is empty is learnt under its lock: a busy slot is not known to be.
+TEST (PluginSlot, EmptinessIsLearntUnderTheSlotsLock)
+{
+    PluginSlot slot;
+    slot.prepare (48000.0, 128);
+    testplugins::install (slot, std::make_unique<TestPlugin> (0, 2, 0.1f));
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     std::vector<float> l (128, 9.0f), r (128, 9.0f);
-    EXPECT_TRUE (slot.renderInstrument (l.data(), r.data(), 128, midi));
-    EXPECT_FLOAT_EQ (l[5], 0.1f);
-    EXPECT_FLOAT_EQ (r[5], 0.2f);   // channel 2 of the test instrument plays twice the level
+    bool empty = true;
+    EXPECT_TRUE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    EXPECT_FALSE (empty);
+    {
+        const juce::SpinLock::ScopedLockType busy (slot.lock);
+        EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    }
+    EXPECT_FALSE (empty);
 
-    slot.install (nullptr, 48000.0, 128);
+    std::unique_ptr<juce::AudioPluginInstance> none;
+    PluginHost::installPluginInstance (slot, none);
     EXPECT_TRUE (slot.isEmpty());
-    EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi));
+    EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    EXPECT_TRUE (empty);
+    {
+        const juce::SpinLock::ScopedLockType busy (slot.lock);
+        EXPECT_FALSE (slot.renderInstrument (l.data(), r.data(), 128, midi, &empty));
+    }
+    EXPECT_FALSE (empty);
 }

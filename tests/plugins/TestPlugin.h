@@ -14,6 +14,7 @@ public:
     const juce::String getName() const override { return "Test plugin"; }
     void prepareToPlay (double, int) override { ++prepareCount; }
     void releaseResources() override {}
+    void reset() override { ++resets; }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
         if (blocks < maxLogged)
@@ -53,6 +54,7 @@ public:
     bool alwaysOn = false;   // as an instrument: sound in every block, notes or not
     int blocks = 0;
     int prepareCount = 0;
+    int resets = 0;
 
     // The first block sizes and MIDI messages seen (status, second and third byte).
     static constexpr int maxLogged = 64;

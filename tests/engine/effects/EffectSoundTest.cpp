@@ -286,6 +286,15 @@ TEST (EffectSound, ReverbAddsATailAndMixZeroIsDry)
     rig.set ("reverb_mix", 0.5);
     const auto out = rig.renderMono (impulse (48000, 0, 1.0f));
     EXPECT_GT (sound::rms (out.data() + 4800, 9600), 1.0e-4);
+
+    // At mix 0 nothing of the reverb is heard: an impulse, once the reverb's levels have
+    // settled (10 ms), comes out as an impulse with no tail at all.
+    ChainRig dryRig;
+    dryRig.set ("reverb_on", 1);
+    dryRig.set ("reverb_mix", 0);
+    const auto dry = dryRig.renderMono (impulse (48000, 4800, 1.0f));
+    EXPECT_GT (std::abs (dry[4800]), 0.5f);
+    EXPECT_EQ (sound::peak (dry.data() + 4801, dry.size() - 4801), 0.0f);
 }
 
 TEST (EffectSound, OutOfRangeSettingsPlayAsTheirLimits)

@@ -164,6 +164,47 @@ TEST (ExportRender, PerTrackFilesFollowMuteSoloAndNamesAndHoldTheEngineLock)
     rig.lock.exit();
 }
 
+// Everything that runs on by itself (the vibrato oscillator, the modulation's sweep, the
+// noise of the synthesisers, the Spool's random tape and the unison start phases) starts
+// each file from the same place: a song exports to the same bytes every time, and a
+// track's file is the same whether it is exported alone or after the others.
+TEST (ExportRender, ASongExportsToTheSameFileEveryTime)
+{
+    testsound::ScratchFolder scratch;
+    ExportRig rig;
+    rig.song.bars = 1; // 2 s
+    auto& lead = rig.engine->layer (rig.addTone (0.0, 3.0, 0));
+    lead.name = "Lead";
+    for (auto [key, value] : { std::pair { "vibamount", 40.0 }, { "noisemix", 0.3 }, { "unison", 3.0 } })
+        setLayerParam (lead, key, value);
+    for (auto [key, value] : { std::pair { "spool_on", 1.0 }, { "spool_chance", 0.8 }, { "spool_warp", 0.6 },
+                               { "spool_hiss", 0.5 }, { "mod_on", 1.0 } })
+        setEffectParam (lead.effects, key, value);
+
+    const int drums = rig.addTone (0.0, 0.5);
+    auto& kit = rig.engine->layer (drums);
+    kit.name = "Kit";
+    setLayerParam (kit, "source", 2);
+    for (double beat : { 1.0, 2.0, 3.0 })
+        rig.song.notes[(size_t) drums].push_back ({ 38, beat, 0.5, 0.9f, false });
+    for (auto [key, value] : { std::pair { "spool_on", 1.0 }, { "spool_mode", 1.0 }, { "spool_damage", 0.8 },
+                               { "spool_tension", 1.0 }, { "spool_hiss", 0.5 } })
+        setEffectParam (kit.effects, key, value);
+
+    juce::String error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("First.wav"), false, error)) << error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("Second.wav"), false, error)) << error;
+    EXPECT_GT (scratch.file ("First.wav").getSize(), 100000);
+    EXPECT_TRUE (scratch.file ("First.wav").hasIdenticalContentTo (scratch.file ("Second.wav")));
+
+    ASSERT_TRUE (startExport (rig, scratch.file ("Tracks.wav"), true, error)) << error;
+    kit.soloed = true;
+    ASSERT_TRUE (startExport (rig, scratch.file ("Alone.wav"), true, error)) << error;
+    ASSERT_TRUE (scratch.file ("Alone - Kit.wav").existsAsFile());
+    EXPECT_FALSE (scratch.file ("Alone - Lead.wav").existsAsFile());
+    EXPECT_TRUE (scratch.file ("Tracks - Kit.wav").hasIdenticalContentTo (scratch.file ("Alone - Kit.wav")));
+}
+
 TEST (ExportRender, CancellingTheSecondOfThreeFilesKeepsTheFirst)
 {
     testsound::ScratchFolder scratch;
@@ -255,6 +296,60 @@ TEST (ExportRender, EveryFormatHoldsTheSameSoundThatOtherProgramsRead)
         if (juce::String (f.codec) == "flac" && externaltools::found ("flac"))
             EXPECT_TRUE (externaltools::flacTestPasses (file));
     }
+}
+
+// The encoder's delay and padding are trimmed by the decoder: an MP3 export plays in
+// time with the WAV export of the same song and is as long, within one MP3 frame.
+TEST (ExportRender, AnMp3ExportDecodedByFfmpegLinesUpWithTheWavExport)
+{
+    if (! externaltools::found ("ffmpeg"))
+        GTEST_SKIP() << "the ffmpeg program is needed to decode the file";
+
+    testsound::ScratchFolder scratch;
+    ExportRig rig;
+    rig.song.bars = 2; // 4 s
+    // Short notes of changing pitch: no shift of the sound resembles the sound itself.
+    const int slot = rig.engine->addLayer();
+    const int pitches[] = { 57, 64, 60, 69, 62, 55, 67, 72, 59, 65, 58, 70, 63, 68, 61, 66 };
+    for (int i = 0; i < 28; ++i)
+        rig.song.notes[(size_t) slot].push_back ({ pitches[(i * 7) % 16], i * 0.25, 0.15 + 0.01 * (i % 5), 0.8f, false });
+
+    juce::String error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("Song.wav"), false, error)) << error;
+    ASSERT_TRUE (startExport (rig, scratch.file ("Song.mp3"), false, error)) << error;
+    const auto wav = readSound (scratch.file ("Song.wav"));
+    const auto mp3 = externaltools::decodeWithFfmpeg (scratch.file ("Song.mp3"));
+    ASSERT_GT (mp3.getNumSamples(), 0);
+
+    EXPECT_LE (std::abs (mp3.getNumSamples() - wav.getNumSamples()), 1152);
+
+    // The lag of the best match within 50 ms either way, over the notes.
+    const float* a = wav.getReadPointer (0);
+    const float* b = mp3.getReadPointer (0);
+    const int from = 4800, count = 2 * 48000;
+    ASSERT_GT (mp3.getNumSamples(), from + count + 2400);
+    int bestLag = 99999;
+    double best = -1.0, atZero = 0.0;
+    for (int lag = -2400; lag <= 2400; ++lag)
+    {
+        double ab = 0.0, aa = 0.0, bb = 0.0;
+        for (int i = from; i < from + count; ++i)
+        {
+            ab += (double) a[i] * b[i + lag];
+            aa += (double) a[i] * a[i];
+            bb += (double) b[i + lag] * b[i + lag];
+        }
+        const double r = ab / std::sqrt (aa * bb + 1e-30);
+        if (lag == 0)
+            atZero = r;
+        if (r > best)
+        {
+            best = r;
+            bestLag = lag;
+        }
+    }
+    EXPECT_EQ (bestLag, 0);
+    EXPECT_GT (atZero, 0.99);
 }
 
 TEST (ExportRender, AutomationMovesSettingsAsTheSongPlaysFromItsFirstBlock)

@@ -1,8 +1,9 @@
 #pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
-// Other programs' view of exported files: ffprobe's reading of the first audio stream
-// and flac's own test of a FLAC file. Tests skip these checks when the program is missing.
+// Other programs' view of exported files: ffprobe's reading of the first audio stream,
+// ffmpeg's decoding and flac's own test of a FLAC file. Tests skip these checks when the program is missing.
 namespace externaltools
 {
 inline bool found (const char* program)
@@ -46,6 +47,32 @@ inline Probe probe (const juce::File& file)
     }
     p.ok = p.codec.isNotEmpty();
     return p;
+}
+
+// The file as the ffmpeg program decodes it (two channels of floats at the file's rate,
+// with whatever trimming its reader applies); empty when it cannot.
+inline juce::AudioBuffer<float> decodeWithFfmpeg (const juce::File& file)
+{
+    const auto raw = file.getSiblingFile (file.getFileNameWithoutExtension() + " decoded.f32");
+    juce::ChildProcess ffmpeg;
+    if (! ffmpeg.start (juce::StringArray { "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                            file.getFullPathName(), "-ac", "2", "-f", "f32le", "-c:a", "pcm_f32le",
+                                            raw.getFullPathName() }))
+        return {};
+    ffmpeg.readAllProcessOutput();
+
+    juce::MemoryBlock bytes;
+    if (ffmpeg.getExitCode() != 0 || ! raw.loadFileAsData (bytes))
+        return {};
+    raw.deleteFile();
+
+    const auto* samples = static_cast<const float*> (bytes.getData());
+    const int frames = (int) (bytes.getSize() / (2 * sizeof (float)));
+    juce::AudioBuffer<float> sound (2, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            sound.setSample (c, i, samples[2 * i + c]);
+    return sound;
 }
 
 // True when `flac -t` finds the file sound.

@@ -73,7 +73,7 @@ TEST (Layer, InputGainAndBypassedInstrument)
     setLayerParam (f.engine->layer (0), "gainin", 2.0);
     EXPECT_NEAR (f.render (256).getSample (0, 9), 0.1f * 2.0f * 0.8f, 1e-6);
 
-    f.engine->layer (0).instrument.bypass = true;
+    f.engine->layer (0).instrument.bypassed = true;
     EXPECT_EQ (sound::peak (f.render (256).getReadPointer (0), 256), 0.0f);
 }
 
@@ -151,4 +151,22 @@ TEST (Layer, SoundInputReachesItsLayer)
     EXPECT_NEAR (out.getSample (0, 300), 0.25f * 0.8f, 1e-6);
     EXPECT_NEAR (out.getSample (1, 300), -0.5f * 0.8f, 1e-6);
     EXPECT_NEAR (f.engine->layer (1).peak.load(), 0.5f, 1e-6);
+}
+
+// The built-in synthesiser plays only when the instrument slot is found empty under its
+// lock: while the slot is busy (a plugin being swapped in) the layer is silent, and
+// neither the synthesiser nor the plugin sounds.
+TEST (Layer, ABusyInstrumentSlotSilencesTheLayerForTheBlock)
+{
+    EngineFixture f;
+    const auto chord = notes ({ { 0x90, 60, 100 } });
+    EXPECT_GT (f.render (256, chord).getMagnitude (0, 0, 256), 0.001f) << "an empty slot: the synthesiser plays";
+
+    auto& instrument = f.giveInstrument (0, 0.1f);
+    {
+        const juce::SpinLock::ScopedLockType busy (f.engine->layer (0).instrument.lock);
+        EXPECT_EQ (f.render (256, chord).getMagnitude (0, 0, 256), 0.0f);
+    }
+    EXPECT_EQ (instrument.blocks, 0);
+    EXPECT_NEAR (f.render (256).getMagnitude (0, 0, 256), 0.1f * 0.8f, 1e-4f) << "the instrument, once free";
 }

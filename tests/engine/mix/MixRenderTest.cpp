@@ -33,7 +33,7 @@ TEST (BlockRendering, LongDeviceBlockRendersInChunksOfThePreparedSize)
     auto plugin = std::make_unique<TestPlugin> (0, 2, 2.0f);
     plugin->alwaysOn = true;
     auto& instrument = *plugin;
-    engine.layer (0).instrument.install (std::move (plugin), 48000.0, 4096);
+    testplugins::install (engine.layer (0).instrument, std::move (plugin));
     setLayerParam (engine.layer (0), "volume", 1.0);
     for (auto& s : engine.sends)
         copyEffectParams (EffectParams(), s);
@@ -66,7 +66,7 @@ TEST (BlockRendering, MonoOutputSkipsTheMasterChain)
 {
     EngineFixture f;
     f.giveInstrument (0, 0.25f);
-    f.engine->busPlugins[0][0].install (std::make_unique<TestPlugin> (2, 2, 0.5f), 48000.0, 256);
+    testplugins::install (f.engine->busPlugins[0][0], std::make_unique<TestPlugin> (2, 2, 0.5f));
     setEffectParam (f.engine->masterEffects, "amp_on", 1);
 
     const auto stereo = f.render (256);
@@ -125,8 +125,13 @@ TEST (BlockRendering, GroupMetersFollowTheirLevel)
     EXPECT_NEAR (f.engine->groupMeters[1].load(), 0.6f * 0.8f, 1e-6);
     EXPECT_EQ (f.engine->groupMeters[0].load(), 0.0f);
 
+    // A level turned to 0 fades out over one block, then the group adds nothing.
     f.engine->groupLevels[1] = 0.0f;
     f.engine->groupMeters[1] = 0.0f;
+    const auto fading = f.render (256);
+    EXPECT_NEAR (fading.getSample (0, 0), 0.3f * 0.8f, 1e-6f);
+    EXPECT_NEAR (fading.getSample (0, 255), 0.3f * 0.8f / 256.0f, 1e-5f);
+    EXPECT_EQ (f.engine->groupMeters[1].load(), 0.0f);
     const auto out = f.render (256);
     EXPECT_EQ (sound::peak (out.getReadPointer (0), 256), 0.0f);
     EXPECT_EQ (f.engine->groupMeters[1].load(), 0.0f);

@@ -1,7 +1,7 @@
 // The layers and buses of a block rendered on the engine's worker threads: whatever the
-// number of workers, and while layers, sidechains and the number of workers change, the
-// output is bit for bit the single-threaded render; neither the rendering thread nor a
-// worker allocates or waits on a lock.
+// number of workers, and while layers, sidechains, gains (which ramp across each block)
+// and the number of workers change, the output is bit for bit the single-threaded render;
+// neither the rendering thread nor a worker allocates or waits on a lock.
 #include "engine/mix/LayerRender.h"
 #include "engine/playback/OfflineRender.h"
 #include "engine/SoundEngine.h"
@@ -95,6 +95,22 @@ struct Rig
         renderer->play (std::move (song));
     }
 
+    // Moves a few gains for block b the same way in every rig: one layer's volume, pan
+    // and sends, its mute now and then, and one group's and one send's level, so that the
+    // next block ramps them in the layers' tasks, the groups' tasks and the final sums.
+    void moveGains (int b)
+    {
+        const int slot = (b * 7) % 16;
+        auto& l = engine->layer (slot);
+        setLayerParam (l, "volume", 0.05 + 0.03 * (b % 9));
+        setLayerParam (l, "pan", -1.0 + 0.25 * (b % 9));
+        setLayerParam (l, b % 2 == 0 ? "senda" : "sendc", 0.05 * (b % 5));
+        if (b % 5 == 0)
+            l.muted.store (! l.muted.load());
+        engine->groupLevels[(size_t) (b % 4)].store (0.4f + 0.1f * (float) (b % 7));
+        engine->sendLevels[(size_t) ((b + 1) % 4)].store (0.3f + 0.1f * (float) (b % 6));
+    }
+
     const juce::AudioBuffer<float>& renderOne()
     {
         renderer->renderBlock (out, 0, block);
@@ -136,8 +152,8 @@ thread_local std::optional<AllocationCounter> CountingObserver::allocationCounte
 thread_local std::optional<LockCounter> CountingObserver::lockCounter;
 } // namespace
 
-// Every effect on in every chain, sidechains of every kind: 0, 1, 3 and 7 workers give
-// the same bits in every block.
+// Every effect on in every chain, sidechains of every kind, gains moving between blocks:
+// 0, 1, 3 and 7 workers give the same bits in every block.
 TEST (ParallelRender, AnyNumberOfWorkersGivesTheSameBits)
 {
     constexpr int blocks = 120;
@@ -146,6 +162,7 @@ TEST (ParallelRender, AnyNumberOfWorkersGivesTheSameBits)
     double level = 0.0;
     for (int b = 0; b < blocks; ++b)
     {
+        single.moveGains (b);
         expected.push_back (single.renderOne());
         level += expected.back().getRMSLevel (0, 0, block);
     }
@@ -157,13 +174,16 @@ TEST (ParallelRender, AnyNumberOfWorkersGivesTheSameBits)
         Rig parallel (workers, true);
         ASSERT_EQ (parallel.engine->renderWorkers().threadCount(), workers);
         for (int b = 0; b < blocks; ++b)
+        {
+            parallel.moveGains (b);
             ASSERT_TRUE (sameBits (parallel.renderOne(), expected[(size_t) b])) << "block " << b;
+        }
     }
 }
 
-// 10,000 blocks while layers are switched on and off, sidechains come and go and, from
-// another thread, the number of workers taking part changes all the time: every block
-// equals the single-threaded render, and so does every layer's meter.
+// 10,000 blocks while layers are switched on and off, sidechains come and go, gains move
+// and, from another thread, the number of workers taking part changes all the time: every
+// block equals the single-threaded render, and so does every layer's meter.
 TEST (ParallelRender, StressWithChangingLayersSidechainsAndWorkers)
 {
     Rig single (0, false), parallel (7, false);
@@ -193,6 +213,9 @@ TEST (ParallelRender, StressWithChangingLayersSidechainsAndWorkers)
                 setEffectParam (rig->engine->layer (target).effects, "comp_sidechain", sidechain);
             }
         }
+        if (b % 3 == 0)
+            for (auto* rig : { &single, &parallel })
+                rig->moveGains (b / 3);
 
         const auto& a = single.renderOne();
         const auto& c = parallel.renderOne();

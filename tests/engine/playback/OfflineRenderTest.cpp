@@ -38,6 +38,39 @@ TEST (OfflineRender, OneNoteSongStartsOnItsSampleAtItsPitch)
     EXPECT_NEAR (songClock.tempo.load(), 120.0, 1e-9);
 }
 
+// A key struck again while it sounds (an organ note from beat 0 to 2, struck again at
+// beat 1 for two beats) sounds the later note for its whole length, at the level of that
+// note played alone.
+TEST (OfflineRender, AKeyStruckAgainSoundsTheLaterNoteForItsWholeLength)
+{
+    auto render = [] (std::vector<Note> notes)
+    {
+        KeyFrequencyTable keys;
+        SoundEngine engine (keys);
+        setEffectParam (engine.sends[3], "spool_on", 0);
+        auto& organ = engine.layer (0);
+        for (auto [key, value] : { std::pair { "attack", 0.01 }, { "decay", 0.1 }, { "sustain", 0.9 }, { "release", 0.08 } })
+            setLayerParam (organ, key, value);
+        Song song;
+        song.notes[0] = std::move (notes);
+        return renderSongOffline (engine, song, 48000.0, 48000 * 2, 512);
+    };
+    const auto both = render ({ makeNote (60, 0.0, 2.0), makeNote (60, 1.0, 2.0) });
+    const auto alone = render ({ makeNote (60, 1.0, 2.0) });
+
+    // 20 ms windows over the later note, from the end of its attack to just before its end.
+    const int window = 960;
+    for (int start = 24000 + 2400; start + window <= 72000 - 480; start += window)
+    {
+        SCOPED_TRACE (start);
+        const double level = sound::rms (both.getReadPointer (0) + start, window);
+        const double reference = sound::rms (alone.getReadPointer (0) + start, window);
+        ASSERT_GT (reference, 0.01);
+        EXPECT_NEAR (sound::gainToDb (level / reference), 0.0, 0.5);
+    }
+    EXPECT_LT (sound::peak (both.getReadPointer (0) + 72000 + 12000, 12000), 1.0e-4f) << "and it ends with it";
+}
+
 // Automation lanes set their layer's settings at the beat of each block while the song
 // plays: a volume lane from 0 at beat 0 to 1 at beat 4 fades a held note in.
 TEST (OfflineRender, AutomationLanesMoveLayerSettingsAsTheSongPlays)

@@ -101,6 +101,42 @@ TEST (SongPlayer, NotesStartAndStopOnTheSampleOfTheirBeat)
   }
 }
 
+// A key struck again while it sounds belongs to the later note: the earlier note's end
+// sends nothing, and the later note's end the key's one note-off, whether the notes fall
+// into separate blocks or into one segment, and when the later note ends first.
+TEST (SongPlayer, AKeyStruckAgainIsSwitchedOffOnlyByTheLaterNote)
+{
+  for (const bool indexed : { true, false })
+  {
+    SCOPED_TRACE (indexed ? "indexed" : "scanned");
+    Song song;
+    song.notes[0] = { note (60, 1.0, 2.0), note (60, 0.0, 2.0),       // listed out of order
+                      note (64, 4.0, 0.5), note (64, 4.25, 0.5),      // in one segment below
+                      note (67, 6.0, 2.0), note (67, 6.5, 0.5),       // the later note ends first
+                      note (69, 8.0, 1.0), note (69, 9.0, 1.0) };     // back to back: both end
+    struct Case
+    {
+        int key, blockSize;
+        std::vector<long> ons, offs;
+    };
+    const Case cases[] = { { 60, 441, { 0, 24000 }, { 72000 } },
+                           { 64, 48000, { 96000, 102000 }, { 114000 } },
+                           { 67, 441, { 144000, 156000 }, { 168000 } },
+                           { 69, 441, { 192000, 216000 }, { 216000, 240000 } } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        PlayerRun run (song, indexed);
+        run.play ((int) (250000 / c.blockSize) + 1, c.blockSize, 48000.0);
+        std::vector<long> ons, offs;
+        for (const auto& e : run.eventsOf (c.key))
+            (e.status == 0x90 ? ons : offs).push_back (e.sample);
+        EXPECT_EQ (ons, c.ons);
+        EXPECT_EQ (offs, c.offs);
+    }
+  }
+}
+
 // A tempo point inside a block splits it into two segments; the note at the tempo point
 // is sent once, at the boundary sample, and the beat after it is timed at the new tempo.
 TEST (SongPlayer, TempoPointMidBlockSendsItsNoteOnceAtTheBoundary)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <algorithm>
+#include <functional>
 #include "SynthTestRig.h"
 #include "tests/support/SoundMeasure.h"
 
@@ -329,4 +331,38 @@ TEST (LayerSynth, NoiseFollowsTheSynthesisersRandomSequence)
     for (float r : drawn)
         EXPECT_EQ (r, reference.nextFloat());
     EXPECT_EQ (rig.synth->random.getSeed(), reference.getSeed());
+}
+
+// A sounding voice that is silenced (a layer being reset) or cut because the layer turns
+// into a drum kit fades out over 2 ms: no sample steps further than the note's own
+// steepest step, and the layer is silent once the 2 ms are over.
+TEST (LayerSynth, SilencedAndCutVoicesFadeOutInTwoMilliseconds)
+{
+    struct Case { const char* name; std::function<void (SynthTestRig&)> cut; };
+    const Case cases[] = {
+        { "silenced", [] (SynthTestRig& r) { r.synth->fadeOutSynthVoices(); } },
+        { "drum kit", [] (SynthTestRig& r) { r.settings.source = 2; } },
+    };
+    for (const auto& c : cases)
+    {
+        SynthTestRig rig;
+        rig.render (4608, { { 0, SynthTestRig::on (69) } });   // 440 Hz, settled
+        float ownStep = 0.0f;
+        for (size_t i = 2000; i + 1 < rig.left.size(); ++i)
+            ownStep = std::max (ownStep, std::abs (rig.left[i + 1] - rig.left[i]));
+        ASSERT_GT (ownStep, 0.01f);
+
+        c.cut (rig);
+        const size_t cutAt = rig.left.size();
+        rig.render (2048);
+        float step = 0.0f;
+        for (size_t i = cutAt - 1; i < cutAt + 200; ++i)
+            step = std::max (step, std::abs (rig.left[i + 1] - rig.left[i]));
+        EXPECT_LE (step, ownStep * 1.05f) << c.name;
+        EXPECT_GT (std::abs (rig.left[cutAt]), 0.0f) << c.name << ": still sounding as the fade begins";
+        const size_t silentFrom = cutAt + (size_t) rig.at (0.002) + LayerSynth::controlInterval;
+        EXPECT_EQ (*std::max_element (rig.left.begin() + (long) silentFrom, rig.left.end(),
+                                      [] (float a, float b) { return std::abs (a) < std::abs (b); }), 0.0f) << c.name;
+        EXPECT_EQ (rig.synth->countActiveVoices(), 0) << c.name;
+    }
 }

@@ -1,0 +1,333 @@
+// Where everything of the main window goes, its background panels, and page switching.
+#include "app/MainComponent.h"
+
+namespace
+{
+const juce::Colour windowColour (0xff1c1f25);
+const juce::Colour panelColour (0xff23272e);
+
+// Every size below is in logical pixels; a size taken off a rectangle takes what is left
+// when less is left (the framework's remove-from calls already do).
+constexpr int knobRowHeight = 104;
+constexpr int knobRowGap = 8;
+constexpr int knobGroupGap = 14;
+constexpr int largestKnob = 64;
+constexpr int lowerPageHeight = 216;
+
+// The smallest rectangle holding every component's bounds. A component squeezed to no
+// height or width still counts by its position, so a panel reaches down to a button that a
+// short column left without room.
+juce::Rectangle<int> enclose (juce::Rectangle<int> area, juce::Rectangle<int> more)
+{
+    return juce::Rectangle<int>::leftTopRightBottom (juce::jmin (area.getX(), more.getX()), juce::jmin (area.getY(), more.getY()),
+                                                     juce::jmax (area.getRight(), more.getRight()),
+                                                     juce::jmax (area.getBottom(), more.getBottom()));
+}
+
+juce::Rectangle<int> unionOf (std::initializer_list<juce::Component*> components)
+{
+    auto area = (*components.begin())->getBounds();
+    for (auto* c : components)
+        area = enclose (area, c->getBounds());
+    return area;
+}
+
+// The width that each of the four effects header boxes gets, from the right: what is
+// left after the boxes to its right, up to its own size.
+int headerBoxWidth (int headerWidth, int before, int size)
+{
+    return juce::jlimit (0, size, headerWidth - before);
+}
+} // namespace
+
+int MainComponent::pageKind (int n) const noexcept
+{
+    if (n < 0 || n >= numPages)
+        return 2;
+    return pageGroupRows[(size_t) n][2].empty() ? 2 : 3;
+}
+
+ButtonRowGroups MainComponent::waveToolRow()
+{
+    return { { &waveTools[0], &waveTools[1], &waveTools[2], &waveTools[3] },
+             { &waveTools[4], &waveTools[5], &waveTools[6] },
+             { &waveTools[7], &waveTools[8] },
+             { &previousFrameButton, &frameLabel, &nextFrameButton, &addFrameButton, &removeFrameButton } };
+}
+
+void MainComponent::resized()
+{
+    const int width = getWidth();
+    auto area = getLocalBounds().reduced (10);
+
+    // The header row.
+    auto header = area.removeFromTop (28);
+    const int headerWidth = header.getWidth();
+    newButton.setBounds (header.removeFromLeft (52));
+    header.removeFromLeft (6);
+    const int fileButtonWidth = headerWidth < 1100 ? 108 : headerWidth < 1500 ? 116 : 140;
+    for (auto* b : { &audioMidiButton, &saveButton, &openButton })
+    {
+        b->setBounds (header.removeFromLeft (fileButtonWidth));
+        header.removeFromLeft (6);
+    }
+    libraryButton.setBounds (header.removeFromLeft (90));
+    header.removeFromLeft (6);
+    soundsButton.setBounds (header.removeFromLeft (90));
+    header.removeFromLeft (6);
+    soundUndoButton.setBounds (header.removeFromLeft (30));
+    header.removeFromLeft (3);
+    soundRedoButton.setBounds (header.removeFromLeft (30));
+    header.removeFromLeft (8);
+
+    uiScaleBox.setBounds (header.removeFromRight (80));
+    uiScaleLabel.setBounds (header.removeFromRight (40));
+    header.removeFromRight (6);
+    loadLabel.setBounds (header.removeFromRight (86));
+    header.removeFromRight (6);
+
+    holdToggle.setBounds (header.removeFromRight (header.getWidth() < 520 ? 70 : 150));
+    holdToggle.setButtonText (header.getWidth() < 450 ? "Hold" : "Hold frequency");
+    header.removeFromRight (10);
+    const int left = header.getWidth();
+    const int gap = left < 300 ? 0 : juce::jmin (left - 160, 150);
+    header.removeFromLeft (gap);
+    holdLabel.setVisible (gap > 0);
+    holdSlider.setBounds (header.removeFromLeft (juce::jmin (header.getWidth(), 280)).reduced (0, 1));
+
+    area.removeFromTop (12);
+
+    // The keyboard strip with its two wheels.
+    auto strip = area.removeFromBottom (110);
+    auto bend = strip.removeFromLeft (40);
+    bendLabel.setBounds (bend.removeFromBottom (16));
+    bendSlider.setBounds (bend);
+    auto mod = strip.removeFromLeft (40);
+    modLabel.setBounds (mod.removeFromBottom (16));
+    modSlider.setBounds (mod);
+    strip.removeFromLeft (6);
+    keyboard.setBounds (strip);
+    area.removeFromBottom (10);
+
+    // The layer column. A column shorter than its contents fills from the top: rows keep
+    // their height while there is room and the rest get none.
+    auto column = area.removeFromLeft (juce::jlimit (150, 220, width * 16 / 100)).reduced (6);
+    auto top = column.removeFromTop (20);
+    layerDownButton.setBounds (top.removeFromRight (24));
+    top.removeFromRight (3);
+    layerUpButton.setBounds (top.removeFromRight (24));
+    layersLabel.setBounds (top);
+    for (auto& row : layerRowControls)
+    {
+        auto place = column.removeFromTop (34);
+        column.removeFromTop (4);
+        auto meterPlace = place.removeFromBottom (4);
+        place.removeFromBottom (2);
+        row.solo.setBounds (place.removeFromRight (26));
+        place.removeFromRight (2);
+        row.mute.setBounds (place.removeFromRight (26));
+        place.removeFromRight (4);
+        row.name.setBounds (place);
+        row.meter.setBounds (meterPlace.withWidth (place.getWidth()));
+    }
+    column.removeFromTop (6);
+    addLayerButton.setBounds (column.removeFromTop (26));
+    column.removeFromTop (4);
+    auto lastRow = column.removeFromTop (26);
+    duplicateButton.setBounds (lastRow.removeFromLeft (lastRow.getWidth() / 2 - 2));
+    lastRow.removeFromLeft (4);
+    removeButton.setBounds (lastRow);
+    area.removeFromLeft (14);
+
+    // The master column.
+    auto master = area.removeFromRight (juce::jlimit (150, 250, width * 18 / 100)).reduced (6);
+    auto masterRow = master.removeFromTop (24);
+    masterLabel.setBounds (masterRow.removeFromLeft (50));
+    masterSlider.setBounds (masterRow);
+    master.removeFromTop (6);
+    masterMeter.setBounds (master.removeFromRight (44));
+    master.removeFromRight (6);
+    preMasterScope.setBounds (master.removeFromTop (master.getHeight() / 2 - 3));
+    master.removeFromTop (6);
+    masterScope.setBounds (master);
+    area.removeFromRight (14);
+
+    // The tab row.
+    auto tabs = area.removeFromTop (24);
+    layerNameLabel.setBounds (tabs.removeFromLeft (juce::jmin (tabs.getWidth() / 6, 140)));
+    resetPageButton.setBounds (tabs.removeFromRight (90));
+    tabs.removeFromRight (6);
+    layoutButtonRow (tabs, { { &pageTabs[0], &pageTabs[1], &pageTabs[2], &pageTabs[3], &pageTabs[4], &pageTabs[5] } });
+
+    // The page area: knob rows at the bottom, the effects header above them, the rest on top.
+    auto pageArea = area.withTrimmedTop (6);
+    const int kind = pageKind (page);
+    auto rest = pageArea;
+    const auto knobArea = rest.removeFromBottom (juce::jmin (pageArea.getHeight(), 112 * kind - 8));
+    rest.removeFromBottom (4);
+    const auto headerRow = rest.removeFromBottom (26);
+    rest.removeFromBottom (4);
+    const auto upper = rest;
+    layout.pageArea = pageArea;
+    layout.knobArea = knobArea;
+    layout.effectsHeader = headerRow;
+    layout.upperArea = upper;
+
+    layoutKnobGroups (knobArea, pageArea.getWidth());
+
+    // The upper area: wave tools, then the wave editor, the layer's scopes and its meter.
+    auto u = upper;
+    auto toolRow = u.removeFromTop (juce::jmin (28, u.getHeight()));
+    layoutButtonRow (toolRow, waveToolRow());
+    u.removeFromTop (6);
+    layerMeter.setBounds (u.removeFromRight (44));
+    u.removeFromRight (6);
+    const auto meterRight = layerMeter.getRight();
+    const int b = u.getWidth();
+    layout.waveEditor = u.removeFromLeft (juce::jmin (b, (b - 8) / 2));
+    u.removeFromLeft (8);
+    const int h = u.getHeight();
+    layerScopeBefore.setBounds (u.removeFromTop (juce::jmin (h, h / 2 - 3)));
+    u.removeFromTop (6);
+    layerScopeAfter.setBounds (u);
+    layout.drumKitEditor = layout.waveEditor.withTop (upper.getY()).withBottom (layout.waveEditor.getBottom());
+
+    // The effects header row's right end.
+    auto headerBoxes = headerRow;
+    const int hw = headerRow.getWidth();
+    spoolButton.setBounds (headerBoxes.removeFromRight (juce::jmin (hw, 170)).reduced (3));
+    busSelector.setBounds (headerBoxes.removeFromRight (headerBoxWidth (hw, 170, 160)).reduced (3, 2));
+    orderButton.setBounds (headerBoxes.removeFromRight (headerBoxWidth (hw, 330, 100)).reduced (3));
+    pluginsButton.setBounds (headerBoxes.removeFromRight (headerBoxWidth (hw, 430, 110)).reduced (3));
+    effectsHeader.setBounds (headerBoxes);
+
+    layout.effectPanels = juce::Rectangle<int>::leftTopRightBottom (layout.waveEditor.getX(), upper.getY(), meterRight,
+                                                                    juce::jmax (upper.getY(), headerRow.getY() - 4));
+    layout.lowerPages = pageArea.withTop (juce::jmax (pageArea.getY(), pageArea.getBottom() - lowerPageHeight));
+
+    // Panels over the window.
+    layout.libraryPanel = { 0, 44, width, juce::jmax (0, getHeight() - 44) };
+    layout.soundsPanel = juce::Rectangle<int>::leftTopRightBottom (masterLabel.getX() - 6, 44, width - 4,
+                                                                   juce::jmax (44, keyboard.getY() - 6));
+
+    repaint();
+}
+
+void MainComponent::layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWidth)
+{
+    for (auto& rows : pageGroupRows)
+    {
+        int mostGroups = 0;
+        float heaviest = 0.0f;
+        for (const auto& row : rows)
+        {
+            mostGroups = juce::jmax (mostGroups, (int) row.size());
+            float weight = 0.0f;
+            for (const auto* group : row)
+                weight += group->rowWeight();
+            heaviest = juce::jmax (heaviest, weight);
+        }
+        const int knob = heaviest > 0.0f
+                             ? juce::jmin (largestKnob, (int) ((float) (pageWidth - knobGroupGap * (mostGroups - 1)) / heaviest))
+                             : largestKnob;
+
+        auto rowsArea = knobArea;
+        for (const auto& row : rows)
+        {
+            auto rowArea = rowsArea.removeFromTop (juce::jmin (knobRowHeight, rowsArea.getHeight()));
+            rowsArea.removeFromTop (knobRowGap);
+            for (auto* group : row)
+            {
+                int groupWidth = 0;
+                for (const auto* binding : group->controls)
+                    groupWidth += binding->widthFor (knob);
+                auto groupArea = rowArea.removeFromLeft (groupWidth);
+                rowArea.removeFromLeft (knobGroupGap);
+
+                group->headingComponent().setBounds (groupArea.removeFromTop (20));
+                for (auto* binding : group->controls)
+                {
+                    auto place = groupArea.removeFromLeft (binding->widthFor (knob));
+                    binding->label.setBounds (place.removeFromTop (16));
+                    if (auto* control = binding->control())
+                        control->setBounds (binding->comboBox != nullptr ? place.withHeight (juce::jmin (24, place.getHeight())).reduced (3, 0)
+                                                                         : place);
+                }
+            }
+        }
+    }
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (windowColour);
+
+    g.setColour (panelColour);
+    g.fillRoundedRectangle (unionOf ({ &layersLabel, &removeButton }).expanded (6).toFloat(), 6.0f);
+    g.fillRoundedRectangle (unionOf ({ &masterScope, &masterLabel, &masterMeter }).expanded (6).toFloat(), 6.0f);
+
+    g.setColour (panelColour.brighter (0.05f));
+    for (const auto& group : knobGroups)
+    {
+        if (group->page != page || group->controls.empty())
+            continue;
+        auto area = group->headingComponent().getBounds();
+        for (const auto* binding : group->controls)
+        {
+            area = enclose (area, binding->label.getBounds());
+            if (auto* control = binding->control())
+                area = enclose (area, control->getBounds());
+        }
+        g.fillRoundedRectangle (area.expanded (4, 3).toFloat(), 5.0f);
+    }
+}
+
+std::vector<juce::Component*> MainComponent::tuningPageComponents() { return {}; }
+std::vector<juce::Component*> MainComponent::capturePageComponents() { return {}; }
+std::vector<juce::Component*> MainComponent::sequencerPageComponents() { return {}; }
+
+void MainComponent::showPage (int n)
+{
+    const int oldKind = pageKind (page);
+    const int newKind = pageKind (n);
+    page = n;
+
+    for (auto* c : tuningPageComponents())
+        c->setVisible (n == tuningPage);
+    for (auto* c : capturePageComponents())
+        c->setVisible (n == capturePage);
+    for (auto* c : sequencerPageComponents())
+        c->setVisible (n == sequencerPage);
+
+    const bool voiceTools = n != sequencerPage;
+    for (auto* c : std::initializer_list<juce::Component*> { &layerScopeBefore, &layerScopeAfter, &layerMeter, &previousFrameButton,
+                                                             &nextFrameButton, &addFrameButton, &removeFrameButton, &frameLabel })
+        c->setVisible (voiceTools);
+    for (auto& tool : waveTools)
+        tool.setVisible (voiceTools);
+
+    resetPageButton.setVisible (n == voicePage || n == layerEffectsPage || n == masterEffectsPage);
+    keyboard.pickMode = n == tuningPage;
+    for (int i = 0; i < numPages; ++i)
+        pageTabs[(size_t) i].setToggleState (i == n, juce::dontSendNotification);
+
+    for (const auto& group : knobGroups)
+        group->heading.setVisible (group->page == n && group->toggle == nullptr);
+    for (const auto& binding : controlBindings)
+    {
+        if (auto* control = binding->control())
+            control->setVisible (binding->page == n);
+        binding->label.setVisible (binding->page == n && binding->toggle == nullptr);
+    }
+
+    repaint();
+    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr)
+            safe->repaint();
+    });
+
+    if (oldKind != newKind)
+        resized();
+}

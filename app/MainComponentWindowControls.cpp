@@ -1,0 +1,211 @@
+// The main window's own controls: building them, the layer list's rows and the live
+// views fed from the audio thread.
+#include "app/MainComponent.h"
+
+namespace
+{
+const juce::Colour accentColour (0xff2f6fa8);
+
+const char* const pageNames[] = { "Voice", "Layer effects", "Master effects", "Tuning", "Capture", "Sequencer" };
+const char* const pageIcons[] = { "voice", "fx", "master", "tuning", "capture", "sequencer" };
+const char* const waveToolNames[] = { "Sine", "Triangle", "Saw", "Square", "Smooth", "Normalise", "Spline", "Save...", "Load..." };
+const char* const waveToolIcons[] = { "sine", "triangle", "saw", "square", "smooth", "normalise", "spline", "save", "load" };
+const char* const scopeLabels[] = { "Layer, before its effects", "Layer, after its effects",
+                                    "All layers, before master effects", "Master output" };
+
+void setIcon (juce::Component& c, const char* icon)
+{
+    c.getProperties().set ("icon", juce::String (icon));
+}
+
+// Everything but the scopes drains into this block; the queues hold at most this many.
+constexpr int scratchSize = SampleFifo::capacity;
+
+// Moves what waits in the queue into the scope (null: dropped, so the queue never fills).
+void drainInto (SampleFifo& fifo, Scope* scope, std::vector<float>& scratch)
+{
+    for (;;)
+    {
+        const int got = fifo.read (scratch.data(), (int) scratch.size());
+        if (got <= 0)
+            return;
+        if (scope != nullptr)
+            scope->pushSamples (scratch.data(), got);
+    }
+}
+} // namespace
+
+void MainComponent::buildWindowControls()
+{
+    scratch.assign ((size_t) scratchSize, 0.0f);
+
+    // The header row.
+    for (auto* c : std::initializer_list<juce::Component*> { &newButton, &audioMidiButton, &saveButton, &openButton,
+                                                             &libraryButton, &soundsButton, &soundUndoButton,
+                                                             &soundRedoButton, &uiScaleBox, &uiScaleLabel, &loadLabel,
+                                                             &holdToggle, &holdSlider })
+        addAndMakeVisible (c);
+    addChildComponent (resetPageButton);
+    setIcon (openButton, "load");
+    setIcon (saveButton, "save");
+    setIcon (libraryButton, "library");
+    setIcon (soundsButton, "load");
+    setIcon (soundUndoButton, "undo");
+    setIcon (soundRedoButton, "redo");
+    uiScaleLabel.setJustificationType (juce::Justification::centredRight);
+    loadLabel.setFont (juce::Font (12.0f));
+    loadLabel.setJustificationType (juce::Justification::centredRight);
+
+    holdToggle.setClickingTogglesState (true);
+    holdSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    holdSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 70, 22);
+    holdSlider.setRange (1.0, 20000.0, 0.01);
+    holdSlider.setSkewFactorFromMidPoint (440.0);
+    holdSlider.setValue (110.0, juce::dontSendNotification);
+    holdLabel.attachToComponent (&holdSlider, true);
+
+    // The layer column.
+    layersLabel.setFont (juce::Font (13.0f, juce::Font::bold));
+    addAndMakeVisible (layersLabel);
+    for (auto* b : { &addLayerButton, &duplicateButton, &removeButton, &layerUpButton, &layerDownButton })
+        addAndMakeVisible (b);
+    setIcon (layerUpButton, "up");
+    setIcon (layerDownButton, "down");
+    for (auto& row : layerRowControls)
+    {
+        row.mute.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffb84a3a));
+        row.solo.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffc9a227));
+        row.name.setColour (juce::TextButton::buttonOnColourId, accentColour);
+        row.meter.horizontal = true;
+        for (auto* c : std::initializer_list<juce::Component*> { &row.name, &row.mute, &row.solo, &row.meter })
+            addChildComponent (c);
+    }
+    layerNameLabel.setFont (juce::Font (15.0f, juce::Font::bold));
+    addAndMakeVisible (layerNameLabel);
+
+    // The page tabs.
+    for (int i = 0; i < numPages; ++i)
+    {
+        auto& tab = pageTabs[(size_t) i];
+        tab.setButtonText (pageNames[i]);
+        tab.setColour (juce::TextButton::buttonOnColourId, accentColour);
+        setIcon (tab, pageIcons[i]);
+        tab.onClick = [this, i] { showPage (i); };
+        addAndMakeVisible (tab);
+    }
+
+    // The page area's fixed parts.
+    for (size_t i = 0; i < waveTools.size(); ++i)
+    {
+        waveTools[i].setButtonText (waveToolNames[i]);
+        setIcon (waveTools[i], waveToolIcons[i]);
+        addAndMakeVisible (waveTools[i]);
+    }
+    setIcon (previousFrameButton, "prev");
+    setIcon (nextFrameButton, "next");
+    setIcon (addFrameButton, "add");
+    setIcon (removeFrameButton, "remove");
+    for (auto* b : { &previousFrameButton, &nextFrameButton, &addFrameButton, &removeFrameButton })
+        addAndMakeVisible (b);
+    frameLabel.setFont (juce::Font (12.0f));
+    frameLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (frameLabel);
+
+    Scope* scopes[] = { &layerScopeBefore, &layerScopeAfter, &preMasterScope, &masterScope };
+    for (int i = 0; i < 4; ++i)
+    {
+        scopes[i]->label = scopeLabels[i];
+        addAndMakeVisible (scopes[i]);
+    }
+    addAndMakeVisible (layerMeter);
+    addAndMakeVisible (masterMeter);
+
+    effectsHeader.setFont (juce::Font (14.0f, juce::Font::bold));
+    effectsHeader.setJustificationType (juce::Justification::centredLeft);
+    spoolButton.setColour (juce::TextButton::buttonOnColourId, accentColour);
+    for (auto* c : std::initializer_list<juce::Component*> { &effectsHeader, &busSelector, &spoolButton, &orderButton, &pluginsButton })
+        addChildComponent (c);
+
+    // The master column and the keyboard strip's wheels.
+    addAndMakeVisible (masterLabel);
+    masterSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    masterSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
+    masterSlider.setRange (0.0, 1.5, 0.001);
+    masterSlider.setValue (1.0, juce::dontSendNotification);
+    addAndMakeVisible (masterSlider);
+    for (auto* wheel : { &bendSlider, &modSlider })
+    {
+        wheel->setSliderStyle (juce::Slider::LinearVertical);
+        wheel->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        addAndMakeVisible (wheel);
+    }
+    bendSlider.setRange (-1.0, 1.0, 0.001);
+    modSlider.setRange (0.0, 1.0, 0.001);
+    for (auto* label : { &bendLabel, &modLabel })
+    {
+        label->setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (label);
+    }
+
+    // Controls whose commands this version does not carry out yet are shown disabled
+    // rather than doing nothing when clicked.
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &newButton, &audioMidiButton, &saveButton, &openButton, &libraryButton, &soundsButton, &soundUndoButton,
+             &soundRedoButton, &resetPageButton, &uiScaleBox, &holdToggle, &holdSlider, &layerUpButton,
+             &layerDownButton, &addLayerButton, &duplicateButton, &removeButton, &previousFrameButton,
+             &nextFrameButton, &addFrameButton, &removeFrameButton, &masterSlider, &bendSlider, &modSlider,
+             &busSelector, &spoolButton, &orderButton, &pluginsButton })
+        c->setEnabled (false);
+    for (auto& tool : waveTools)
+        tool.setEnabled (false);
+    for (auto& row : layerRowControls)
+        for (auto* c : std::initializer_list<juce::Component*> { &row.name, &row.mute, &row.solo })
+            c->setEnabled (false);
+}
+
+void MainComponent::refreshLayerList()
+{
+    const auto order = engine.layerOrder();
+    for (size_t r = 0; r < layerRowControls.size(); ++r)
+    {
+        auto& row = layerRowControls[r];
+        const bool shown = r < order.size();
+        for (auto* c : std::initializer_list<juce::Component*> { &row.name, &row.mute, &row.solo, &row.meter })
+            c->setVisible (shown);
+        if (! shown)
+            continue;
+
+        const int slot = order[r];
+        const auto& layer = engine.layer (slot);
+        row.name.setButtonText (layer.name);
+        row.name.setToggleState (slot == currentLayer, juce::dontSendNotification);
+        row.mute.setToggleState (layer.muted.load(), juce::dontSendNotification);
+        row.solo.setToggleState (layer.soloed.load(), juce::dontSendNotification);
+    }
+    layerNameLabel.setText (engine.layer (currentLayer).name, juce::dontSendNotification);
+}
+
+void MainComponent::refreshLiveViews()
+{
+    for (int slot : engine.layerOrder())
+    {
+        auto& layer = engine.layer (slot);
+        const bool edited = slot == currentLayer;
+        drainInto (layer.synth.scopeFeed, edited ? &layerScopeBefore : nullptr, scratch);
+        drainInto (layer.scopeFeed, edited ? &layerScopeAfter : nullptr, scratch);
+    }
+    drainInto (engine.preMasterFeed, &preMasterScope, scratch);
+    drainInto (engine.postMasterFeed, &masterScope, scratch);
+
+    keyboard.refreshSounding();
+
+    const auto& edited = engine.layer (currentLayer);
+    layerMeter.setLevels (edited.peak.load(), edited.rms.load());
+    masterMeter.setLevels (engine.postMasterPeak.load(), engine.postMasterRms.load());
+    const auto order = engine.layerOrder();
+    for (size_t r = 0; r < order.size() && r < layerRowControls.size(); ++r)
+    {
+        const auto& layer = engine.layer (order[r]);
+        layerRowControls[r].meter.setLevels (layer.peak.load(), layer.rms.load());
+    }
+}

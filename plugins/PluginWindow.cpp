@@ -1,0 +1,31 @@
+#include "plugins/PluginWindow.h"
+#include "plugins/PluginParameterEditor.h"
+
+PluginWindow::PluginWindow (juce::AudioProcessor& p, const juce::String& title, std::function<void()> closeAction)
+    : juce::DocumentWindow (title, pluginWindowColour, juce::DocumentWindow::closeButton, true),
+      processor (p),
+      onClose (std::move (closeAction))
+{
+    setUsingNativeTitleBar (true);
+
+    juce::AudioProcessorEditor* editor = processor.hasEditor() ? processor.createEditorIfNeeded() : nullptr;
+    if (editor == nullptr)
+        editor = new PluginParameterEditor (processor);
+
+    setContentOwned (editor, true);
+    setResizable (editor->isResizable(), false);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+}
+
+PluginWindow::~PluginWindow()
+{
+    // The editor tells its processor it is going; it must do so before the window's parts.
+    clearContentComponent();
+}
+
+void PluginWindow::closeButtonPressed()
+{
+    if (onClose != nullptr)
+        onClose();
+}

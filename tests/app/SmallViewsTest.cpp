@@ -1,0 +1,175 @@
+// The scope, the level meter and the recording view, painted off screen and read back by
+// pixels, and the recording view driven by mouse events.
+#include <gtest/gtest.h>
+#include <cmath>
+#include "app/LevelMeter.h"
+#include "app/RecordingView.h"
+#include "app/Scope.h"
+
+namespace
+{
+juce::Colour pixelAt (juce::Component& c, int x, int y)
+{
+    return c.createComponentSnapshot (c.getLocalBounds()).getPixelAt (x, y);
+}
+
+bool isGreenTrace (juce::Colour c)
+{
+    return c.getGreen() > 150 && c.getRed() < 160 && c.getBlue() < 190;
+}
+
+int greenPixelsInRow (const juce::Image& image, int y)
+{
+    int count = 0;
+    for (int x = 1; x < image.getWidth() - 1; ++x)
+        count += isGreenTrace (image.getPixelAt (x, y)) ? 1 : 0;
+    return count;
+}
+
+juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> p)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
+}
+
+std::unique_ptr<AudioData> rampRecording (int samples)
+{
+    auto data = std::make_unique<AudioData>();
+    data->buffer.setSize (2, samples);
+    for (int i = 0; i < samples; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            data->buffer.setSample (ch, i, std::sin (0.05f * (float) i) * 0.5f);
+    data->sampleRate = 1000.0;
+    data->name = "take";
+    return data;
+}
+} // namespace
+
+TEST (Scope, SilenceShowsTheNewestSamplesAndAHalfScaleSineFillsTheHeight)
+{
+    Scope scope;
+    scope.setBounds (0, 0, 300, 100);
+    EXPECT_EQ (scope.triggerIndex(), 3071);
+
+    // Silence: the trace lies on the centre line.
+    auto image = scope.createComponentSnapshot (scope.getLocalBounds());
+    EXPECT_GT (greenPixelsInRow (image, 50), 250);
+
+    // A sine of 0.5 amplitude is doubled to full scale, so it touches both edges; the
+    // trace starts at a rising zero crossing.
+    std::vector<float> sine (4096);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * std::sin (juce::MathConstants<float>::twoPi * (float) i / 100.0f + 1.0f);
+    scope.pushSamples (sine.data(), (int) sine.size());
+    const int start = scope.triggerIndex();
+    EXPECT_LE (start, 3071);
+    EXPECT_GE (start, 3071 - 100);
+    EXPECT_GE (sine[(size_t) start], 0.0f);
+    EXPECT_LT (sine[(size_t) start - 1], 0.0f);
+
+    image = scope.createComponentSnapshot (scope.getLocalBounds());
+    EXPECT_GT (greenPixelsInRow (image, 1), 0) << "touches the top";
+    EXPECT_GT (greenPixelsInRow (image, 98), 0) << "touches the bottom";
+
+    scope.clear();
+    EXPECT_EQ (scope.triggerIndex(), 3071);
+}
+
+TEST (LevelMeter, HoldFallsHalfADecibelAnUpdateAndTurnsRedOnlyAboveMinusPointOne)
+{
+    LevelMeter meter;
+    meter.setBounds (0, 0, 44, 200);
+    meter.setLevels (0.0f, 0.0f);
+    EXPECT_FLOAT_EQ (meter.peakDb, -100.0f);
+    EXPECT_EQ (meter.holdText(), "-inf");
+
+    meter.setLevels (1.0f, 0.5f);   // a 0 dB peak
+    EXPECT_EQ (meter.holdText(), "0.0");
+    for (const char* expected : { "-0.5", "-1.0", "-1.5" })
+    {
+        meter.setLevels (0.0f, 0.0f);
+        EXPECT_EQ (meter.holdText(), expected);
+    }
+    // A peak above the falling hold takes it over.
+    meter.setLevels (juce::Decibels::decibelsToGain (-1.2f), 0.0f);
+    EXPECT_NEAR (meter.holdDb, -1.2f, 0.001f);
+
+    // The hold line of an upright 44 x 200 meter: the column is 174 px, its top at y = 4.
+    struct Case { float holdDb; juce::uint32 colour; };
+    const Case cases[] = { { -0.1f, 0xffffff00 }, { -0.09f, 0xffff0000 }, { 0.0f, 0xffff0000 }, { -0.5f, 0xffffff00 } };
+    for (const auto& c : cases)
+    {
+        meter.holdDb = c.holdDb;
+        meter.levelDb = -100.0f;
+        // The 2 px line starts part way into a pixel row; the row after is wholly inside it.
+        const int lineY = (int) std::floor (4.0f + 174.0f * (-c.holdDb / 60.0f)) + 1;
+        EXPECT_EQ (pixelAt (meter, 22, lineY).getARGB(), c.colour) << c.holdDb;
+    }
+
+    // The bar rises from the bottom of the column in green to the level.
+    meter.levelDb = -30.0f;
+    meter.holdDb = -30.0f;
+    const auto image = meter.createComponentSnapshot (meter.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (22, 170).getARGB(), 0xff3fbf6a);
+    EXPECT_EQ (image.getPixelAt (22, 60).getARGB(), 0xff101215);
+}
+
+TEST (RecordingView, TheMarkMovesOnlyInTheOverviewBand)
+{
+    RecordingView view;
+    view.setBounds (0, 0, 400, 200);
+    int moved = -1;
+    view.onMarkMoved = [&] (int m) { moved = m; };
+
+    // Without a recording nothing moves and the view asks for one.
+    view.mouseDown (pressAt (view, { 100.0f, 50.0f }));
+    EXPECT_EQ (moved, -1);
+
+    const auto recording = rampRecording (1000);
+    view.recording = recording.get();
+    view.mouseDown (pressAt (view, { 200.0f, 50.0f }));
+    EXPECT_EQ (view.mark, 500);
+    EXPECT_EQ (moved, 500);
+
+    // The overview band ends 4 px below 55% of the height (y 114): a press in the
+    // close-up below moves nothing, nor does a drag past either side.
+    struct Case { juce::Point<float> at; int mark; };
+    const Case cases[] = { { { 100.0f, 115.0f }, 500 }, { { 100.0f, 180.0f }, 500 }, { { 400.0f, 50.0f }, 500 },
+                           { { -1.0f, 50.0f }, 500 }, { { 100.0f, -5.0f }, 500 }, { { 100.0f, -4.0f }, 250 },
+                           { { 399.0f, 113.0f }, 997 } };
+    for (const auto& c : cases)
+    {
+        view.mouseDrag (pressAt (view, c.at));
+        EXPECT_EQ (view.mark, c.mark) << c.at.toString();
+    }
+}
+
+TEST (RecordingView, TheCloseUpFollowsTheMarkOrTheChosenCycles)
+{
+    RecordingView view;
+    view.setBounds (0, 0, 400, 200);
+    const auto recording = rampRecording (20000);
+    view.recording = recording.get();
+    view.mark = 300;
+    EXPECT_DOUBLE_EQ (view.closeUpStart(), 300.0);
+    EXPECT_DOUBLE_EQ (view.closeUpLength(), 2048.0);
+
+    view.cycleStart = 1000;
+    view.cyclePeriod = 125.6;
+    view.cycleCount = 1;
+    EXPECT_DOUBLE_EQ (view.closeUpStart(), 1000.0 - 62.8);
+    EXPECT_DOUBLE_EQ (view.closeUpLength(), 4 * 125.6);   // at least four periods
+    view.cycleCount = 20;
+    EXPECT_DOUBLE_EQ (view.closeUpLength(), 12 * 125.6);  // at most twelve
+
+    // The close-up is painted below the overview in its own grey, the overview band of
+    // the chosen cycles in light blue.
+    const auto image = view.createComponentSnapshot (view.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (3, 195).getARGB(), 0xff22262d);
+    const auto band = image.getPixelAt ((int) (1000.0 / 20000.0 * 400.0) + 3, 2);
+    EXPECT_GT (band.getBlue(), band.getRed());
+
+    view.recording = nullptr;
+    EXPECT_EQ (pixelAt (view, 3, 195).getARGB(), 0xff101215);
+}

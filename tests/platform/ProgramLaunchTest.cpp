@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include "platform/ProgramLaunch.h"
+#include "platform/UpdateFolders.h"
+#include "tests/support/TestSoundFiles.h"
+
+namespace
+{
+// Waits for a file that a started program writes.
+juce::String waitForText (const juce::File& file)
+{
+    for (int i = 0; i < 300 && ! file.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+    juce::Thread::sleep (50);
+    return file.loadFileAsString();
+}
+} // namespace
+
+TEST (ProgramLaunch, ArgumentsArriveAsTheyAreWithNoShellBetween)
+{
+    testsound::ScratchFolder scratch;
+    const auto record = scratch.file ("arguments.txt");
+    const auto program = scratch.file ("record me.sh");
+    program.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '" + record.getFullPathName() + "'; done\n",
+                             false, false, "\n");
+    ASSERT_TRUE (makeOwnerExecutable (program));
+
+    ASSERT_TRUE (startProgram (program, { "/SILENT", "two words", "$(touch hacked)", "`touch hacked`;" }));
+    EXPECT_EQ (waitForText (record), "[/SILENT][two words][$(touch hacked)][`touch hacked`;]");
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("hacked").exists());
+
+    EXPECT_FALSE (startProgram (scratch.file ("missing"), {}));
+    const auto notExecutable = scratch.file ("plain.sh");
+    notExecutable.replaceWithText ("#!/bin/sh\n", false, false, "\n");
+    chmod (notExecutable.getFullPathName().toRawUTF8(), 0600);
+    EXPECT_FALSE (startProgram (notExecutable, {})) << "a program the system refuses is reported";
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "updater/Updater.h"
+
+// The installer's download: a thread with a progress window and a Cancel button. It
+// makes a private folder for the file, copies the stream into it and checks the size and
+// the SHA-256 digest the release list gave; the result goes to `finishDownload`.
+class Updater::Download : public juce::ThreadWithProgressWindow
+{
+public:
+    // `previousFolder` is the last download's folder, removed before this one starts.
+    Download (juce::WeakReference<Updater> updater, ReleaseInfo release, juce::File previousFolder,
+              juce::File downloadParent, juce::int64 maxBytesWithoutSize);
+    ~Download() override;
+
+    void run() override;
+    // Message thread, once the thread has ended.
+    void threadComplete (bool userPressedCancel) override;
+
+    const ReleaseInfo release;
+    juce::File downloadFolder;     // the private folder made for this download
+    juce::String installerFile;    // empty until run has chosen the file
+    juce::String error;            // empty unless run failed
+    bool success = false;
+
+private:
+    // Copies the stream into the installer file; false (with `error` set) when it failed.
+    bool receive (juce::InputStream& stream, juce::int64& received);
+    void verify (juce::int64 received);
+
+    juce::WeakReference<Updater> updater;
+    const juce::File previousFolder, downloadParent;
+    const juce::int64 maxBytesWithoutSize;
+};
