@@ -90,6 +90,16 @@ juce::String firstWindowOf (const RunningProgram& program)
     return windows[0];
 }
 
+// The program started in a home of its own, with the screen's input to itself, and its
+// main window once shown (empty when it did not come in time).
+struct ShownProgram
+{
+    ScreenInputLock screen;
+    TemporaryHome home;
+    RunningProgram program { {}, home.folder, home.environment() };
+    juce::String window = program.started() ? firstWindowOf (program) : juce::String();
+};
+
 // Photographs the window (a few times, in case another program's window passed over it)
 // and compares it with the golden image of that name.
 void expectLooksLike (const juce::String& window, const juce::String& name, juce::Point<int> size)
@@ -126,13 +136,10 @@ TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByC
     if (! haveTools())
         GTEST_SKIP() << "needs the built program, an X display, xdotool and ffmpeg (run under xvfb-run)";
 
-    ScreenInputLock screen;
-    TemporaryHome home;
-    RunningProgram program ({}, home.folder, home.environment());
-    ASSERT_TRUE (program.started());
-
-    const auto window = firstWindowOf (program);
-    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+    ShownProgram shown;
+    ASSERT_TRUE (shown.program.started());
+    const auto window = shown.window;
+    ASSERT_TRUE (window.isNotEmpty()) << shown.program.waitForExit (100).standardError;
 
     // A 1920 x 1080 screen gives the full 1400 x 900 window.
     expectLooksLike (window, "main-window-1400x900-voice", { 1400, 900 });
@@ -202,12 +209,10 @@ TEST (WindowScreenshots, TheVoicePageDrivenByTheMouse)
     MainComponent reference (false);
     reference.setBounds (0, 0, 1400, 900);
 
-    ScreenInputLock screen;
-    TemporaryHome home;
-    RunningProgram program ({}, home.folder, home.environment());
-    ASSERT_TRUE (program.started());
-    const auto window = firstWindowOf (program);
-    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+    ShownProgram shown;
+    ASSERT_TRUE (shown.program.started());
+    const auto window = shown.window;
+    ASSERT_TRUE (window.isNotEmpty()) << shown.program.waitForExit (100).standardError;
     const auto start = photograph (window, screenshotFolder().getChildFile ("voice-start.png"));
 
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.addLayerButton)));
@@ -247,12 +252,10 @@ TEST (WindowScreenshots, TheEffectsPagesDrivenByTheMouse)
     MainComponent reference (false);
     reference.setSize (1400, 900);
 
-    ScreenInputLock screen;
-    TemporaryHome home;
-    RunningProgram program ({}, home.folder, home.environment());
-    ASSERT_TRUE (program.started());
-    const auto window = firstWindowOf (program);
-    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+    ShownProgram shown;
+    ASSERT_TRUE (shown.program.started());
+    const auto window = shown.window;
+    ASSERT_TRUE (window.isNotEmpty()) << shown.program.waitForExit (100).standardError;
 
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[1])));
     reference.showPage (MainComponent::layerEffectsPage);
