@@ -47,6 +47,7 @@ MainComponent::MainComponent (bool isInteractive)
     juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
     buildWindowControls();
+    buildTuningAndCapturePages();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -163,6 +164,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
                     + "\n\nInstall them (and find them under Plugins..., Find plugins), then open the song again.");
 
         rebuildFrequencyTable (tuning, keyFrequencies);
+        tuningPageView.showTuning();
         songFileValue = file;
         const auto order = engine.layerOrder();
         selectLayer (order.empty() ? 0 : order.front());
@@ -188,6 +190,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         {
             tuning = Tuning();
             rebuildFrequencyTable (tuning, keyFrequencies);
+            tuningPageView.showTuning();
             playbackState.startBeat = 0.0;
             selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
             publishSong();
@@ -206,6 +209,9 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         applyScaleText (importScalaFile (file.loadFileAsString(), description));
         return true;
     }
+
+    if (extension == ".mp3" || extension == ".ogg" || extension == ".m4a" || extension == ".aac")
+        return capturePageView.loadCaptureRecording (file);
 
     // Sound files arrive with the pages that use them.
     if (interactive)
@@ -287,21 +293,6 @@ void MainComponent::launchFileChooser (bool save, const juce::String& title, con
             // openSongOrMedia has said why.
         }
     });
-}
-
-void MainComponent::applyScaleText (const juce::String& text)
-{
-    Tuning parsed = tuning;
-    parsed.scale = text;
-    if (parseScaleText (parsed))
-        tuning = parsed;
-    else
-        tuning.error = parsed.error;
-
-    if (tuning.error.isEmpty())
-        rebuildFrequencyTable (tuning, keyFrequencies);
-    keyboard.layoutKeys();
-    keyboard.repaint();
 }
 
 //==============================================================================
@@ -420,6 +411,7 @@ void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int star
 
     renderPlaybackBlock (engine, playbackState, blockMidi, trackMidiBuffers, keysTarget.load(), buffer, start,
                          numSamples, sampleRate);
+    capturePageView.playback().mixInto (buffer, start, numSamples, sampleRate);
 }
 
 void MainComponent::renderBlockOffline (juce::AudioBuffer<float>& buffer, int start, int numSamples)
@@ -467,6 +459,7 @@ void MainComponent::applyAutomation (double beat) noexcept
 //==============================================================================
 void MainComponent::timerCallback()
 {
+    capturePageView.refreshLive();
     engine.ensureSpoolTapes();
     refreshLiveViews();
 }

@@ -10,6 +10,7 @@
 #include "app/ExportMenu.h"
 #include "app/LevelMeter.h"
 #include "app/LiveMidiInput.h"
+#include "app/MainCaptureHost.h"
 #include "app/MainLayout.h"
 #include "app/Scope.h"
 #include "app/SorvelinLook.h"
@@ -21,6 +22,7 @@
 #include "model/Song.h"
 #include "model/Tuning.h"
 #include "pages/ControlBinding.h"
+#include "pages/TuningPage.h"
 #include "updater/Updater.h"
 
 // The content of the main window and the hub of the program: it owns the sound engine,
@@ -248,6 +250,20 @@ public:
 
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
+
+    // The Tuning and Capture pages, laid out in the page area's lower 216 px.
+    TuningPage tuningPageView { tuning, keyFrequencies, keyboard };
+    MainCaptureHost captureHost { *this };
+    CapturePage capturePageView { captureHost };
+    void buildTuningAndCapturePages();
+    // Opens the window's file chooser and hands the chosen file over.
+    void chooseFileToOpen (const juce::String& title, const juce::String& patterns,
+                           std::function<void (const juce::File&)> opened);
+    // The wave frame the wave editor shows, a sound undo step of the edited layer, and the
+    // refresh of what shows the edited layer's sound, as the pages ask for them.
+    int shownWaveFrame() const;
+    void soundUndoStep (const juce::String& key);
+    void refreshEditedSound();
 
     // The settings file's place and options.
     static juce::PropertiesFile::Options settingsOptions();

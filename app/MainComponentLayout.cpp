@@ -204,6 +204,8 @@ void MainComponent::resized()
     layout.effectPanels = juce::Rectangle<int>::leftTopRightBottom (layout.waveEditor.getX(), upper.getY(), meterRight,
                                                                     juce::jmax (upper.getY(), headerRow.getY() - 4));
     layout.lowerPages = pageArea.withTop (juce::jmax (pageArea.getY(), pageArea.getBottom() - lowerPageHeight));
+    tuningPageView.setBounds (layout.lowerPages);
+    capturePageView.setBounds (layout.lowerPages);
 
     // Panels over the window.
     layout.libraryPanel = { 0, 44, width, juce::jmax (0, getHeight() - 44) };
@@ -282,8 +284,8 @@ void MainComponent::paint (juce::Graphics& g)
     }
 }
 
-std::vector<juce::Component*> MainComponent::tuningPageComponents() { return {}; }
-std::vector<juce::Component*> MainComponent::capturePageComponents() { return {}; }
+std::vector<juce::Component*> MainComponent::tuningPageComponents() { return { &tuningPageView }; }
+std::vector<juce::Component*> MainComponent::capturePageComponents() { return { &capturePageView }; }
 std::vector<juce::Component*> MainComponent::sequencerPageComponents() { return {}; }
 
 void MainComponent::showPage (int n)

@@ -254,6 +254,13 @@ void TuningPage::resetTuning()
     refreshTuningStatus();
 }
 
+void TuningPage::showTuning()
+{
+    presetBox.setSelectedId (0, juce::dontSendNotification);
+    scaleBox.setText (tuning.scale, false);
+    refreshTuningStatus();
+}
+
 void TuningPage::selectRetuneKey (int key)
 {
     keyboard.pickedKey = juce::jlimit (0, 127, key);

@@ -27,6 +27,8 @@ public:
     void refreshTuningStatus();
     // The retune block shows the picked key (or asks for one).
     void refreshRetuneKey();
+    // Shows a tuning that replaced the page's (an opened song's): its scale text, knobs and status.
+    void showTuning();
     // Back to a piano's tuning.
     void resetTuning();
     // Picks a key for retuning as a click on the keyboard strip does (clamped to 0..127).
