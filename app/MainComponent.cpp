@@ -48,6 +48,7 @@ MainComponent::MainComponent (bool isInteractive)
     addAndMakeVisible (keyboard);
     buildWindowControls();
     buildTuningAndCapturePages();
+    buildVoicePanels();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -412,6 +413,7 @@ void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int star
     renderPlaybackBlock (engine, playbackState, blockMidi, trackMidiBuffers, keysTarget.load(), buffer, start,
                          numSamples, sampleRate);
     capturePageView.playback().mixInto (buffer, start, numSamples, sampleRate);
+    previewPlayer.addTo (buffer, start, numSamples);
 }
 
 void MainComponent::renderBlockOffline (juce::AudioBuffer<float>& buffer, int start, int numSamples)

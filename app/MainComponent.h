@@ -15,7 +15,11 @@
 #include "app/Scope.h"
 #include "app/SorvelinLook.h"
 #include "editors/KeyboardView.h"
+#include "engine/playback/PreviewPlayer.h"
 #include "engine/playback/SongPlayer.h"
+#include "files/Previews.h"
+#include "panels/LibraryPanel.h"
+#include "panels/SoundsPanel.h"
 #include "engine/SoundEngine.h"
 #include "engine/export/SoundInRecording.h"
 #include "model/KeyFrequencyTable.h"
@@ -264,6 +268,26 @@ public:
     int shownWaveFrame() const;
     void soundUndoStep (const juce::String& key);
     void refreshEditedSound();
+
+    // The voice library and sounds panels, and the one preview both play through (added
+    // on top of every block).
+    PreviewPlayer previewPlayer;
+    Previews previews { previewPlayer, [this] (const juce::String& path, juce::String& error) { return getCachedAudio (path, error); } };
+    LibraryPanel libraryPanel;
+    SoundsPanel soundsPanel;
+    juce::String lastVoiceMessage;   // the last "Not saved" text, empty after a good save
+    void buildVoicePanels();
+    // Shows or hides a side panel with its header toggle; hiding stops the preview.
+    void showSidePanel (juce::Component& panel, juce::Button& toggle, bool shown);
+    void previewSound (const juce::File& file);
+    void previewVoice (const LibraryVoice& voice);
+    // The demo script's picks: the voice or sound of that name selected and heard.
+    bool pickLibraryVoice (const juce::String& name);
+    bool pickSound (const juce::String& name);
+    void addVoiceAsLayer (const LibraryVoice& voice);
+    void replaceLayerWithVoice (const LibraryVoice& voice);
+    void showSaveVoiceDialog();
+    bool saveLayerAsVoice (const juce::String& name, const juce::String& category, const juce::String& description);
 
     // The settings file's place and options.
     static juce::PropertiesFile::Options settingsOptions();

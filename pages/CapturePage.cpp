@@ -260,6 +260,24 @@ bool CapturePage::useRecordingAsSample()
     return true;
 }
 
+bool CapturePage::useFileAsSample (const juce::File& file)
+{
+    if (! loadCaptureRecording (file))
+        return false;
+    const int length = captureRecording.buffer.getNumSamples();
+    const float* samples = captureRecording.buffer.getReadPointer (0);
+    const float threshold = 0.05f * captureRecording.buffer.getMagnitude (0, 0, length);
+    int first = length - 1;
+    for (int i = 0; i < length; ++i)
+        if (std::abs (samples[i]) >= threshold)
+        {
+            first = i;
+            break;
+        }
+    analysePitchAtCursor (first);
+    return useRecordingAsSample();
+}
+
 void CapturePage::refreshLive()
 {
     if (host.inputCaptureArmed())

@@ -58,6 +58,10 @@ public:
     bool captureOneCycle();
     bool captureWavetable();
     bool useRecordingAsSample();
+    // A sound file as the edited layer's sample: loaded as the recording and used from its
+    // first sample that reaches 5% of its peak. False (the reason in the status) when it
+    // cannot be read or gives no sample.
+    bool useFileAsSample (const juce::File& file);
     // Once a tick: the recording's progress and the play position.
     void refreshLive();
     // Where the overview shows a time of the recording, in this page's coordinates.
