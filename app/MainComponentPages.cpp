@@ -64,7 +64,7 @@ void MainComponent::chooseFileToOpen (const juce::String& title, const juce::Str
 
 int MainComponent::shownWaveFrame() const
 {
-    return 0;
+    return shownFrameIndex;
 }
 
 void MainComponent::soundUndoStep (const juce::String&)

@@ -2,24 +2,57 @@
 #include <iostream>
 #include "app/CommandLine.h"
 #include "app/MainComponent.h"
+#include "app/MainRecorderHost.h"
 #include "app/MainWindowSize.h"
 #include "app/ProbeReport.h"
+#include "app/SorvelinLook.h"
+#include "app/StartPanel.h"
 #include "app/Version.h"
 #include "platform/DisplayCheck.h"
 #include "plugins/PluginHost.h"
 #include "platform/RunningMarker.h"
+#include "platform/SystemFolders.h"
+#include "recorder/Recorder.h"
+#include "recorder/RecordingFiles.h"
 #include "resources/ProgramIcon.h"
 
 namespace
 {
-// The return value of a mode this build does not have yet (the script mode keeps 1 and
-// 2 for a failed recording and an unreadable script).
+// The return value of a mode this build does not have yet (the script mode uses 1 for a
+// failed recording and 2 for a script that cannot be used).
 constexpr int modeNotAvailable = 3;
+constexpr int recordingFailed = 1;
+constexpr int scriptUnusable = 2;
 constexpr int noDisplay = 4;
+// The return value of a report or picture that could not be written.
+constexpr int notWritten = 1;
+
+// Writes the image as a PNG file through a temporary file that replaces the target.
+bool writePng (const juce::Image& image, const juce::File& target)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk())
+            return false;
+        juce::PNGImageFormat png;
+        if (! png.writeImageToStream (image, out))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
 } // namespace
+
+SorvelinApplication::SorvelinApplication() = default;
 
 SorvelinApplication::~SorvelinApplication()
 {
+    recorder = nullptr;
+    recorderHost = nullptr;
+    windowlessMain = nullptr;
     mainWindow = nullptr;
 }
 
@@ -36,7 +69,7 @@ void SorvelinApplication::initialise (const juce::String&)
     if (optionValueAfter (args, "--probe").isNotEmpty())
         return runProbe (args);
     if (optionValueAfter (args, "--startshot").isNotEmpty())
-        return runStartShot();
+        return runStartShot (args);
     if (optionValueAfter (args, "--script").isNotEmpty())
         return runScript (args);
     startNormally (args);
@@ -44,6 +77,9 @@ void SorvelinApplication::initialise (const juce::String&)
 
 void SorvelinApplication::shutdown()
 {
+    recorder = nullptr;
+    recorderHost = nullptr;
+    windowlessMain = nullptr;
     mainWindow = nullptr;
     // After the main window, whose plugins close their windows through the host.
     PluginHost::shutdown();
@@ -51,8 +87,17 @@ void SorvelinApplication::shutdown()
 
 void SorvelinApplication::systemRequestedQuit()
 {
-    // Nothing can be left unsaved yet (no editing page exists), so the program quits at once.
-    quit();
+    // A recording's window holds nothing of the user's: it closes without asking.
+    if (recorder != nullptr)
+        return quit();
+    auto* content = mainWindow != nullptr ? dynamic_cast<MainComponent*> (mainWindow->getContentComponent()) : nullptr;
+    if (content == nullptr)
+    {
+        quit();
+        return;
+    }
+    // Unsaved work is offered for saving first; Cancel keeps the program running.
+    content->askSaveChanges ([] { juce::JUCEApplication::quit(); });
 }
 
 void SorvelinApplication::refuseMode (const juce::String& why)
@@ -65,20 +110,86 @@ void SorvelinApplication::refuseMode (const juce::String& why)
 void SorvelinApplication::runProbe (const juce::StringArray& args)
 {
     const auto audioFile = resolveAgainstWorkingDirectory (optionValueAfter (args, "--probe"));
-    writeProbeReport (audioFile, probeTimeFromArguments (args));
+    if (! writeProbeReport (audioFile, probeTimeFromArguments (args)))
+    {
+        std::cerr << "Sorvelin: could not write the report " << probeReportFile (audioFile).getFullPathName() << std::endl;
+        setApplicationReturnValue (notWritten);
+    }
     quit();
 }
 
-void SorvelinApplication::runStartShot()
+void SorvelinApplication::runStartShot (const juce::StringArray& args)
 {
-    refuseMode ("Sorvelin: --startshot cannot run yet: this version has no start panel to photograph.");
+    const auto target = resolveAgainstWorkingDirectory (optionValueAfter (args, "--startshot"));
+    const auto last = optionValueAfter (args, "--last");
+
+    SorvelinLook look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    bool written = false;
+    {
+        StartPanel panel (last.isNotEmpty() ? resolveAgainstWorkingDirectory (last) : juce::File(), userDocumentsFolder(),
+                          autosaveFile());
+        written = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), target);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    if (! written)
+    {
+        std::cerr << "Sorvelin: could not write the picture " << target.getFullPathName() << std::endl;
+        setApplicationReturnValue (notWritten);
+    }
+    quit();
 }
 
 void SorvelinApplication::runScript (const juce::StringArray& args)
 {
-    const auto settings = recorderSettingsFromArguments (args);
-    refuseMode ("Sorvelin: --script cannot run yet: this version has no demo recorder, so "
-                + settings.scriptFile.getFullPathName() + " was not played and no video was made.");
+    auto settings = recorderSettingsFromArguments (args);
+    if (const auto why = refusedOutputReason (settings.videoFile); why.isNotEmpty())
+    {
+        std::cerr << "Sorvelin: " << why << std::endl;
+        setApplicationReturnValue (scriptUnusable);
+        quit();
+        return;
+    }
+    const auto logFile = settings.videoFile.withFileExtension ("log");
+
+    // The filmed copy of the window: no device, no settings file, no timer of its own.
+    auto content = std::make_unique<MainComponent> (false);
+    auto* main = content.get();
+    if (windowDisplayAvailable())
+        mainWindow = std::make_unique<MainWindow> (getApplicationName() + " (recording)", std::move (content));
+    else
+        windowlessMain = std::move (content);
+    if (const auto size = sizeFromArguments (args))
+        main->setSize (size->x, size->y);
+    else if (mainWindow == nullptr)
+        main->setSize (1400, 900);
+
+    recorderHost = std::make_unique<MainRecorderHost> (*main);
+    recorder = std::make_unique<Recorder> (*recorderHost, std::move (settings));
+    recorder->onFinished = [this, logFile] (bool ok, juce::String& log)
+    {
+        juce::MessageManager::callAsync ([this, logFile, log, ok] { endScript (logFile, log, ok ? 0 : recordingFailed); });
+    };
+
+    juce::String error;
+    if (! recorder->loadScript (error))
+    {
+        std::cerr << "Sorvelin: script error: " << error << std::endl;
+        return endScript (logFile, "script error: " + error + "\n", scriptUnusable);
+    }
+    if (! recorder->start (error))
+    {
+        std::cerr << "Sorvelin: " << error << std::endl;
+        return endScript (logFile, "could not record: " + error + "\n", recordingFailed);
+    }
+}
+
+void SorvelinApplication::endScript (const juce::File& logFile, const juce::String& log, int exitCode)
+{
+    logFile.replaceWithText (log.replace ("\r\n", "\n").replace ("\n", "\r\n"));
+    setApplicationReturnValue (exitCode);
+    quit();
 }
 
 void SorvelinApplication::startNormally (const juce::StringArray& args)
@@ -96,12 +207,15 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
 
     if (const auto file = firstExistingFileArgument (args))
     {
-        content->openSongOrMedia (*file);
+        if (! content->openSongOrMedia (*file))
+            content->showAlert (juce::MessageBoxIconType::WarningIcon, "Open failed",
+                                "Could not read " + file->getFullPathName());
         return;
     }
 
     // "--update" checks at once and installs a newer release without asking.
     if (args.contains ("--update"))
+    {
         juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (mainWindow.get())]
                                          {
                                              if (window == nullptr)
@@ -112,6 +226,15 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
                                                  main->updater->startUpdateCheck (false);
                                              }
                                          });
+        return;
+    }
+
+    juce::Component::SafePointer<MainComponent> safe (content);
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr)
+            safe->showStartPanel();
+    });
 }
 
 //==============================================================================

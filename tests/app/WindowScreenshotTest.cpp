@@ -37,18 +37,6 @@ juce::File screenshotFolder()
         .getChildFile ("screenshots");
 }
 
-// The window's place on the screen, from xdotool.
-juce::Rectangle<int> windowGeometry (const juce::String& window)
-{
-    juce::String text;
-    if (! runTool ({ "xdotool", "getwindowgeometry", "--shell", window }, &text))
-        return {};
-    juce::StringPairArray values;
-    for (const auto& line : juce::StringArray::fromLines (text))
-        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
-}
-
 // The screen's pixels where the window is, without the mouse pointer.
 juce::Image photograph (const juce::String& window, const juce::File& file)
 {
@@ -67,25 +55,9 @@ juce::Image photograph (const juce::String& window, const juce::File& file)
     return juce::ImageFileFormat::loadFrom (file);
 }
 
-// The share of pixels whose colour differs clearly (more than 32 in a channel). On this
-// system the same window photographs identically; a control moved by a pixel changes a
-// hundred pixels or more, well over the 0.004% allowed.
-double differingShare (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.isNull())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > 32 || std::abs (p.getGreen() - q.getGreen()) > 32
-                || std::abs (p.getBlue() - q.getBlue()) > 32)
-                ++differing;
-        }
-    return (double) differing / (double) (a.getWidth() * a.getHeight());
-}
-
+// On this system the same window photographs identically; a control moved by a pixel
+// changes a hundred pixels or more, well over the 0.004% allowed (colours more than 32
+// apart in a channel count as different).
 constexpr double maximumShare = 0.00004;
 
 // Photographs the window (a few times, in case another program's window passed over it)
@@ -111,7 +83,7 @@ void expectLooksLike (const juce::String& window, const juce::String& name, juce
             ASSERT_TRUE (shot.copyFileTo (golden));
             return;
         }
-        share = differingShare (image, juce::ImageFileFormat::loadFrom (golden));
+        share = differingShare (image, juce::ImageFileFormat::loadFrom (golden), 32);
     }
     std::cout << "[ measured ] " << name << ": " << juce::String (share * 100.0, 3) << "% of the pixels differ" << std::endl;
     EXPECT_LT (share, maximumShare) << name << ": " << juce::String (share * 100.0, 2) << "% of the pixels differ from "
@@ -137,6 +109,18 @@ TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByC
     }
     ASSERT_FALSE (windows.isEmpty()) << program.waitForExit (100).standardError;
     const auto window = windows[0];
+
+    // A start without a file shows the start panel over the window: its "New" closes it.
+    juce::StringArray panel;
+    for (int waited = 0; panel.isEmpty() && waited < 15000; waited += 50)
+    {
+        panel = sorvelinWindows (program.processId(), "^Sorvelin$");
+        juce::Thread::sleep (50);
+    }
+    ASSERT_FALSE (panel.isEmpty());
+    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", panel[0], "481", "81", "click", "1" }));
+    for (int waited = 0; ! sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty() && waited < 5000; waited += 50)
+        juce::Thread::sleep (50);
     juce::Thread::sleep (500);
 
     // A 1920 x 1080 screen gives the full 1400 x 900 window.
