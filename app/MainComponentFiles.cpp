@@ -2,6 +2,7 @@
 // window's file chooser, the saved state and the start panel.
 #include "app/MainComponent.h"
 #include "app/StartPanel.h"
+#include "model/FileText.h"
 #include "engine/analysis/WaveFrameFile.h"
 #include "engine/synth/WaveFrames.h"
 #include "files/MidiExportLayers.h"
@@ -122,7 +123,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
     if (file.hasFileExtension ("scl"))
     {
         juce::String description;
-        applyScaleText (importScalaFile (file.loadFileAsString(), description));
+        applyScaleText (importScalaFile (readTextFile (file), description));
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include "recorder/CursorOverlay.h"
 #include "recorder/RecordingFiles.h"
+#include "model/FileText.h"
 #include "recorder/ScriptText.h"
 
 Recorder::Recorder (RecorderHost& h, RecorderSettings settings)
@@ -41,7 +42,7 @@ bool Recorder::loadScript (juce::String& error)
         return false;
     }
 
-    const auto lines = juce::StringArray::fromLines (scriptFile.loadFileAsString());
+    const auto lines = juce::StringArray::fromLines (readTextFile (scriptFile));
     for (int i = 0; i < lines.size(); ++i)
     {
         const auto tokens = scriptLineTokens (lines[i]);
