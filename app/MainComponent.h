@@ -30,6 +30,7 @@
 #include "model/SongHistory.h"
 #include "model/Tuning.h"
 #include "pages/ControlBinding.h"
+#include "pages/MidiLinkTable.h"
 #include "pages/TuningPage.h"
 #include "recorder/CursorOverlay.h"
 #include "updater/Updater.h"
@@ -366,6 +367,34 @@ public:
     void replaceLayerWithVoice (const LibraryVoice& voice);
     void showSaveVoiceDialog();
     bool saveLayerAsVoice (const juce::String& name, const juce::String& category, const juce::String& description);
+
+    // MIDI controller links and the scripted operations. The link table is published to
+    // whoever applies controllers (copied with the standard atomic shared-pointer load).
+    std::shared_ptr<const MidiLinkTable> linkTable;
+    std::atomic<bool> midiLearnWaiting { false };
+    std::atomic<int> learnedController { -1 };
+    int learnTarget = 0;
+    juce::String learnKey;
+    bool learnEffect = false;
+    juce::String linkMessage;   // "Linked to controller " and the number, after a link
+    void rebuildLinkTable();
+    // One controller message on channel 1, as MIDI input's are handled: learnt while MIDI
+    // learn waits, else through the link table (number and value masked to 0..127).
+    void handleControllerMessage (int controller, int value);
+    // Links the learnt controller to the learn target (one song undo step).
+    void completeMidiLearn();
+    // Links a knob to a controller at once, as its menu and a moved controller would.
+    bool linkControl (const ControlBinding& binding, int controller);
+    bool linkControlByName (const juce::String& name, int controller);
+    // The song's tempo at beat 0 (clamped to 20..400), else a tempo point (one song undo step).
+    void setTempoAt (double beat, double bpm);
+    // The first laid-out key of the keyboard strip that plays the key, in this component's
+    // coordinates; empty when none does.
+    juce::Rectangle<float> keyboardKeyBounds (int key) const;
+    void playKeyboardNote (int key, float velocity);
+    void stopKeyboardNote (int key);
+    // The Hold toggle set without its notification, and every slot held at the slider's frequency.
+    void setHold (bool on);
 
     // The demo recorder's fake pointer and caption; shown only in the recorder's copy.
     CursorOverlay cursorOverlay;
