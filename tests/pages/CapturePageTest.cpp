@@ -228,3 +228,21 @@ TEST (CapturePage, PlayingBackShowsItsPositionAndLaysOutTheColumn)
     EXPECT_EQ (rig.page.wavetableButton.getBounds(), juce::Rectangle<int> (866, 136, 134, 32));
     EXPECT_EQ (rig.page.recordingViewPointAt (0.25), juce::Point<int> (370, 59));
 }
+
+TEST (CapturePage, AnM4aAndAnAacRecordingLoadThroughTheSystemDecoder)
+{
+    if (! testsound::ffmpegAvailable())
+        GTEST_SKIP() << "needs the ffmpeg program to make the files";
+    CaptureRig rig;
+    testsound::ScratchFolder scratch;
+    const auto wav = scratch.file ("source.wav");
+    ASSERT_TRUE (testsound::writeSound (wav, testsound::sines ({ 330.0 }, 48000.0, 48000), 48000.0));
+    for (const char* name : { "voice.m4a", "voice.aac" })
+    {
+        const auto file = scratch.file (name);
+        ASSERT_TRUE (testsound::runFfmpeg ({ "-i", wav.getFullPathName(), "-c:a", "aac", file.getFullPathName() }));
+        ASSERT_TRUE (rig.page.loadCaptureRecording (file)) << name << ": " << rig.page.status.getText();
+        EXPECT_EQ (rig.page.recording().name, name);
+        EXPECT_NEAR (rig.page.pitch().hz, 330.0, 2.0) << name;
+    }
+}
