@@ -23,24 +23,8 @@ SequencerPickers::SequencerPickers (EditorHost& h)
 
     // The lists only notify a change of their selection, so choosing what is already
     // chosen makes no undo step.
-    scaleKeyBox.onChange = [this]
-    {
-        if (beforeScaleEdit)
-            beforeScaleEdit();
-        song().scaleRoot = scaleKeyBox.getSelectedId() - 1;
-        updateScaleButton();
-        if (afterScaleEdit)
-            afterScaleEdit();
-    };
-    scaleTypeBox.onChange = [this]
-    {
-        if (beforeScaleEdit)
-            beforeScaleEdit();
-        song().scaleType = scaleTypeBox.getSelectedId() - 1;
-        updateScaleButton();
-        if (afterScaleEdit)
-            afterScaleEdit();
-    };
+    scaleKeyBox.onChange = [this] { changeScale (song().scaleRoot, scaleKeyBox); };
+    scaleTypeBox.onChange = [this] { changeScale (song().scaleType, scaleTypeBox); };
     chordBox.onChange = [this]
     {
         host.chordType = chordBox.getSelectedId() - 1;
@@ -56,6 +40,16 @@ SequencerPickers::SequencerPickers (EditorHost& h)
 
     scaleButton.onClick = [this] { showScaleChordMenu(); };
     updateScaleButton();
+}
+
+void SequencerPickers::changeScale (int& field, const juce::ComboBox& list)
+{
+    if (beforeScaleEdit)
+        beforeScaleEdit();
+    field = list.getSelectedId() - 1;
+    updateScaleButton();
+    if (afterScaleEdit)
+        afterScaleEdit();
 }
 
 juce::PopupMenu SequencerPickers::scaleChordMenu() const

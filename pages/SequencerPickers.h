@@ -37,6 +37,8 @@ public:
 private:
     EditorHost& host;
     Song& song() const noexcept { return *host.song; }
+    // The song's scale key or type takes the list's choice, as a song edit.
+    void changeScale (int& field, const juce::ComboBox& list);
 };
 
 // The key-play button's text and the keyboard caption: every layer plays the keys, or
