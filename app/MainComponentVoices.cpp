@@ -33,6 +33,10 @@ void MainComponent::showSidePanel (juce::Component& panel, juce::Button& toggle,
 {
     if (! shown)
         previews.stop();
+    else if (&panel == &libraryPanel)
+        libraryPanel.reload();   // voices saved or deleted elsewhere show up
+    else
+        soundsPanel.rescan();
     panel.setBounds (&panel == &libraryPanel ? layout.libraryPanel : layout.soundsPanel);
     panel.setVisible (shown);
     if (shown)

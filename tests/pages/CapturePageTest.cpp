@@ -246,3 +246,19 @@ TEST (CapturePage, AnM4aAndAnAacRecordingLoadThroughTheSystemDecoder)
         EXPECT_NEAR (rig.page.pitch().hz, 330.0, 2.0) << name;
     }
 }
+
+TEST (CapturePage, PaintsTheRecordButtonRedWhileRecordingAndTheCaptureButtonsBlue)
+{
+    CaptureRig rig;
+    rig.page.setCaptureRecording (tone (220.0, 1.0));
+    const juce::Colour red (0xffb84a3a), blue (0xff2f6fa8);
+    auto image = paneltest::snapshot (rig.page);
+    EXPECT_EQ (paneltest::countNear (image, red, rig.page.recordButton.getBounds(), 40), 0);
+    EXPECT_GT (paneltest::countNear (image, blue, rig.page.wavetableButton.getBounds()), 500);
+
+    paneltest::click (rig.page.recordButton);
+    image = paneltest::snapshot (rig.page);
+    EXPECT_GT (paneltest::countNear (image, red, rig.page.recordButton.getBounds(), 40), 500);
+    // The overview draws the recording in its trace colour.
+    EXPECT_GT (paneltest::countNear (image, juce::Colour (0xff7dff9a), rig.page.recordingView.getBounds(), 30), 100);
+}
