@@ -47,6 +47,8 @@ MainComponent::MainComponent (bool isInteractive)
     juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
     buildWindowControls();
+    wireLayerList();
+    wireVoicePage();
     buildTuningAndCapturePages();
     buildVoicePanels();
 
@@ -146,13 +148,6 @@ MainComponent::~MainComponent()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         juce::Typeface::clearTypefaceCache();
     }
-}
-
-void MainComponent::selectLayer (int slot)
-{
-    currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
-    soundInTrack = currentLayer;
-    refreshLayerList();
 }
 
 std::shared_ptr<AudioData> MainComponent::getCachedAudio (const juce::String& path, juce::String& error)

@@ -8,7 +8,7 @@
 Layer& MainCaptureHost::editedLayer() { return owner.engine.layer (owner.currentLayer); }
 int MainCaptureHost::shownWaveFrame() { return owner.shownWaveFrame(); }
 void MainCaptureHost::pushSoundUndo (const juce::String& key) { owner.soundUndoStep (key); }
-void MainCaptureHost::showCapturedFrame (const WaveFrame&) { owner.refreshEditedSound(); }
+void MainCaptureHost::showCapturedFrame (const WaveFrame&) { owner.showWaveFrame (owner.currentFrame); }
 void MainCaptureHost::refreshLayerControls() { owner.refreshEditedSound(); }
 
 bool MainCaptureHost::startInputCapture()
@@ -64,17 +64,17 @@ void MainComponent::chooseFileToOpen (const juce::String& title, const juce::Str
 
 int MainComponent::shownWaveFrame() const
 {
-    return shownFrameIndex;
+    return currentFrame;
 }
 
-void MainComponent::soundUndoStep (const juce::String&)
+void MainComponent::soundUndoStep (const juce::String& key)
 {
-    // The sound undo steps in here once the window keeps one.
+    pushSoundUndo (key);
 }
 
 void MainComponent::refreshEditedSound()
 {
-    refreshLayerList();
+    refreshLayerControls();
 }
 
 void MainComponent::applyScaleText (const juce::String& text)

@@ -6,7 +6,7 @@
 
 void MainComponent::rebuildLinkTable()
 {
-    std::atomic_store (&linkTable, buildMidiLinkTable (song.midiLinks, controlBindings));
+    std::atomic_store (&linkTable, buildMidiLinkTable (song.midiLinks, controls.bindings()));
 }
 
 void MainComponent::handleControllerMessage (int controller, int value)
@@ -51,7 +51,7 @@ bool MainComponent::linkControl (const ControlBinding& binding, int controller)
 bool MainComponent::linkControlByName (const juce::String& name, int controller)
 {
     const auto wanted = name.toLowerCase();
-    for (const auto& binding : controlBindings)
+    for (const auto& binding : controls.bindings())
         if (binding->scriptName == wanted && binding->slider != nullptr)
             return linkControl (*binding, controller);
     return false;
@@ -97,6 +97,5 @@ void MainComponent::stopKeyboardNote (int key)
 void MainComponent::setHold (bool on)
 {
     holdToggle.setToggleState (on, juce::dontSendNotification);
-    for (int slot = 0; slot < SoundEngine::numSlots; ++slot)
-        engine.layer (slot).synth.setSynthHold (holdSlider.getValue(), on);
+    setHoldFrequency();
 }

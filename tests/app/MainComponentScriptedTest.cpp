@@ -2,34 +2,15 @@
 #include "app/MainComponent.h"
 #include "model/LayerParamKeys.h"
 
-namespace
-{
-// A knob bound to a layer setting, as the knob pages make them.
-ControlBinding& addKnob (MainComponent& main, const juce::String& key, int page, double low, double high)
-{
-    auto binding = std::make_unique<ControlBinding>();
-    binding->key = key;
-    binding->scriptName = page == 2 ? "master_" + key : key;
-    binding->busFlag = page == 2;
-    binding->page = page;
-    binding->slider = std::make_unique<juce::Slider>();
-    binding->slider->setRange (low, high);
-    main.controlBindings.push_back (std::move (binding));
-    return *main.controlBindings.back();
-}
-} // namespace
-
 TEST (MainComponentScripted, ControllersFollowTheirLinksByTheKnobsRangeAndMaskedValues)
 {
     MainComponent main (false);
-    addKnob (main, "volume", 0, 0.0, 1.0);
-    auto& toggle = *main.controlBindings.emplace_back (std::make_unique<ControlBinding>());
-    toggle.key = "eq_on";
-    toggle.scriptName = "eq_on";
-    toggle.page = 1;
-    toggle.toggle = std::make_unique<juce::ToggleButton>();
+    const auto* volume = main.controls.find ("volume");
+    ASSERT_NE (volume, nullptr);
+    ASSERT_NE (main.controls.find ("source"), nullptr);
+    ASSERT_EQ (main.controls.find ("source")->slider, nullptr);
 
-    EXPECT_FALSE (main.linkControlByName ("eq_on", 20)) << "a toggle has no knob";
+    EXPECT_FALSE (main.linkControlByName ("source", 20)) << "a choice box has no knob";
     EXPECT_TRUE (main.song.midiLinks.empty());
     ASSERT_TRUE (main.linkControlByName ("VOLUME", 7));
     ASSERT_EQ (main.song.midiLinks.size(), (size_t) 1);
@@ -41,7 +22,8 @@ TEST (MainComponentScripted, ControllersFollowTheirLinksByTheKnobsRangeAndMasked
 
     auto& layer = main.engine.layer (main.currentLayer);
     main.handleControllerMessage (7, 200);
-    EXPECT_NEAR (getLayerParam (layer, "volume"), 72.0 / 127.0, 1e-6) << "200 is masked to 72";
+    EXPECT_NEAR (getLayerParam (layer, "volume"), volume->slider->proportionOfLengthToValue (72.0 / 127.0), 1e-6)
+        << "200 is masked to 72";
     const double before = getLayerParam (layer, "volume");
     main.handleControllerMessage (8, 100);
     EXPECT_EQ (getLayerParam (layer, "volume"), before) << "a controller without a link changes nothing";
