@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
+#include "engine/synth/WaveFrames.h"
 #include "files/VoiceLibrary.h"
 #include "model/LayerParamKeys.h"
 #include "tests/panels/PanelTestSupport.h"
@@ -120,4 +121,31 @@ TEST (MainComponentPages, ASoundUsedAsSampleStartsWhereItFirstGetsLoud)
     EXPECT_NEAR (main.capturePageView.recordingView.mark, 12000, 2);
     EXPECT_EQ (getLayerParam (main.engine.layer (main.currentLayer), "source"), 1.0);
     EXPECT_NE (main.engine.layer (main.currentLayer).sample.load(), nullptr);
+}
+
+TEST (MainComponentPages, AOneCycleCaptureIsASoundUndoStepAndAWavetableIsNot)
+{
+    MainComponent main (false);
+    testsound::ScratchFolder scratch;
+    auto tone = testsound::sines ({ 220.0 }, 48000.0, 96000);
+    for (size_t i = 0; i < tone[0].size(); ++i)
+        tone[0][i] += 0.2f * std::sin (2.0f * juce::MathConstants<float>::pi * 660.0f * (float) i / 48000.0f);
+    const auto file = scratch.file ("reed.wav");
+    ASSERT_TRUE (testsound::writeSound (file, tone, 48000.0));
+    ASSERT_TRUE (main.capturePageView.loadCaptureRecording (file));
+
+    auto& layer = main.engine.layer (main.currentLayer);
+    const auto before = copyWaveFrame (layer.frames, 0);
+    EXPECT_FALSE (main.soundUndo.canUndo());
+    ASSERT_TRUE (main.capturePageView.captureOneCycle());
+    EXPECT_TRUE (main.soundUndo.canUndo());
+    EXPECT_NE (copyWaveFrame (layer.frames, 0), before);
+    main.undoRedoSound (false);
+    EXPECT_EQ (copyWaveFrame (layer.frames, 0), before) << "the captured cycle is undone";
+    EXPECT_FALSE (main.soundUndo.canUndo());
+
+    main.capturePageView.framesKnob.setValue (4.0);
+    ASSERT_TRUE (main.capturePageView.captureWavetable()) << main.capturePageView.status.getText();
+    EXPECT_EQ (waveFrameCount (layer.frames), 4);
+    EXPECT_FALSE (main.soundUndo.canUndo()) << "a wavetable capture keeps no step";
 }
