@@ -1,5 +1,6 @@
 #include "editors/StepGrid.h"
 #include "editors/TrackColours.h"
+#include <array>
 #include <cmath>
 
 namespace
@@ -144,14 +145,25 @@ int StepGrid::findNoteOfKey (int pitch, int s) const
     const auto* p = openPattern();
     if (p == nullptr)
         return -1;
-    const double g = step();
     for (size_t i = 0; i < p->notes.size(); ++i)
     {
         const auto& n = p->notes[i];
-        if (n.pitch == pitch && g * s - boundarySlack <= n.start && n.start < g * (s + 1) - boundarySlack)
+        if (n.pitch == pitch && stepOf (n.start) == s)
             return (int) i;
     }
     return -1;
+}
+
+int StepGrid::stepOf (double start) const
+{
+    // The step s with g s - slack <= start < g (s + 1) - slack, rounding mended both ways.
+    const double g = step();
+    auto s = (int) std::floor ((start + boundarySlack) / g);
+    if (start < g * s - boundarySlack)
+        --s;
+    else if (start >= g * (s + 1) - boundarySlack)
+        ++s;
+    return s;
 }
 
 void StepGrid::setCell (int row, int s, bool on, bool accent)
@@ -254,7 +266,11 @@ void StepGrid::visibilityChanged()
 
 void StepGrid::timerCallback()
 {
-    repaint();
+    // Only the playing column moves on its own: a still transport needs no repaint.
+    const bool playing = host->isPlaying && host->isPlaying();
+    if (playing || wasPlaying)
+        repaint();
+    wasPlaying = playing;
 }
 
 void StepGrid::resized()
@@ -307,10 +323,18 @@ void StepGrid::paint (juce::Graphics& g)
     // Which cells are lit, and how loud, looked up once per paint rather than per cell.
     const auto all = rows();
     std::vector<float> lit ((size_t) steps * all.size(), -1.0f);
-    for (size_t r = 0; r < all.size(); ++r)
-        for (int s = 0; s < steps; ++s)
-            if (const int i = findNoteOfKey (all[r].pitch, s); i >= 0)
-                lit[r * (size_t) steps + (size_t) s] = p->notes[(size_t) i].velocity;
+    std::array<int, 128> rowOfPitch;
+    rowOfPitch.fill (-1);
+    for (size_t r = all.size(); r-- > 0;)
+        rowOfPitch[(size_t) all[r].pitch] = (int) r;
+    for (const auto& n : p->notes)
+    {
+        const int r = n.pitch >= 0 && n.pitch < 128 ? rowOfPitch[(size_t) n.pitch] : -1;
+        const int s = stepOf (n.start);
+        auto& cell = lit[(size_t) juce::jmax (0, r) * (size_t) steps + (size_t) juce::jlimit (0, steps - 1, s)];
+        if (r >= 0 && s >= 0 && s < steps && cell < 0.0f)
+            cell = n.velocity;   // the first note of a cell is the one it shows
+    }
 
     const auto colour = trackColour (currentTrack());
     const auto loud = colour.withMultipliedBrightness (1.25f);

@@ -54,12 +54,15 @@ private:
     void timerCallback() override;
     Pattern* openPattern() const;
     int findNoteOfKey (int pitch, int step) const;
+    // The step a note starting at the beat falls in (a hair before a boundary counts as after it).
+    int stepOf (double start) const;
     int currentTrack() const { return host->currentTrack ? host->currentTrack() : 0; }
     double step() const { return host->gridStep > 1e-9 ? host->gridStep : 0.25; }
 
     EditorHost* host;
     int dragMode = 0;          // 0 none, 1 a drag sets cells, 2 a drag clears them
     bool undoPushed = false;   // the current gesture has pushed its undo step
+    bool wasPlaying = false;   // the transport ran at the last tick
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StepGrid)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepGrid)
