@@ -17,6 +17,64 @@ juce::Colour lightened (juce::Colour c)
     auto up = [] (juce::uint8 v) { return (juce::uint8) juce::roundToInt (255.0 - (255.0 - v) * 0.8333333); };
     return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()));
 }
+// A point's ring, drawn once: a lane zoomed out shows thousands of them.
+const juce::Image& pointImage()
+{
+    static const juce::Image image = [] {
+        juce::Image i (juce::Image::ARGB, 14, 14, true);
+        juce::Graphics g (i);
+        const juce::Rectangle<float> dot (2.0f, 2.0f, 10.0f, 10.0f);
+        g.setColour (background);
+        g.fillEllipse (dot);
+        g.setColour (curve);
+        g.drawEllipse (dot, 1.8f);
+        return i;
+    }();
+    return image;
+}
+
+// Adds lines to a path, joining the vertices that fall in one pixel column into one
+// vertical span, so a lane zoomed out to many points a pixel stays cheap to stroke.
+struct ColumnPath
+{
+    explicit ColumnPath (juce::Path& p) : path (p) {}
+
+    void lineTo (float x, float y)
+    {
+        const auto c = (int) std::floor (x);
+        if (count > 0 && c == columnIndex)
+        {
+            low = juce::jmin (low, y);
+            high = juce::jmax (high, y);
+            last = y;
+            ++count;
+            return;
+        }
+        flush();
+        columnIndex = c;
+        columnX = x;
+        firstY = low = high = last = y;
+        count = 1;
+    }
+
+    void flush()
+    {
+        if (count == 1)
+            path.lineTo (columnX, firstY);
+        else if (count > 1)
+        {
+            path.lineTo (columnX, firstY);
+            path.lineTo (columnX, low);
+            path.lineTo (columnX, high);
+            path.lineTo (columnX, last);
+        }
+        count = 0;
+    }
+
+    juce::Path& path;
+    int count = 0, columnIndex = 0;
+    float columnX = 0.0f, firstY = 0.0f, low = 0.0f, high = 0.0f, last = 0.0f;
+};
 } // namespace
 
 AutomationView::AutomationView (EditorHost* h) : host (h)
@@ -406,39 +464,44 @@ void AutomationView::paint (juce::Graphics& g)
 
         if (row != nullptr && ! lane->points.empty())
         {
-            // The line runs through every point; dots are drawn only near the view.
+            // Only the points in view and one beyond each edge are drawn: the lines to those
+            // beyond run on exactly as the whole curve would, so long lanes paint quickly.
             const auto& points = lane->points;
+            const auto byTime = [] (const AutomationPoint& p, double t) { return p.time < t; };
+            auto first = std::lower_bound (points.begin(), points.end(), beatForX (a.getX()) - 1e-9, byTime);
+            auto end = std::lower_bound (first, points.end(), beatForX (a.getRight()) + 1e-9, byTime);
+            if (first != points.begin())
+                --first;
+            if (end != points.end())
+                ++end;
             juce::Path path;
-            path.startNewSubPath (a.getX(), yForValue (points.front().value));
-            float previousY = yForValue (points.front().value);
-            for (const auto& p : points)
+            float previousY = yForValue (first->value);
+            const float startX = first == points.begin() ? a.getX() : xForBeat (first->time);
+            path.startNewSubPath (startX, previousY);
+            ColumnPath column (path);
+            for (auto p = first; p != end; ++p)
             {
-                const float x = xForBeat (p.time), y = yForValue (p.value);
+                const float x = xForBeat (p->time), y = yForValue (p->value);
                 if (row->stepped)
-                    path.lineTo (x, previousY);
-                path.lineTo (x, y);
+                    column.lineTo (x, previousY);
+                column.lineTo (x, y);
                 previousY = y;
             }
-            path.lineTo (a.getRight(), previousY);
+            column.flush();
+            const float endX = end == points.end() ? a.getRight() : xForBeat ((end - 1)->time);
+            path.lineTo (juce::jmax (endX, a.getRight()), previousY);
             auto filled = path;
-            filled.lineTo (a.getRight(), a.getBottom());
-            filled.lineTo (a.getX(), a.getBottom());
+            filled.lineTo (juce::jmax (endX, a.getRight()), a.getBottom());
+            filled.lineTo (startX, a.getBottom());
             filled.closeSubPath();
             g.setColour (curve.withAlpha ((juce::uint8) 0x1f));
             g.fillPath (filled);
             g.setColour (curve);
             g.strokePath (path, juce::PathStrokeType (1.8f));
-            for (const auto& p : points)
-            {
-                const float x = xForBeat (p.time);
-                if (x < a.getX() - 10.0f || x > a.getRight() + 10.0f)
-                    continue;
-                const juce::Rectangle<float> dot (x - 5.0f, yForValue (p.value) - 5.0f, 10.0f, 10.0f);
-                g.setColour (background);
-                g.fillEllipse (dot);
-                g.setColour (curve);
-                g.drawEllipse (dot, 1.8f);
-            }
+            const auto& dot = pointImage();
+            for (auto p = first; p != end; ++p)
+                g.drawImageAt (dot, juce::roundToInt (xForBeat (p->time)) - dot.getWidth() / 2,
+                               juce::roundToInt (yForValue (p->value)) - dot.getHeight() / 2);
         }
 
         const double playhead = host->playheadBeat ? host->playheadBeat() : 0.0;

@@ -230,32 +230,24 @@ TEST (AutomationView, LanesAddedFromTheMenuRemovedAndRememberedPerTrack)
     EXPECT_EQ (items, 28);
     EXPECT_EQ (enabled, 26);
 
-    // Another track shows its own lanes; coming back shows the one chosen there.
-    rig.fake.track = 1;
-    rig.lanes.refreshLanes();
-    EXPECT_EQ (rig.lanes.laneChooser.getSelectedId(), 0);
-    rig.fake.track = 0;
-    rig.lanes.refreshLanes();
-    EXPECT_EQ (rig.lanes.laneChooser.getText(), "Pan");
+    // Switching tracks: what the chooser shows on the track switched to, by id or text.
+    auto shownOn = [&] (int track) {
+        rig.fake.track = track;
+        rig.lanes.refreshLanes();
+        return rig.lanes.laneChooser.getSelectedId();
+    };
+    const auto chooseId = [&] (int id) { rig.lanes.laneChooser.setSelectedId (id, juce::sendNotificationSync); };
 
-    // The tempo lane chosen last follows to a track with nothing remembered.
-    rig.lanes.laneChooser.setSelectedId (AutomationView::tempoItemId, juce::sendNotificationSync);
-    rig.fake.track = 1;
-    rig.lanes.refreshLanes();
-    EXPECT_EQ (rig.lanes.laneChooser.getSelectedId(), AutomationView::tempoItemId);
-    // Choosing a track lane again: a track with nothing remembered shows nothing.
-    rig.fake.track = 0;
-    rig.lanes.refreshLanes();
-    EXPECT_EQ (rig.lanes.laneChooser.getText(), "Song tempo");
-    rig.lanes.laneChooser.setSelectedId (2, juce::sendNotificationSync);
-    rig.fake.track = 1;
-    rig.lanes.refreshLanes();
-    EXPECT_EQ (rig.lanes.laneChooser.getSelectedId(), 0);
+    EXPECT_EQ (shownOn (1), 0);                       // another track's own (no) lanes
+    EXPECT_EQ (shownOn (0), 2);                       // back: the one chosen there, "Pan"
+    chooseId (AutomationView::tempoItemId);
+    EXPECT_EQ (shownOn (1), AutomationView::tempoItemId);   // the tempo lane follows when chosen last
+    EXPECT_EQ (shownOn (0), AutomationView::tempoItemId);   // and track 0 now remembers it
+    chooseId (2);
+    EXPECT_EQ (shownOn (1), 0);                       // a track lane chosen last: nothing there
 
     // Removing a track lane falls back to the first one left.
-    rig.fake.track = 0;
-    rig.lanes.refreshLanes();
-    EXPECT_EQ (rig.lanes.laneChooser.getText(), "Pan");
+    EXPECT_EQ (shownOn (0), 2);
     rig.lanes.removeShownLane();
     ASSERT_EQ (rig.fake.song.lanes[0].size(), 1u);
     EXPECT_EQ (rig.lanes.laneChooser.getText(), "Filter cutoff");
