@@ -340,6 +340,28 @@ void StepGrid::paint (juce::Graphics& g)
     const auto loud = colour.withMultipliedBrightness (1.25f);
     const auto soft = colour.withMultipliedBrightness (0.95f);
     const int lastVisible = juce::jmin (steps, (int) std::ceil ((float) (getWidth() - labelWidth) / cw) + 1);
+    // The four kinds of cell are drawn once, then stamped: rounded corners cost far more
+    // to fill one by one than a copy of their pixels. Scaled up, the stamps are drawn at
+    // the screen's own pixel size so they stay sharp.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const bool stamped = std::abs (scale - 1.0f) < 0.01f;
+    const int stampWidth = juce::jmax (1, (int) std::ceil ((cw - 4.0f) * scale));
+    auto makeStamp = [&] (juce::Colour fill, bool strip) {
+        juce::Image image (juce::Image::ARGB, stampWidth, juce::jmax (1, juce::roundToInt (20.0f * scale)), true);
+        juce::Graphics sg (image);
+        sg.addTransform (juce::AffineTransform::scale (scale));
+        const juce::Rectangle<float> cell (0.0f, 0.0f, juce::jmax (0.0f, cw - 4.0f), 20.0f);
+        sg.setColour (fill);
+        sg.fillRoundedRectangle (cell, 3.0f);
+        if (strip)
+        {
+            sg.setColour (juce::Colours::white);
+            sg.fillRoundedRectangle (cell.withHeight (3.0f), 1.5f);
+        }
+        return image;
+    };
+    const juce::Image stamps[] = { makeStamp (evenBeatCell, false), makeStamp (oddBeatCell, false), makeStamp (soft, false),
+                                   makeStamp (loud, true) };
     for (size_t r = 0; r < all.size(); ++r)
     {
         const int y = headerHeight + rowHeight * (int) r;
@@ -351,26 +373,17 @@ void StepGrid::paint (juce::Graphics& g)
         g.setFont (12.0f);
         g.drawText (all[r].name, juce::Rectangle<int> (8, y, 106, 26), juce::Justification::centredLeft, true);
 
+        g.setOpacity (1.0f);   // images are drawn with the opacity of the colour last set
         for (int s = 0; s < lastVisible; ++s)
         {
             const juce::Rectangle<float> cell ((float) labelWidth + (float) s * cw + 2.0f, (float) y + 3.0f,
                                                juce::jmax (0.0f, cw - 4.0f), 20.0f);
             const float v = lit[r * (size_t) steps + (size_t) s];
-            if (v < 0.0f)
-            {
-                g.setColour ((s / k) % 2 == 0 ? evenBeatCell : oddBeatCell);
-                g.fillRoundedRectangle (cell, 3.0f);
-            }
+            const auto& stamp = v < 0.0f ? ((s / k) % 2 == 0 ? stamps[0] : stamps[1]) : (v > 0.9f ? stamps[3] : stamps[2]);
+            if (stamped)
+                g.drawImageAt (stamp, juce::roundToInt (cell.getX()), y + 3);
             else
-            {
-                g.setColour (v > 0.9f ? loud : soft);
-                g.fillRoundedRectangle (cell, 3.0f);
-                if (v > 0.9f)
-                {
-                    g.setColour (juce::Colours::white);
-                    g.fillRoundedRectangle (cell.withHeight (3.0f), 1.5f);
-                }
-            }
+                g.drawImage (stamp, cell);
             if (playing >= 0.0 && gs * s <= playing && playing < gs * (s + 1))
             {
                 g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));

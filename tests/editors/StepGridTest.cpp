@@ -231,6 +231,12 @@ TEST (StepGrid, PaintsCellsAccentsPlayheadAndTheEmptyHint)
     const auto edge7 = image.getPixelAt ((int) c7.x, (int) c7.y - 10);
     EXPECT_GT (edge6.getBrightness(), edge7.getBrightness() + 0.1f);
 
+    // Painted at twice the size, the cells keep their colours.
+    const auto big = rig.grid.createComponentSnapshot (rig.grid.getLocalBounds(), true, 2.0f);
+    const auto c4 = rig.at (row, 4);
+    EXPECT_EQ (big.getPixelAt ((int) (c4.x * 2), (int) (c4.y * 2 + 8)), colour.withMultipliedBrightness (1.25f));
+    EXPECT_EQ (big.getPixelAt ((int) (c4.x * 2), (int) ((c4.y - 8.5f) * 2)), juce::Colours::white);
+
     rig.fake.host.openPatternId = 0;
     image = rig.grid.createComponentSnapshot (rig.grid.getLocalBounds());
     int grey = 0;
