@@ -1,5 +1,6 @@
 #include "editors/AutomationView.h"
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -33,47 +34,47 @@ const juce::Image& pointImage()
     return image;
 }
 
-// Adds lines to a path, joining the vertices that fall in one pixel column into one
-// vertical span, so a lane zoomed out to many points a pixel stays cheap to stroke.
-struct ColumnPath
+// A curve with more points than pixels, drawn as one vertical span a pixel column: the
+// range of heights the curve passes through in that column. Stroking such a path point by
+// point would cost far more and show nothing more.
+struct CurveColumns
 {
-    explicit ColumnPath (juce::Path& p) : path (p) {}
+    CurveColumns (float left, float right) : first ((int) std::floor (left)), spans ((size_t) juce::jmax (1, (int) std::ceil (right) - first + 1)) {}
 
-    void lineTo (float x, float y)
+    // A straight piece from (x0, y0) to (x1, y1), x0 <= x1.
+    void add (float x0, float y0, float x1, float y1)
     {
-        const auto c = (int) std::floor (x);
-        if (count > 0 && c == columnIndex)
+        const int c0 = juce::jmax (first, (int) std::floor (x0)), c1 = juce::jmin (first + (int) spans.size() - 1, (int) std::floor (x1));
+        for (int c = c0; c <= c1; ++c)
         {
-            low = juce::jmin (low, y);
-            high = juce::jmax (high, y);
-            last = y;
-            ++count;
-            return;
+            auto yAt = [&] (float x) { return x1 - x0 < 1e-6f ? y1 : y0 + (y1 - y0) * (x - x0) / (x1 - x0); };
+            const float ya = yAt (juce::jlimit (x0, x1, (float) c)), yb = yAt (juce::jlimit (x0, x1, (float) c + 1.0f));
+            auto& span = spans[(size_t) (c - first)];
+            span.low = juce::jmin (span.low, ya, yb);
+            span.high = juce::jmax (span.high, ya, yb);
         }
-        flush();
-        columnIndex = c;
-        columnX = x;
-        firstY = low = high = last = y;
-        count = 1;
     }
 
-    void flush()
+    void paint (juce::Graphics& g, float bottom, juce::Colour fill, juce::Colour line, float thickness) const
     {
-        if (count == 1)
-            path.lineTo (columnX, firstY);
-        else if (count > 1)
-        {
-            path.lineTo (columnX, firstY);
-            path.lineTo (columnX, low);
-            path.lineTo (columnX, high);
-            path.lineTo (columnX, last);
-        }
-        count = 0;
+        for (size_t i = 0; i < spans.size(); ++i)
+            if (spans[i].low <= spans[i].high)
+            {
+                const float x = (float) (first + (int) i);
+                g.setColour (fill);
+                g.fillRect (x, spans[i].low, 1.0f, bottom - spans[i].low);
+                g.setColour (line);
+                g.fillRect (x, spans[i].low - thickness / 2.0f, 1.0f, spans[i].high - spans[i].low + thickness);
+            }
     }
 
-    juce::Path& path;
-    int count = 0, columnIndex = 0;
-    float columnX = 0.0f, firstY = 0.0f, low = 0.0f, high = 0.0f, last = 0.0f;
+    struct Span
+    {
+        float low = std::numeric_limits<float>::max();
+        float high = std::numeric_limits<float>::lowest();
+    };
+    int first;
+    std::vector<Span> spans;
 };
 } // namespace
 
@@ -474,30 +475,47 @@ void AutomationView::paint (juce::Graphics& g)
                 --first;
             if (end != points.end())
                 ++end;
-            juce::Path path;
-            float previousY = yForValue (first->value);
             const float startX = first == points.begin() ? a.getX() : xForBeat (first->time);
-            path.startNewSubPath (startX, previousY);
-            ColumnPath column (path);
-            for (auto p = first; p != end; ++p)
+            const float endX = juce::jmax (a.getRight(), end == points.end() ? a.getRight() : xForBeat ((end - 1)->time));
+            if (end - first > (std::ptrdiff_t) a.getWidth())
             {
-                const float x = xForBeat (p->time), y = yForValue (p->value);
-                if (row->stepped)
-                    column.lineTo (x, previousY);
-                column.lineTo (x, y);
-                previousY = y;
+                CurveColumns columns (a.getX(), a.getRight());
+                float x0 = startX, y0 = yForValue (first->value);
+                for (auto p = first; p != end; ++p)
+                {
+                    const float x = xForBeat (p->time), y = yForValue (p->value);
+                    columns.add (x0, y0, x, row->stepped ? y0 : y);
+                    if (row->stepped)
+                        columns.add (x, y0, x, y);
+                    x0 = x;
+                    y0 = y;
+                }
+                columns.add (x0, y0, endX, y0);
+                columns.paint (g, a.getBottom(), curve.withAlpha ((juce::uint8) 0x1f), curve, 1.8f);
             }
-            column.flush();
-            const float endX = end == points.end() ? a.getRight() : xForBeat ((end - 1)->time);
-            path.lineTo (juce::jmax (endX, a.getRight()), previousY);
-            auto filled = path;
-            filled.lineTo (juce::jmax (endX, a.getRight()), a.getBottom());
-            filled.lineTo (startX, a.getBottom());
-            filled.closeSubPath();
-            g.setColour (curve.withAlpha ((juce::uint8) 0x1f));
-            g.fillPath (filled);
-            g.setColour (curve);
-            g.strokePath (path, juce::PathStrokeType (1.8f));
+            else
+            {
+                juce::Path path;
+                float previousY = yForValue (first->value);
+                path.startNewSubPath (startX, previousY);
+                for (auto p = first; p != end; ++p)
+                {
+                    const float x = xForBeat (p->time), y = yForValue (p->value);
+                    if (row->stepped)
+                        path.lineTo (x, previousY);
+                    path.lineTo (x, y);
+                    previousY = y;
+                }
+                path.lineTo (endX, previousY);
+                auto filled = path;
+                filled.lineTo (endX, a.getBottom());
+                filled.lineTo (startX, a.getBottom());
+                filled.closeSubPath();
+                g.setColour (curve.withAlpha ((juce::uint8) 0x1f));
+                g.fillPath (filled);
+                g.setColour (curve);
+                g.strokePath (path, juce::PathStrokeType (1.8f));
+            }
             const auto& dot = pointImage();
             for (auto p = first; p != end; ++p)
                 g.drawImageAt (dot, juce::roundToInt (xForBeat (p->time)) - dot.getWidth() / 2,

@@ -300,4 +300,21 @@ TEST (AutomationView, PaintsTheCurveStepsPointsAndHint)
     EXPECT_EQ (image.getPixelAt ((int) rig.x (6.0), (int) rig.y (0.5)), juce::Colour (0xffff8a3d));
     EXPECT_NE (image.getPixelAt ((int) rig.x (5.0) + 1, (int) rig.y (0.5)), juce::Colour (0xff1b1f25));
     EXPECT_EQ (image.getPixelAt ((int) rig.x (2.0) + 1, (int) rig.y (0.5)), juce::Colour (0xff1b1f25));
+
+    // Zoomed out to several points a pixel, a lane rising from 0.2 to 0.8 is drawn column by
+    // column: the fill below its height, nothing above (at its height the points' rings).
+    rig.addLane (0, "volume");
+    for (int i = 0; i <= 4000; ++i)
+        rig.lane (0, 1).points.push_back ({ i * 0.25, 0.2f + 0.6f * (float) i / 4000.0f });
+    rig.lanes.showLane ("volume");
+    rig.roll.pixelsPerBeat = 1.5;
+    rig.fake.playhead = 0.0;
+    image = rig.lanes.createComponentSnapshot (rig.lanes.getLocalBounds());
+    const double beat = 300.0;
+    const int cx = (int) rig.x (beat) + 1;
+    const double value = 0.2 + 0.6 * beat / 1000.0;
+    const auto empty = image.getPixelAt (cx, (int) rig.y (0.98));   // the beat lines run close here
+    EXPECT_NE (image.getPixelAt (cx, juce::roundToInt (rig.y (value))), empty);
+    EXPECT_EQ (image.getPixelAt (cx, (int) rig.y (value + 0.1)), empty);
+    EXPECT_NE (image.getPixelAt (cx, (int) rig.y (value - 0.1)), empty);
 }
