@@ -50,6 +50,8 @@ MainComponent::MainComponent (bool isInteractive)
     wireLayerList();
     wireVoicePage();
     wireEffectsPages();
+    buildTuningAndCapturePages();
+    buildVoicePanels();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -192,21 +194,6 @@ void MainComponent::loadClipSounds()
         }
 }
 
-void MainComponent::applyScaleText (const juce::String& text)
-{
-    Tuning parsed = tuning;
-    parsed.scale = text;
-    if (parseScaleText (parsed))
-        tuning = parsed;
-    else
-        tuning.error = parsed.error;
-
-    if (tuning.error.isEmpty())
-        rebuildFrequencyTable (tuning, keyFrequencies);
-    keyboard.layoutKeys();
-    keyboard.repaint();
-}
-
 //==============================================================================
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
 {
@@ -326,6 +313,8 @@ void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int star
 
     renderPlaybackBlock (engine, playbackState, blockMidi, trackMidiBuffers, keysTarget.load(), buffer, start,
                          numSamples, sampleRate);
+    capturePageView.playback().mixInto (buffer, start, numSamples, sampleRate);
+    previewPlayer.addTo (buffer, start, numSamples);
 }
 
 void MainComponent::renderBlockOffline (juce::AudioBuffer<float>& buffer, int start, int numSamples)

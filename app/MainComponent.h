@@ -13,20 +13,27 @@
 #include "app/ExportMenu.h"
 #include "app/LevelMeter.h"
 #include "app/LiveMidiInput.h"
+#include "app/MainCaptureHost.h"
 #include "app/ProjectChangeCheck.h"
 #include "app/StallWatch.h"
 #include "app/MainLayout.h"
 #include "app/Scope.h"
 #include "app/SorvelinLook.h"
 #include "editors/KeyboardView.h"
+#include "engine/playback/PreviewPlayer.h"
 #include "engine/playback/ClipStretchCache.h"
 #include "engine/playback/SongPlayer.h"
+#include "files/Previews.h"
+#include "panels/LibraryPanel.h"
+#include "panels/SoundsPanel.h"
 #include "engine/SoundEngine.h"
 #include "engine/export/SoundInRecording.h"
 #include "model/KeyFrequencyTable.h"
 #include "model/Song.h"
 #include "model/SongHistory.h"
 #include "model/Tuning.h"
+#include "pages/MidiLinkTable.h"
+#include "pages/TuningPage.h"
 #include "editors/WaveEditor.h"
 #include "pages/ControlBindings.h"
 #include "pages/SoundUndo.h"
@@ -464,6 +471,68 @@ public:
 
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
+
+    // The Tuning and Capture pages, laid out in the page area's lower 216 px.
+    TuningPage tuningPageView { tuning, keyFrequencies, keyboard };
+    MainCaptureHost captureHost { *this };
+    CapturePage capturePageView { captureHost };
+    void buildTuningAndCapturePages();
+    // Opens the window's file chooser and hands the chosen file over.
+    void chooseFileToOpen (const juce::String& title, const juce::String& patterns,
+                           std::function<void (const juce::File&)> opened);
+    // The wave frame the wave editor shows, a sound undo step of the edited layer, and the
+    // refresh of what shows the edited layer's sound, as the pages ask for them.
+    int shownWaveFrame() const;
+    void soundUndoStep (const juce::String& key);
+    void refreshEditedSound();
+
+    // The voice library and sounds panels, and the one preview both play through (added
+    // on top of every block).
+    PreviewPlayer previewPlayer;
+    Previews previews { previewPlayer, [this] (const juce::String& path, juce::String& error) { return getCachedAudio (path, error); } };
+    LibraryPanel libraryPanel;
+    SoundsPanel soundsPanel;
+    juce::String lastVoiceMessage;   // the last "Not saved" text, empty after a good save
+    void buildVoicePanels();
+    // Shows or hides a side panel with its header toggle; hiding stops the preview.
+    void showSidePanel (juce::Component& panel, juce::Button& toggle, bool shown);
+    void previewSound (const juce::File& file);
+    void previewVoice (const LibraryVoice& voice);
+    // The demo script's picks: the voice or sound of that name selected and heard.
+    bool pickLibraryVoice (const juce::String& name);
+    bool pickSound (const juce::String& name);
+    void addVoiceAsLayer (const LibraryVoice& voice);
+    void replaceLayerWithVoice (const LibraryVoice& voice);
+    void showSaveVoiceDialog();
+    bool saveLayerAsVoice (const juce::String& name, const juce::String& category, const juce::String& description);
+
+    // MIDI controller links and the scripted operations. The link table is published to
+    // whoever applies controllers (copied with the standard atomic shared-pointer load).
+    std::shared_ptr<const MidiLinkTable> linkTable;
+    std::atomic<bool> midiLearnWaiting { false };
+    std::atomic<int> learnedController { -1 };
+    int learnTarget = 0;
+    juce::String learnKey;
+    bool learnEffect = false;
+    juce::String linkMessage;   // "Linked to controller " and the number, after a link
+    void rebuildLinkTable();
+    // One controller message on channel 1, as MIDI input's are handled: learnt while MIDI
+    // learn waits, else through the link table (number and value masked to 0..127).
+    void handleControllerMessage (int controller, int value);
+    // Links the learnt controller to the learn target (one song undo step).
+    void completeMidiLearn();
+    // Links a knob to a controller at once, as its menu and a moved controller would.
+    bool linkControl (const ControlBinding& binding, int controller);
+    bool linkControlByName (const juce::String& name, int controller);
+    // The song's tempo at beat 0 (clamped to 20..400), else a tempo point (one song undo step).
+    void setTempoAt (double beat, double bpm);
+    // The first laid-out key of the keyboard strip that plays the key, in this component's
+    // coordinates; empty when none does.
+    juce::Rectangle<float> keyboardKeyBounds (int key) const;
+    void playKeyboardNote (int key, float velocity);
+    void stopKeyboardNote (int key);
+    // The Hold toggle set without its notification, and every slot held at the slider's frequency.
+    void setHold (bool on);
 
     // The demo recorder's fake pointer and caption; shown only in the recorder's copy.
     CursorOverlay cursorOverlay;

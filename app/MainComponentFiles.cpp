@@ -50,6 +50,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
 
         loadClipSounds();
         rebuildFrequencyTable (tuning, keyFrequencies);
+        tuningPageView.showTuning();
 
         if (! missingPlugins().isEmpty() && interactive)
             showAlert (juce::MessageBoxIconType::WarningIcon, "Plugins missing",
@@ -102,6 +103,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         {
             tuning = Tuning();
             rebuildFrequencyTable (tuning, keyFrequencies);
+            tuningPageView.showTuning();
             openPatternId = 0;
             songHistory.clear();
             soundUndo.clear();
@@ -130,10 +132,10 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         return true;
     }
 
-    // Compressed sounds are recordings for the Capture page, which this window does not
-    // have yet; every other sound becomes the wave frame being drawn.
+    // Compressed sounds are recordings for the Capture page; every other sound becomes the
+    // wave frame being drawn.
     if (file.hasFileExtension ("mp3;ogg;m4a;aac"))
-        return false;
+        return capturePageView.loadCaptureRecording (file);
 
     const auto frame = readSingleCycleFile (file);
     if (! frame.has_value())

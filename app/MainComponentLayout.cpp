@@ -216,6 +216,8 @@ void MainComponent::resized()
     spoolPanel.setBounds (layout.effectPanels);
     fxOrderPanel.setBounds (layout.effectPanels);
     layout.lowerPages = pageArea.withTop (juce::jmax (pageArea.getY(), pageArea.getBottom() - lowerPageHeight));
+    tuningPageView.setBounds (layout.lowerPages);
+    capturePageView.setBounds (layout.lowerPages);
 
     // Panels over the window.
     layout.libraryPanel = { 0, 44, width, juce::jmax (0, getHeight() - 44) };
@@ -296,8 +298,8 @@ void MainComponent::paint (juce::Graphics& g)
     }
 }
 
-std::vector<juce::Component*> MainComponent::tuningPageComponents() { return {}; }
-std::vector<juce::Component*> MainComponent::capturePageComponents() { return {}; }
+std::vector<juce::Component*> MainComponent::tuningPageComponents() { return { &tuningPageView }; }
+std::vector<juce::Component*> MainComponent::capturePageComponents() { return { &capturePageView }; }
 std::vector<juce::Component*> MainComponent::sequencerPageComponents() { return {}; }
 
 void MainComponent::showPage (int n)

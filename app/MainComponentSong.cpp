@@ -6,6 +6,7 @@
 void MainComponent::publishSong()
 {
     stretchCache.refresh (song);
+    rebuildLinkTable();
 
     if (! arrangementShown)
         if (auto patternSong = buildPatternSong (song, openPatternId, currentLayer))

@@ -59,6 +59,7 @@ void MainComponent::updateStatusDisplay()
 {
     // Scopes, meters and the keyboard strip follow the audio thread.
     refreshLiveViews();
+    capturePageView.refreshLive();
 }
 
 bool MainComponent::isSongDirty() const

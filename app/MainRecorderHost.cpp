@@ -78,9 +78,13 @@ juce::ComboBox* MainRecorderHost::fixedComboBox (const juce::String& name)
     return name == "fxbus" ? &main.busSelector : nullptr;
 }
 
-juce::Component* MainRecorderHost::panelControl (ScriptPanel, const juce::String&)
+juce::Component* MainRecorderHost::panelControl (ScriptPanel panel, const juce::String& rest)
 {
-    return nullptr;   // none of the side panels is in the window yet
+    if (panel == ScriptPanel::library)
+        return main.libraryPanel.controlByName (rest);
+    if (panel == ScriptPanel::sounds)
+        return main.soundsPanel.findControl (rest);
+    return nullptr;   // the other panels are not in the window yet
 }
 
 juce::Component* MainRecorderHost::layerRowControl (int row, int column)
@@ -96,8 +100,7 @@ KeyboardView* MainRecorderHost::keyboardView() { return &main.keyboard; }
 
 bool MainRecorderHost::setHoldFrequency (bool on)
 {
-    for (int slot = 0; slot < SoundEngine::numSlots; ++slot)
-        main.engine.layer (slot).synth.setSynthHold (main.holdSlider.getValue(), on);
+    main.setHold (on);
     return true;
 }
 
@@ -114,8 +117,16 @@ bool MainRecorderHost::applyScaleText (const juce::String& text)
     return true;
 }
 
-bool MainRecorderHost::handleControllerMessage (int, int) { return false; }
-bool MainRecorderHost::linkController (const ControlBinding&, int) { return false; }
+bool MainRecorderHost::handleControllerMessage (int controller, int value)
+{
+    main.handleControllerMessage (controller, value);
+    return true;
+}
+
+bool MainRecorderHost::linkController (const ControlBinding& binding, int controller)
+{
+    return main.linkControl (binding, controller);
+}
 
 bool MainRecorderHost::isSongDirty()
 {
@@ -198,16 +209,6 @@ bool MainRecorderHost::setPluginParameter (int slot, int index, double value)
 
 bool MainRecorderHost::changeTempo (double beat, double bpm)
 {
-    auto& song = main.song;
-    if (beat <= 1e-9)
-        song.bpm = juce::jlimit (20.0, 400.0, bpm);
-    else
-    {
-        std::erase_if (song.tempos, [beat] (const TempoPoint& p) { return std::abs (p.beat - beat) <= 1e-6; });
-        song.tempos.push_back ({ beat, bpm });
-        normaliseTempoList (song);
-    }
-    main.publishSong();
-    main.refreshTransport();
+    main.setTempoAt (beat, bpm);
     return true;
 }

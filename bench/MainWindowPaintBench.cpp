@@ -6,7 +6,7 @@
 #include <thread>
 #include "app/LevelMeter.h"
 #include "app/MainComponent.h"
-#include "app/RecordingView.h"
+#include "pages/RecordingView.h"
 #include "app/Scope.h"
 #include "tests/support/ThreadCpuClock.h"
 

@@ -22,7 +22,7 @@ void PreviewPlayer::addTo (juce::AudioBuffer<float>& output, int start, int numS
     const juce::int64 length = current->getNumSamples();
     const int count = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, length - from);
     if (count > 0)
-        for (int c = 0; c < std::min (2, output.getNumChannels()); ++c)
+        for (int c = 0; c < output.getNumChannels(); ++c)
             output.addFrom (c, start, *current, std::min (c, current->getNumChannels() - 1), (int) from, count);
 
     // A play or stop from the message thread since this block began wins over moving on.

@@ -22,9 +22,9 @@ public:
     // Any thread: whether a sound is still being played.
     bool isPlaying() const noexcept { return position.load() >= 0; }
 
-    // audio thread: adds the next samples of the sound to the output's first two channels
-    // from `start` (a mono sound to both) and moves on; stops at the sound's end. Never
-    // allocates, frees or locks.
+    // audio thread: adds the next samples of the sound to every channel of the output from
+    // `start` (channels beyond the sound's get its last one) and moves on; stops at the
+    // sound's end. Never allocates, frees or locks.
     void addTo (juce::AudioBuffer<float>& output, int start, int numSamples) noexcept;
 
     PreviewPlayer (const PreviewPlayer&) = delete;

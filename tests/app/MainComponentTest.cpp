@@ -289,9 +289,11 @@ TEST (MainComponent, OpensMidiFilesAsANewSongAndScalaFilesAsTheTuning)
     EXPECT_EQ (main.tuning.degrees.size(), 2u);
     EXPECT_NEAR (main.keyFrequencies.getFrequency (70), 440.0 * std::pow (2.0, 150.0 / 1200.0), 1e-6);
 
-    // A scale that does not parse keeps the tuning and its frequencies, with the reason.
+    // A scale that does not parse keeps the tuning and its frequencies; the Tuning page
+    // shows the reason once.
     main.applyScaleText ("not a pitch");
-    EXPECT_FALSE (main.tuning.error.isEmpty());
+    EXPECT_TRUE (main.tuningPageView.status.getText().startsWith ("Not applied - ")) << main.tuningPageView.status.getText();
+    EXPECT_EQ (main.tuningPageView.scaleBox.getText(), "not a pitch");
     EXPECT_NEAR (main.keyFrequencies.getFrequency (70), 440.0 * std::pow (2.0, 150.0 / 1200.0), 1e-6);
     folder.deleteRecursively();
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "app/LevelMeter.h"
-#include "app/RecordingView.h"
+#include "pages/RecordingView.h"
 #include "app/Scope.h"
 
 namespace

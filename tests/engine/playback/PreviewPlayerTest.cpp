@@ -2,6 +2,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LockCounter.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -62,4 +63,45 @@ TEST (PreviewPlayer, StopAndANewSoundTakeOverAtTheNextBlock)
     EXPECT_FALSE (player.isPlaying());
     player.play (std::make_shared<juce::AudioBuffer<float>>());
     EXPECT_FALSE (player.isPlaying());
+}
+
+TEST (PreviewPlayer, ExtraOutputChannelsGetTheSoundsLastChannel)
+{
+    PreviewPlayer player;
+    player.play (ramp (2, 100));
+    juce::AudioBuffer<float> out (4, 32);
+    out.clear();
+    player.addTo (out, 0, 32);
+    EXPECT_EQ (out.getSample (0, 4), 5.0f);
+    EXPECT_EQ (out.getSample (2, 4), -5.0f);
+    EXPECT_EQ (out.getSample (3, 4), -5.0f);
+}
+
+TEST (PreviewPlayer, AStopFromAnotherThreadMidBlockIsNeverUndoneByTheBlock)
+{
+    // The audio thread renders without pause while the message thread starts and stops
+    // the preview; a block that began before a stop must not move the position on again.
+    PreviewPlayer player;
+    const auto sound = ramp (2, 1 << 20);
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> out (2, 16);
+        while (running.load())
+            player.addTo (out, 0, 16);
+    });
+
+    int resurrected = 0;
+    for (int round = 0; round < 2000; ++round)
+    {
+        player.play (sound);
+        std::this_thread::yield();
+        player.stop();
+        for (int look = 0; look < 50; ++look)
+            if (player.isPlaying())
+                ++resurrected;
+    }
+    running = false;
+    audio.join();
+    EXPECT_EQ (resurrected, 0);
 }

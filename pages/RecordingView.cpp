@@ -1,4 +1,4 @@
-#include "app/RecordingView.h"
+#include "pages/RecordingView.h"
 #include <cmath>
 
 namespace
