@@ -11,6 +11,7 @@
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
 #include "engine/playback/PlaybackBlock.h"
+#include "pages/TempoAsk.h"
 
 namespace
 {
@@ -47,6 +48,7 @@ MainComponent::MainComponent (bool isInteractive)
     juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
     buildWindowControls();
+    addChildComponent (sequencer);
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -65,6 +67,7 @@ MainComponent::MainComponent (bool isInteractive)
 
     settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
     followPlayhead = settings->getBoolValue ("followPlayhead", false);
+    sequencer.followPlayhead = followPlayhead;
 
     // The default device with two inputs and two outputs; with no sound card there is
     // simply no device and the program runs silent.
@@ -124,6 +127,7 @@ void MainComponent::selectLayer (int slot)
     currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
     soundInTrack = currentLayer;
     refreshLayerList();
+    sequencer.refreshTransport();
 }
 
 void MainComponent::publishSong()
@@ -166,7 +170,10 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         songFileValue = file;
         const auto order = engine.layerOrder();
         selectLayer (order.empty() ? 0 : order.front());
+        songUndo.clear();
+        songRedo.clear();
         publishSong();
+        refreshTransport();
         keyboard.layoutKeys();
         keyboard.repaint();
         return true;
@@ -190,9 +197,14 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             rebuildFrequencyTable (tuning, keyFrequencies);
             playbackState.startBeat = 0.0;
             selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
+            songUndo.clear();
+            songRedo.clear();
             publishSong();
+            refreshTransport();
             keyboard.layoutKeys();
             keyboard.repaint();
+            if (! result.fileSetTempo && interactive)
+                askTempoOf (file);
         }
         if (error.isNotEmpty() && interactive)
             showAlert (imported ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon,
@@ -213,6 +225,21 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
                                                 "This version opens project, instrument, MIDI and scale files only: "
                                                     + file.getFullPathName());
     return false;
+}
+
+void MainComponent::askTempoOf (const juce::File& file)
+{
+    auto panel = std::make_unique<TempoAsk> (file.getFileName());
+    juce::Component::SafePointer<MainComponent> safe (this);
+    panel->onTempo = [safe] (double bpm)
+    {
+        if (safe == nullptr)
+            return;
+        safe->song.bpm = bpm;
+        safe->publishSong();
+        safe->refreshTransport();
+    };
+    showTempoDialog (std::move (panel), this);
 }
 
 std::shared_ptr<AudioData> MainComponent::getCachedAudio (const juce::String& path, juce::String& error)
@@ -469,6 +496,7 @@ void MainComponent::timerCallback()
 {
     engine.ensureSpoolTapes();
     refreshLiveViews();
+    sequencer.updateStatus();
 }
 
 namespace

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 #include <vector>
-#include "app/ButtonRow.h"
+#include "pages/ButtonRow.h"
 #include "app/ExportMenu.h"
 #include "app/LevelMeter.h"
 #include "app/LiveMidiInput.h"
@@ -21,6 +21,7 @@
 #include "model/Song.h"
 #include "model/Tuning.h"
 #include "pages/ControlBinding.h"
+#include "pages/SequencerPage.h"
 #include "updater/Updater.h"
 
 // The content of the main window and the hub of the program: it owns the sound engine,
@@ -31,7 +32,8 @@
 class MainComponent : public juce::AudioAppComponent,
                       public juce::Timer,
                       public juce::FocusChangeListener,
-                      public ExportMenuHost
+                      public ExportMenuHost,
+                      public SequencerPage::Host
 {
 public:
     explicit MainComponent (bool interactive);
@@ -107,8 +109,8 @@ public:
     double deviceSampleRate() const override { return sampleRate; }
     juce::MidiBuffer* trackMidi() override { return trackMidiBuffers; }
     bool isInteractive() const override { return interactive; }
-    void refreshTransport() override {}
-    juce::Component& exportButton() override { return exportButtonControl; }
+    void refreshTransport() override { sequencer.refreshTransport(); }
+    juce::Component& exportButton() override { return sequencer.exportButton; }
     std::unique_ptr<juce::FileChooser>& fileChooser() override { return fileChooserValue; }
     std::unique_ptr<juce::ThreadWithProgressWindow>& exportJob() override { return exportJobValue; }
     juce::File songFile() const override { return songFileValue; }
@@ -117,6 +119,8 @@ public:
     // tuning and the song; a MIDI file as a new song with a layer per track; a Scala
     // scale as the tuning. True when it was taken; a failure is shown in an alert.
     bool openSongOrMedia (const juce::File& file);
+    // The "Tempo" dialog for an imported MIDI file that names no tempo.
+    void askTempoOf (const juce::File& file);
 
     // The decoded sound of a file, from the cache or decoded now and kept there; null
     // with the reader's message when the file cannot be read. Message thread.
@@ -186,8 +190,6 @@ public:
     std::unique_ptr<juce::PropertiesFile> settings;   // only in the interactive window
     std::unique_ptr<Updater> updater;                  // only in the interactive window
     juce::File songFileValue;
-    // The "Export..." button: its menu is there for the Sequencer page, which shows it.
-    juce::TextButton exportButtonControl { "Export..." };
     std::unique_ptr<juce::FileChooser> fileChooserValue;
     std::unique_ptr<juce::ThreadWithProgressWindow> exportJobValue;
 
@@ -245,6 +247,41 @@ public:
     std::vector<std::unique_ptr<ControlBinding>> controlBindings;
     std::vector<std::unique_ptr<KnobGroup>> knobGroups;
     std::array<std::array<std::vector<KnobGroup*>, 3>, numPages> pageGroupRows;
+
+    // Song undo: a copy of the song before the first change of every song edit.
+    void pushSongUndo();
+    void undoRedoSong (bool redo);
+    std::vector<Song> songUndo, songRedo;
+
+    // The Sequencer page, and what it asks of the window (MainComponentSequencer.cpp).
+    SequencerPage sequencer { *this };
+    Song& currentSong() override { return song; }
+    Tuning& currentTuning() override { return tuning; }
+    SongPlayer& player() override { return playbackState; }
+    void songEditBegins() override;
+    void stepSongHistory (bool redo) override;
+    bool songCanUndo() const override;
+    bool songCanRedo() const override;
+    int editedLayer() const override { return currentLayer; }
+    void selectEditedLayer (int slot) override;
+    std::vector<int> trackOrder() const override { return engine.layerOrder(); }
+    juce::String trackName (int track) const override;
+    LayerSettings* trackLayer (int track) override;
+    bool trackFlag (int track, int which) const override;
+    void toggleTrackFlag (int track, int which) override;
+    void refreshLayerControls() override;
+    void ensureSpoolTapes() override { engine.ensureSpoolTapes(); }
+    void auditionNote (int pitch, bool on) override;
+    void importMidi() override;
+    void showExportMenu (juce::Component& button) override;
+    void toggleSoundIn() override;
+    bool soundInOn() const override { return soundIn.soundInOn.load(); }
+    bool hearsInput() const override { return hearInput.load(); }
+    void setHearsInput (bool on) override { hearInput = on; }
+    void followChanged (bool on) override;
+    bool windowKeyPressed (const juce::KeyPress& key) override { return keyPressed (key); }
+    // Space plays and stops the song on the Sequencer page.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;

@@ -203,6 +203,7 @@ void MainComponent::resized()
 
     layout.effectPanels = juce::Rectangle<int>::leftTopRightBottom (layout.waveEditor.getX(), upper.getY(), meterRight,
                                                                     juce::jmax (upper.getY(), headerRow.getY() - 4));
+    sequencer.setBounds (pageArea);
     layout.lowerPages = pageArea.withTop (juce::jmax (pageArea.getY(), pageArea.getBottom() - lowerPageHeight));
 
     // Panels over the window.
@@ -284,7 +285,7 @@ void MainComponent::paint (juce::Graphics& g)
 
 std::vector<juce::Component*> MainComponent::tuningPageComponents() { return {}; }
 std::vector<juce::Component*> MainComponent::capturePageComponents() { return {}; }
-std::vector<juce::Component*> MainComponent::sequencerPageComponents() { return {}; }
+std::vector<juce::Component*> MainComponent::sequencerPageComponents() { return { &sequencer }; }
 
 void MainComponent::showPage (int n)
 {
@@ -305,6 +306,9 @@ void MainComponent::showPage (int n)
         c->setVisible (voiceTools);
     for (auto& tool : waveTools)
         tool.setVisible (voiceTools);
+
+    if (n == sequencerPage)
+        sequencer.refreshShownView();
 
     resetPageButton.setVisible (n == voicePage || n == layerEffectsPage || n == masterEffectsPage);
     keyboard.pickMode = n == tuningPage;

@@ -33,6 +33,7 @@ struct PlaybackIndex
         int pitch = 0;
         bool slide = false;
         juce::uint8 velocity = 0;   // the note-on's velocity byte
+        bool struckAgain = false;   // its key is struck again before it ends
     };
 
     std::shared_ptr<const Song> song;
