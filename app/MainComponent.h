@@ -279,6 +279,8 @@ public:
     bool hearsInput() const override { return hearInput.load(); }
     void setHearsInput (bool on) override { hearInput = on; }
     void followChanged (bool on) override;
+    bool keysPlayThisTrack() const override { return keysThisTrack; }
+    void setKeysPlayThisTrack (bool on) override;
     bool windowKeyPressed (const juce::KeyPress& key) override { return keyPressed (key); }
     // Space plays and stops the song on the Sequencer page.
     bool keyPressed (const juce::KeyPress& key) override;

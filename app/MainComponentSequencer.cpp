@@ -69,6 +69,13 @@ void MainComponent::toggleSoundIn()
                                             "Audio / MIDI..., then turn Sound in on.");
 }
 
+void MainComponent::setKeysPlayThisTrack (bool on)
+{
+    keysThisTrack = on;
+    keysTarget = on ? currentLayer : -1;
+    soundInTrack = currentLayer;
+}
+
 void MainComponent::followChanged (bool on)
 {
     followPlayhead = on;

@@ -200,6 +200,11 @@ void SequencerPage::buildControls()
     quantiseButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('q')); };
     makePatternButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('p', juce::ModifierKeys::ctrlModifier, 'p')); };
     clearTrackButton.onClick = [this] { clearTrack(); };
+    keysButton.onClick = [this]
+    {
+        host.setKeysPlayThisTrack (! host.keysPlayThisTrack());
+        refreshKeyPlayButton();
+    };
     importMidiButton.onClick = [this] { host.importMidi(); };
     exportButton.onClick = [this] { host.showExportMenu (exportButton); };
     viewButton.onClick = [this] { toggleView(); };
@@ -248,6 +253,8 @@ void SequencerPage::bindEditorHost()
         setSliderSilently (barsSlider, song.bars);
         if (auto* p = findPattern (host.currentSong(), editorHost.openPatternId))
             setSliderSilently (patternBarsSlider, p->length / juce::jmax (1, song.beatsPerBar));
+        // The note count beside the track's name follows every edit.
+        refreshTrackLabel();
     };
     e.trackOrder = [this] { return host.trackOrder(); };
     e.trackName = [this] (int track) { return host.trackName (track); };
@@ -579,11 +586,8 @@ void SequencerPage::refreshTransport()
     songUndoButton.setEnabled (host.songCanUndo());
     songRedoButton.setEnabled (host.songCanRedo());
 
-    const int track = host.editedLayer();
-    const int notes = track >= 0 && track < Song::numTracks ? (int) song.notes[(size_t) track].size() : 0;
-    trackLabel.setText ("Track: " + host.trackName (track) + "  (" + juce::String (notes) + " notes)",
-                        juce::dontSendNotification);
-    trackLabel.setColour (juce::Label::textColourId, trackColour (track));
+    refreshKeyPlayButton();
+    refreshTrackLabel();
 
     pianoRoll.updateScrollRange();
     pianoRoll.repaint();
@@ -592,6 +596,25 @@ void SequencerPage::refreshTransport()
         arrangement->updateScrollRange();
         arrangement->repaint();
     }
+}
+
+void SequencerPage::refreshTrackLabel()
+{
+    const auto& song = host.currentSong();
+    const int track = host.editedLayer();
+    const int notes = track >= 0 && track < Song::numTracks ? (int) song.notes[(size_t) track].size() : 0;
+    trackLabel.setText ("Track: " + host.trackName (track) + "  (" + juce::String (notes) + " notes)",
+                        juce::dontSendNotification);
+    trackLabel.setColour (juce::Label::textColourId, trackColour (track));
+}
+
+void SequencerPage::refreshKeyPlayButton()
+{
+    host.setKeysPlayThisTrack (host.keysPlayThisTrack());
+    host.player().recordTrack = host.editedLayer();
+    const juce::String text = host.keysPlayThisTrack() ? "Keys play: this track" : "Keys play: all layers";
+    if (keysButton.getButtonText() != text)
+        keysButton.setButtonText (text);
 }
 
 void SequencerPage::updateStatus()

@@ -59,6 +59,9 @@ public:
         virtual void setHearsInput (bool on) = 0;
         // Follow was switched: the window keeps it in its settings.
         virtual void followChanged (bool on) = 0;
+        // Whether the keyboards play only the edited layer's track, else every layer.
+        virtual bool keysPlayThisTrack() const = 0;
+        virtual void setKeysPlayThisTrack (bool on) = 0;
         // A key the shown view did not use, for the window's own shortcuts.
         virtual bool windowKeyPressed (const juce::KeyPress&) = 0;
     };
@@ -90,6 +93,11 @@ public:
 
     // Sets the transport controls from the model.
     void refreshTransport();
+    // The edited layer gets the keys (when they play one track), the sound input and the
+    // MIDI takes; the key-play button says which.
+    void refreshKeyPlayButton();
+    // "Track: " and the edited layer's name with its note count, in its track's colour.
+    void refreshTrackLabel();
     // The timer's share: the MIDI take, the playhead followed and shown, the position.
     void updateStatus();
 

@@ -52,6 +52,9 @@ struct PageRig : SequencerPage::Host
     bool hearsInput() const override { return hear; }
     void setHearsInput (bool on) override { hear = on; }
     void followChanged (bool) override {}
+    bool keysOne = false;
+    bool keysPlayThisTrack() const override { return keysOne; }
+    void setKeysPlayThisTrack (bool on) override { keysOne = on; }
     bool windowKeyPressed (const juce::KeyPress& key) override { windowKeys.push_back (key); return false; }
 
     // What the audio thread captures while recording.
