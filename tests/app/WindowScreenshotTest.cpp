@@ -5,7 +5,9 @@
 // SORVELIN_UPDATE_GOLDEN=1 writes the photographs as the new golden images; every run
 // leaves them in the build folder's "screenshots" folder to look at.
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
+#include <cstdlib>
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/ScreenInputLock.h"
 
@@ -151,4 +153,162 @@ TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByC
     ASSERT_TRUE (runTool ({ "xdotool", "windowsize", window, "940", "680" }));
     juce::Thread::sleep (300);
     expectLooksLike (window, "main-window-940x680-sequencer", { 940, 680 });
+}
+
+namespace
+{
+// A JACK server of this test's own with the dummy driver: a sound card that needs none.
+// The program finds it through JACK_DEFAULT_SERVER.
+struct DummyJackServer
+{
+    juce::String name = "sorvelin-test-" + juce::String (juce::Time::getCurrentTime().toMilliseconds() % 1000000);
+    juce::ChildProcess server;
+    bool running = false;
+
+    DummyJackServer()
+    {
+        // The children started here find the server by its name.
+        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        if (! server.start (juce::StringArray { "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512" }, 0))
+            return;
+        for (int waited = 0; waited < 5000 && ! running; waited += 100)
+        {
+            juce::Thread::sleep (100);
+            juce::String ports;
+            running = runTool ({ "jack_lsp" }, &ports) && ports.contains ("system:playback_1");
+        }
+    }
+    ~DummyJackServer()
+    {
+        server.kill();
+        unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    // The program's two output ports once it has opened the device.
+    juce::StringArray programOutputs (int timeoutMs) const
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 100)
+        {
+            juce::String text;
+            runTool ({ "jack_lsp" }, &text);
+            juce::StringArray outputs;
+            for (const auto& line : juce::StringArray::fromLines (text))
+                if (line.startsWith ("JUCEJack:out_"))
+                    outputs.add (line.trim());
+            if (outputs.size() >= 2)
+                return outputs;
+            juce::Thread::sleep (100);
+        }
+        return {};
+    }
+
+    // The RMS of what the ports play over the next seconds (the left one).
+    double recordLevel (const juce::StringArray& ports, double seconds, const juce::File& file) const
+    {
+        file.deleteFile();
+        if (! runTool ({ "jack_rec", "-f", file.getFullPathName(), "-d", juce::String (seconds), ports[0], ports[1] }))
+            return -1.0;
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr || reader->lengthInSamples <= 0)
+            return -1.0;
+        juce::AudioBuffer<float> sound (2, (int) reader->lengthInSamples);
+        reader->read (&sound, 0, sound.getNumSamples(), 0, true, true);
+        return sound.getRMSLevel (0, 0, sound.getNumSamples());
+    }
+};
+
+bool haveJack()
+{
+    return runTool ({ "sh", "-c", "command -v jackd && command -v jack_rec && command -v jack_lsp" });
+}
+
+// A MIDI file of three tracks that names its tempo (120): a run of quarter notes, slow
+// bass notes and a chord.
+juce::File writeThreeTrackMidi (const juce::File& folder)
+{
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    juce::MidiMessageSequence tempo;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000));
+    midi.addTrack (tempo);
+    for (int t = 0; t < 3; ++t)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::programChange (t + 1, t * 24));
+        for (int i = 0; i < 16; ++i)
+        {
+            const int note = (t == 0 ? 60 + i % 8 : t == 1 ? 36 + i % 4 : 64 + 3 * (i % 3));
+            const double start = i * 480.0 * (t == 1 ? 2 : 1);
+            track.addEvent (juce::MidiMessage::noteOn (t + 1, note, (juce::uint8) 100), start);
+            track.addEvent (juce::MidiMessage::noteOff (t + 1, note), start + 400.0);
+        }
+        track.updateMatchedPairs();
+        midi.addTrack (track);
+    }
+    const auto file = folder.getChildFile ("three tracks.mid");
+    juce::FileOutputStream out (file);
+    midi.writeTo (out);
+    return file;
+}
+} // namespace
+
+TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSpaceAndStops)
+{
+    if (! haveTools() || ! haveJack())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool, ffmpeg and JACK (run under xvfb-run)";
+
+    ScreenInputLock screen;
+    DummyJackServer jack;
+    ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
+    TemporaryHome home;
+    const auto midi = writeThreeTrackMidi (home.folder);
+    auto environment = home.environment();
+    environment["JACK_DEFAULT_SERVER"] = jack.name;
+    RunningProgram program ({ midi.getFullPathName() }, home.folder, environment);
+    ASSERT_TRUE (program.started());
+
+    juce::StringArray windows;
+    for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
+    {
+        windows = sorvelinWindows (program.processId());
+        juce::Thread::sleep (50);
+    }
+    ASSERT_FALSE (windows.isEmpty()) << program.waitForExit (100).standardError;
+    const auto window = windows[0];
+    const auto outputs = jack.programOutputs (5000);
+    ASSERT_EQ (outputs.size(), 2) << "the program did not open the JACK device";
+    juce::Thread::sleep (500);
+
+    // The Sequencer tab, then the song as it stands: the first track's notes in the roll.
+    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", window, "914", "62" }));
+    ASSERT_TRUE (runTool ({ "xdotool", "click", "1" }));
+    expectLooksLike (window, "main-window-1400x900-sequencer-midi", { 1400, 900 });
+    const auto folder = screenshotFolder();
+    const double silence = jack.recordLevel (outputs, 1.0, folder.getChildFile ("before-space.wav"));
+    ASSERT_GE (silence, 0.0) << "jack_rec recorded nothing";
+
+    // Space plays: sound comes out and the playhead moves across the roll.
+    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    juce::Thread::sleep (300);
+    const auto first = photograph (window, folder.getChildFile ("playing-1.png"));
+    const double playing = jack.recordLevel (outputs, 1.5, folder.getChildFile ("playing.wav"));
+    const auto second = photograph (window, folder.getChildFile ("playing-2.png"));
+    std::cout << "[ measured ] output RMS stopped " << silence << ", playing " << playing << std::endl;
+    EXPECT_GT (playing, 0.005);
+    EXPECT_GT (playing, 20.0 * silence);
+    // The piano roll's part of the window (the scopes and meters move by themselves).
+    const juce::Rectangle<int> roll (250, 150, 860, 560);
+    EXPECT_GT (differingShare (first.getClippedImage (roll), second.getClippedImage (roll)), 0.0) << "the playhead did not move";
+
+    // Space again stops: silence once the notes have died away, and a still picture.
+    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    juce::Thread::sleep (1500);
+    const double stopped = jack.recordLevel (outputs, 1.0, folder.getChildFile ("stopped.wav"));
+    EXPECT_LT (stopped, playing / 20.0);
+    const auto still1 = photograph (window, folder.getChildFile ("stopped-1.png"));
+    juce::Thread::sleep (500);
+    const auto still2 = photograph (window, folder.getChildFile ("stopped-2.png"));
+    EXPECT_EQ (differingShare (still1.getClippedImage (roll), still2.getClippedImage (roll)), 0.0);
 }
