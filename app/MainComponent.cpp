@@ -56,9 +56,13 @@ MainComponent::MainComponent (bool isInteractive)
         buffer.ensureSize (trackMidiBuffersBytes);
     blockMidi.ensureSize (trackMidiBuffersBytes);
 
+    // A stretched copy that arrives brings its clips up to date and into the player.
+    stretchCache.onCopyFiled = [this] { publishSong(); };
+
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());
     publishSong();
+    refreshTransport();
     showPage (voicePage);
     setSize (1400, 900);
 
@@ -81,16 +85,26 @@ MainComponent::MainComponent (bool isInteractive)
             devices.setMidiInputDeviceEnabled (input.identifier, true);
     devices.addMidiInputDeviceCallback ({}, &liveMidi);
 
+    stallWatch = std::make_unique<StallWatch> (loadPeak);
+    stallWatch->startThread (juce::Thread::Priority::low);
+
     startTimer (timerIntervalMs);
 
-    // No page edits the song yet, so nothing can be left unsaved: the installer's start
-    // runs as soon as it is handed over, while this window still exists.
-    updater = std::make_unique<Updater> (this, settings.get(),
-                                         [safe = juce::Component::SafePointer<MainComponent> (this)] (std::function<void()> startInstaller)
-                                         {
-                                             if (safe != nullptr)
-                                                 startInstaller();
-                                         });
+    // The untouched start song counts as saved, unless a file opened meanwhile (from the
+    // command line) has made it that file's.
+    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr && safe->songFileValue == juce::File())
+            safe->markSongSaved ({});
+    });
+
+    // Unsaved work is offered for saving before the installer starts and the program quits.
+    updater = std::make_unique<Updater> (this, settings.get(), [safe] (std::function<void()> startInstaller)
+    {
+        if (safe != nullptr)
+            safe->askSaveChanges (std::move (startInstaller));
+    });
 }
 
 MainComponent::~MainComponent()
@@ -106,11 +120,16 @@ MainComponent::~MainComponent()
     }
     soundIn.recordingThread.stopThread (2000);
 
+    stretchCache.stop();
+
     if (interactive)
     {
         juce::Desktop::getInstance().removeFocusChangeListener (this);
+        stallWatch = nullptr;
         deviceManager.removeMidiInputDeviceCallback ({}, &liveMidi);
     }
+
+    delete startPanelWindow.getComponent();
 
     shutdownAudio();
 
@@ -128,103 +147,6 @@ void MainComponent::selectLayer (int slot)
     soundInTrack = currentLayer;
     refreshLayerList();
     sequencer.refreshTransport();
-}
-
-void MainComponent::publishSong()
-{
-    publishPlaybackSong (playbackState, buildPlaybackSong (song));
-}
-
-bool MainComponent::openSongOrMedia (const juce::File& file)
-{
-    const auto extension = file.getFileExtension().toLowerCase();
-    if (extension == ".sorvelin" || extension == ".instrument")
-    {
-        juce::String error;
-        bool loaded = false;
-        {
-            // The player stops, and the audio thread keeps off the engine while the
-            // file replaces the layers.
-            const juce::SpinLock::ScopedLockType lock (engineLockValue);
-            playbackState.playing = false;
-            playbackState.recording = false;
-            loaded = loadSongFile (file, engine, tuning, song, error);
-        }
-        if (! loaded)
-        {
-            if (interactive)
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open failed",
-                                                        "Could not read " + file.getFullPathName() + ": " + error);
-            return false;
-        }
-
-        loadClipSounds();
-        if (interactive && ! missingPlugins().isEmpty())
-            juce::AlertWindow::showMessageBoxAsync (
-                juce::MessageBoxIconType::WarningIcon, "Plugins missing",
-                "These plugins in the song could not be opened, so their places are empty:\n\n"
-                    + missingPlugins().joinIntoString ("\n")
-                    + "\n\nInstall them (and find them under Plugins..., Find plugins), then open the song again.");
-
-        rebuildFrequencyTable (tuning, keyFrequencies);
-        songFileValue = file;
-        const auto order = engine.layerOrder();
-        selectLayer (order.empty() ? 0 : order.front());
-        songUndo.clear();
-        songRedo.clear();
-        publishSong();
-        refreshTransport();
-        keyboard.layoutKeys();
-        keyboard.repaint();
-        return true;
-    }
-
-    if (extension == ".mid" || extension == ".midi")
-    {
-        {
-            // The player stops before its song and layers are replaced.
-            const juce::SpinLock::ScopedLockType lock (engineLockValue);
-            playbackState.playing = false;
-            playbackState.recording = false;
-        }
-
-        juce::String error;
-        MidiImportResult result;
-        const bool imported = applyImportedMidi (file, engine, song, error, result);
-        if (imported)
-        {
-            tuning = Tuning();
-            rebuildFrequencyTable (tuning, keyFrequencies);
-            playbackState.startBeat = 0.0;
-            selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
-            songUndo.clear();
-            songRedo.clear();
-            publishSong();
-            refreshTransport();
-            keyboard.layoutKeys();
-            keyboard.repaint();
-            if (! result.fileSetTempo && interactive)
-                askTempoOf (file);
-        }
-        if (error.isNotEmpty() && interactive)
-            showAlert (imported ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon,
-                       "MIDI import", error);
-        return imported;
-    }
-
-    if (extension == ".scl")
-    {
-        juce::String description;
-        applyScaleText (importScalaFile (file.loadFileAsString(), description));
-        return true;
-    }
-
-    // Sound files arrive with the pages that use them.
-    if (interactive)
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open failed",
-                                                "This version opens project, instrument, MIDI and scale files only: "
-                                                    + file.getFullPathName());
-    return false;
 }
 
 void MainComponent::askTempoOf (const juce::File& file)
@@ -269,53 +191,6 @@ void MainComponent::loadClipSounds()
         }
 }
 
-bool MainComponent::writeSongFile (const juce::File& file)
-{
-    const auto extension = file.getFileExtension().toLowerCase();
-    if (extension == ".mid" || extension == ".midi")
-        return exportMidiFile (buildPlaybackSong (song), file, midiExportLayersOf (engine), engine.layerOrder());
-
-    if (! saveProjectText (file, engine, tuning, song))
-        return false;
-    songFileValue = file;
-    if (settings != nullptr)
-        settings->setValue ("lastFile", file.getFullPathName());
-    return true;
-}
-
-void MainComponent::launchFileChooser (bool save, const juce::String& title, const juce::String& patterns)
-{
-    const auto start = patterns.contains ("*.sorvelin") ? userDocumentsFolder() : documentsFolder();
-    fileChooserValue = std::make_unique<juce::FileChooser> (title, start, patterns);
-
-    const int flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                           : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    const auto firstExtension = patterns.upToFirstOccurrenceOf (";", false, false).fromLastOccurrenceOf ("*", false, false);
-
-    juce::Component::SafePointer<MainComponent> safe (this);
-    fileChooserValue->launchAsync (flags, [safe, save, firstExtension] (const juce::FileChooser& chooser)
-    {
-        if (safe == nullptr)
-            return;
-        auto file = chooser.getResult();
-        if (file == juce::File())
-            return;
-
-        if (save)
-        {
-            if (firstExtension.isNotEmpty() && ! file.hasFileExtension (firstExtension))
-                file = file.withFileExtension (firstExtension);
-            if (! safe->writeSongFile (file))
-                safe->showAlert (juce::MessageBoxIconType::WarningIcon, "Save failed",
-                                 "Could not write " + file.getFullPathName());
-        }
-        else if (! safe->openSongOrMedia (file))
-        {
-            // openSongOrMedia has said why.
-        }
-    });
-}
-
 void MainComponent::applyScaleText (const juce::String& text)
 {
     Tuning parsed = tuning;
@@ -340,8 +215,11 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
 
     if (interactive)
     {
+        // The buffer is made anew for the new rate, so a recording under way ends here: its
+        // position counted samples of the old buffer, which may be longer than the new one.
+        captureArmed = false;
+        captureWritePosition = 0;
         captureBuffer.assign ((size_t) juce::jmax (0.0, rate * 60.0), 0.0f);
-        captureWritePosition = juce::jmin (captureWritePosition.load(), (int) captureBuffer.size());
         if (auto* device = deviceManager.getCurrentAudioDevice())
             inputChannelCount = device->getActiveInputChannels().countNumberOfSetBits();
     }
@@ -492,13 +370,6 @@ void MainComponent::applyAutomation (double beat) noexcept
 }
 
 //==============================================================================
-void MainComponent::timerCallback()
-{
-    engine.ensureSpoolTapes();
-    refreshLiveViews();
-    sequencer.updateStatus();
-}
-
 namespace
 {
 // Whether keys typed into this component are text for it rather than notes.

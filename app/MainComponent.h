@@ -10,15 +10,19 @@
 #include "app/ExportMenu.h"
 #include "app/LevelMeter.h"
 #include "app/LiveMidiInput.h"
+#include "app/ProjectChangeCheck.h"
+#include "app/StallWatch.h"
 #include "app/MainLayout.h"
 #include "app/Scope.h"
 #include "app/SorvelinLook.h"
 #include "editors/KeyboardView.h"
+#include "engine/playback/ClipStretchCache.h"
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include "engine/export/SoundInRecording.h"
 #include "model/KeyFrequencyTable.h"
 #include "model/Song.h"
+#include "model/SongHistory.h"
 #include "model/Tuning.h"
 #include "pages/ControlBinding.h"
 #include "pages/SequencerPage.h"
@@ -90,16 +94,63 @@ public:
     void timerCallback() override;
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
-    // Hands the audio thread the playback copy of the song (pattern blocks expanded).
+    // The commit point after every change of the song: brings the clips' stretched copies
+    // up to date, then hands the audio thread the playback copy of the song (pattern blocks
+    // expanded), or, while the piano roll shows a pattern, a looped song of that pattern.
     void publishSong() override;
 
     // The window's one file chooser (save or open), started in the user folder for
-    // project files and in Documents otherwise; the chosen file is written or opened.
+    // project files and in Documents otherwise. A chosen file to save gets the first
+    // pattern's extension (asking before it replaces a file the dialog did not name) and
+    // is written; a file to open goes to openSongOrMedia.
     void launchFileChooser (bool save, const juce::String& title, const juce::String& patterns) override;
 
-    // Writes the song by the file's extension: a project or instrument file, or a MIDI
-    // file; false on failure (the previous file is kept).
+    // What the file chooser does with the file chosen (none when cancelled): a file to
+    // save takes the extension (from its first dot) and is written, after asking when that
+    // name already names a file; a file to open goes to openSongOrMedia. Failures say so.
+    void fileChosen (bool save, const juce::String& extension, const juce::File& chosen);
+
+    // Writes by the file's extension: the project (a project or instrument file, which
+    // becomes the song's file), a MIDI file of the song, or any other name the wave frame
+    // being drawn as a WAV file. False on failure, and the previous file is kept.
     bool writeSongFile (const juce::File& file);
+
+    // Save (to the song's own project file when it has one) or Save as (the dialog). A
+    // continuation waiting in afterSave runs after a good save and is dropped otherwise.
+    void saveSong (bool saveAs);
+
+    // Runs the continuation once unsaved changes are dealt with: at once when there are
+    // none; otherwise after the "Not saved" question's "Don't save", or after "Save" and a
+    // good save; never after "Cancel" or a failed save.
+    void askSaveChanges (std::function<void()> continuation);
+
+    // The song counts as saved in that file (none for a new song): the saved and autosaved
+    // texts are the project text now, the title loses its mark.
+    void markSongSaved (const juce::File& file);
+    // The song has no file and counts as not saved (an imported or recovered song).
+    void forgetSongFile();
+    // Stores the file under "lastFile" and writes the settings at once.
+    void rememberLastFile (const juce::File& file);
+
+    // Song undo: pushSongUndo copies the song before the first change of every song edit;
+    // undoRedoSong takes one step back (redo false) or forward, and republishes.
+    void pushSongUndo();
+    void undoRedoSong (bool redo);
+    // Forgets every song undo and redo step.
+    void clearSongUndo();
+
+    // The timer's status work: what the window shows of the audio thread.
+    void updateStatusDisplay();
+    // The project text built now differs from the one last saved or opened.
+    bool isSongDirty() const;
+    // "Sorvelin  -  " and the file's name (or "Untitled"), marked while not saved.
+    void updateWindowTitle();
+    // Writes the project text into the autosave file unless it equals the saved or the
+    // last autosaved text. A failure is silent (the next minute tries again).
+    void autosave (const juce::String& text);
+
+    // The start panel, in a modal dialog centred on the window.
+    void showStartPanel();
 
     // What the export needs of the window.
     Song& editedSong() override { return song; }
@@ -109,7 +160,7 @@ public:
     double deviceSampleRate() const override { return sampleRate; }
     juce::MidiBuffer* trackMidi() override { return trackMidiBuffers; }
     bool isInteractive() const override { return interactive; }
-    void refreshTransport() override { sequencer.refreshTransport(); }
+    void refreshTransport() override;
     juce::Component& exportButton() override { return sequencer.exportButton; }
     std::unique_ptr<juce::FileChooser>& fileChooser() override { return fileChooserValue; }
     std::unique_ptr<juce::ThreadWithProgressWindow>& exportJob() override { return exportJobValue; }
@@ -193,6 +244,29 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooserValue;
     std::unique_ptr<juce::ThreadWithProgressWindow> exportJobValue;
 
+    // The tempo-following copies of the clips' sounds.
+    ClipStretchCache stretchCache;
+    SongHistory songHistory;
+    // The Sequencer page's song Undo and Redo.
+    int shownFrameIndex = 0;         // the wave frame being drawn
+
+    // The song as a document.
+    int timerTicks = 0;
+    bool lastDirty = false;          // the title shows the unsaved mark
+    juce::String savedText;          // the project text as last saved or opened
+    juce::String autosavedText;      // the project text last written to the autosave file
+    std::function<void()> afterSave; // runs once a save asked for by askSaveChanges succeeded
+    // The autosave file may be deleted once nothing is unsaved: the user has been offered
+    // to recover it, or this run wrote it.
+    bool autosaveOffered = false;
+    // The timer's last check: the project text it built and whether that was unsaved;
+    // checkedTextCurrent is cleared when the saved text changes.
+    ProjectChangeCheck projectChanges;
+    juce::String checkedText;
+    bool checkedDirty = false, checkedTextCurrent = false;
+
+    std::unique_ptr<StallWatch> stallWatch;   // only in the interactive window
+    juce::Component::SafePointer<juce::DialogWindow> startPanelWindow;
     // One row of the layer list.
     struct LayerRow
     {
@@ -248,11 +322,6 @@ public:
     std::vector<std::unique_ptr<KnobGroup>> knobGroups;
     std::array<std::array<std::vector<KnobGroup*>, 3>, numPages> pageGroupRows;
 
-    // Song undo: a copy of the song before the first change of every song edit.
-    void pushSongUndo();
-    void undoRedoSong (bool redo);
-    std::vector<Song> songUndo, songRedo;
-
     // The Sequencer page, and what it asks of the window (MainComponentSequencer.cpp).
     SequencerPage sequencer { *this };
     Song& currentSong() override { return song; }
@@ -293,6 +362,10 @@ public:
     static juce::File settingsFile();
 
 private:
+    void saveChosenFile (const juce::File& file);
+    void runAfterSave();
+    void closeStartPanel();
+    void setShownFrame (const WaveFrame& frame);
     std::vector<float> scratch;   // scope samples on their way from the engine's queues
 
     void buildWindowControls();

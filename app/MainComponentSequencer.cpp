@@ -3,8 +3,8 @@
 
 void MainComponent::songEditBegins() { pushSongUndo(); }
 void MainComponent::stepSongHistory (bool redo) { undoRedoSong (redo); }
-bool MainComponent::songCanUndo() const { return ! songUndo.empty(); }
-bool MainComponent::songCanRedo() const { return ! songRedo.empty(); }
+bool MainComponent::songCanUndo() const { return songHistory.canUndo(); }
+bool MainComponent::songCanRedo() const { return songHistory.canRedo(); }
 
 void MainComponent::selectEditedLayer (int slot)
 {

@@ -4,10 +4,13 @@
 #include "app/MainComponent.h"
 #include "app/MainWindowSize.h"
 #include "app/ProbeReport.h"
+#include "app/SorvelinLook.h"
+#include "app/StartPanel.h"
 #include "app/Version.h"
 #include "platform/DisplayCheck.h"
 #include "plugins/PluginHost.h"
 #include "platform/RunningMarker.h"
+#include "platform/SystemFolders.h"
 #include "resources/ProgramIcon.h"
 
 namespace
@@ -16,6 +19,26 @@ namespace
 // 2 for a failed recording and an unreadable script).
 constexpr int modeNotAvailable = 3;
 constexpr int noDisplay = 4;
+// The return value of a report or picture that could not be written.
+constexpr int notWritten = 1;
+
+// Writes the image as a PNG file through a temporary file that replaces the target.
+bool writePng (const juce::Image& image, const juce::File& target)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk())
+            return false;
+        juce::PNGImageFormat png;
+        if (! png.writeImageToStream (image, out))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
 } // namespace
 
 SorvelinApplication::~SorvelinApplication()
@@ -36,7 +59,7 @@ void SorvelinApplication::initialise (const juce::String&)
     if (optionValueAfter (args, "--probe").isNotEmpty())
         return runProbe (args);
     if (optionValueAfter (args, "--startshot").isNotEmpty())
-        return runStartShot();
+        return runStartShot (args);
     if (optionValueAfter (args, "--script").isNotEmpty())
         return runScript (args);
     startNormally (args);
@@ -51,8 +74,14 @@ void SorvelinApplication::shutdown()
 
 void SorvelinApplication::systemRequestedQuit()
 {
-    // Nothing can be left unsaved yet (no editing page exists), so the program quits at once.
-    quit();
+    auto* content = mainWindow != nullptr ? dynamic_cast<MainComponent*> (mainWindow->getContentComponent()) : nullptr;
+    if (content == nullptr)
+    {
+        quit();
+        return;
+    }
+    // Unsaved work is offered for saving first; Cancel keeps the program running.
+    content->askSaveChanges ([] { juce::JUCEApplication::quit(); });
 }
 
 void SorvelinApplication::refuseMode (const juce::String& why)
@@ -65,13 +94,35 @@ void SorvelinApplication::refuseMode (const juce::String& why)
 void SorvelinApplication::runProbe (const juce::StringArray& args)
 {
     const auto audioFile = resolveAgainstWorkingDirectory (optionValueAfter (args, "--probe"));
-    writeProbeReport (audioFile, probeTimeFromArguments (args));
+    if (! writeProbeReport (audioFile, probeTimeFromArguments (args)))
+    {
+        std::cerr << "Sorvelin: could not write the report " << probeReportFile (audioFile).getFullPathName() << std::endl;
+        setApplicationReturnValue (notWritten);
+    }
     quit();
 }
 
-void SorvelinApplication::runStartShot()
+void SorvelinApplication::runStartShot (const juce::StringArray& args)
 {
-    refuseMode ("Sorvelin: --startshot cannot run yet: this version has no start panel to photograph.");
+    const auto target = resolveAgainstWorkingDirectory (optionValueAfter (args, "--startshot"));
+    const auto last = optionValueAfter (args, "--last");
+
+    SorvelinLook look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    bool written = false;
+    {
+        StartPanel panel (last.isNotEmpty() ? resolveAgainstWorkingDirectory (last) : juce::File(), userDocumentsFolder(),
+                          autosaveFile());
+        written = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), target);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    if (! written)
+    {
+        std::cerr << "Sorvelin: could not write the picture " << target.getFullPathName() << std::endl;
+        setApplicationReturnValue (notWritten);
+    }
+    quit();
 }
 
 void SorvelinApplication::runScript (const juce::StringArray& args)
@@ -96,12 +147,15 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
 
     if (const auto file = firstExistingFileArgument (args))
     {
-        content->openSongOrMedia (*file);
+        if (! content->openSongOrMedia (*file))
+            content->showAlert (juce::MessageBoxIconType::WarningIcon, "Open failed",
+                                "Could not read " + file->getFullPathName());
         return;
     }
 
     // "--update" checks at once and installs a newer release without asking.
     if (args.contains ("--update"))
+    {
         juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (mainWindow.get())]
                                          {
                                              if (window == nullptr)
@@ -112,6 +166,15 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
                                                  main->updater->startUpdateCheck (false);
                                              }
                                          });
+        return;
+    }
+
+    juce::Component::SafePointer<MainComponent> safe (content);
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr)
+            safe->showStartPanel();
+    });
 }
 
 //==============================================================================

@@ -36,7 +36,7 @@ public:
 
 private:
     void runProbe (const juce::StringArray& args);
-    void runStartShot();
+    void runStartShot (const juce::StringArray& args);
     void runScript (const juce::StringArray& args);
     void startNormally (const juce::StringArray& args);
     // Ends a mode that this build cannot run yet: says why on standard error and leaves

@@ -35,7 +35,7 @@ struct BigRoll
         fake.song.bars = 640;
         fake.song.scaleType = 1;
         for (int t = 0; t < (ghosts ? Song::numTracks : 1); ++t)
-            fillTrack (fake.song.notes[(size_t) t], t + 1);
+            fillTrack (fake.song.notes[(size_t) t].edit(), t + 1);
         if (! ghosts)
             fake.host.trackOrder = [] { return std::vector<int> { 0 }; };
         roll.setSize (1400, 600);

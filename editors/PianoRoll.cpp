@@ -310,8 +310,10 @@ void PianoRoll::eraseAlong (juce::Point<float> from, juce::Point<float> to)
         host->beforeEdit();
         undoPushed = true;
     }
+    // Taken again after the undo step, which shares the notes until they change.
+    auto& erasing = editedNotes();
     for (auto it = crossed.rbegin(); it != crossed.rend(); ++it)
-        notes.erase (notes.begin() + *it);
+        erasing.erase (erasing.begin() + *it);
     selection.clear();
     host->afterEdit();
     repaint();
@@ -469,14 +471,15 @@ void PianoRoll::mouseDrag (const juce::MouseEvent& e)
 
 void PianoRoll::dragNotes (const juce::MouseEvent& e)
 {
-    auto& notes = editedNotes();
-    if (pressNote < 0 || pressNote >= (int) notes.size())
+    if (pressNote < 0 || pressNote >= (int) editedNotes().size())
         return;
     if (! undoPushed)
     {
         host->beforeEdit();
         undoPushed = true;
     }
+    // Taken after the undo step, which shares the notes until they change.
+    auto& notes = editedNotes();
     const bool alt = e.mods.isAltDown();
     const double g = grid();
     auto valid = [&notes] (int index) { return index >= 0 && index < (int) notes.size(); };

@@ -51,7 +51,7 @@ void TimelineView::zoomVertically (float) {}
 
 std::vector<Note>& TimelineView::notesFor (int track)
 {
-    return song().notes[(size_t) juce::jlimit (0, Song::numTracks - 1, track)];
+    return song().notes[(size_t) juce::jlimit (0, Song::numTracks - 1, track)].edit();
 }
 
 void TimelineView::growToCover (double beat)

@@ -29,7 +29,9 @@ public:
     virtual float headerWidth() const = 0;
     virtual void scrollVertically (float wheelDelta);
     virtual void zoomVertically (float wheelDelta);
-    // The notes a pair's index points into for a track.
+    // The notes a pair's index points into for a track, to change. A track's notes are
+    // shared with the song undo steps and the player's copy until they change, so take
+    // them after beforeEdit and again after afterEdit, never across either.
     virtual std::vector<Note>& notesFor (int track);
     // Makes the song (or what the view edits) long enough to hold the beat.
     virtual void growToCover (double beat);

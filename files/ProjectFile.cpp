@@ -353,7 +353,7 @@ bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, 
         if (notes.isArray())
         {
             loaded.notes[track].clear();
-            readNoteArray (notes, loaded.notes[track]);
+            readNoteArray (notes, loaded.notes[track].edit());
         }
 
         loaded.blocks[track].clear();

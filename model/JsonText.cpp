@@ -103,10 +103,18 @@ void writeString (std::string& out, const juce::String& s)
 
 void write (std::string& out, const juce::var& v, int indent);
 
+// Below this expected size a text is written on one thread: starting threads costs more
+// than a small project (a few layers of few frames and notes) takes to write.
+constexpr size_t parallelFromBytes = (size_t) 2 << 20;
+thread_local bool writeInParallel = false;
+
 // The elements of a large array of objects (the layers of a project) are written on several
 // cores at once, each into its own text, and joined in order: the same text, sooner.
 bool writeArrayInParallel (std::string& out, const juce::Array<juce::var>& array, int indent)
 {
+    if (! writeInParallel)
+        return false;
+
     size_t large = 0;
     for (const auto& element : array)
         if (element.getDynamicObject() != nullptr)
@@ -210,7 +218,9 @@ std::string projectJsonUtf8 (const juce::var& value, size_t expectedSize)
 {
     std::string out;
     out.reserve (juce::jmax ((size_t) 1 << 16, expectedSize));
+    writeInParallel = expectedSize >= parallelFromBytes;
     write (out, value, 0);
+    writeInParallel = false;
     return out;
 }
 

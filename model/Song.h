@@ -1,5 +1,6 @@
 #pragma once
 #include "model/AudioData.h"
+#include "model/SharedList.h"
 #include <juce_core/juce_core.h>
 #include <array>
 #include <memory>
@@ -107,7 +108,8 @@ struct Song
 {
     static constexpr int numTracks = 16;
 
-    std::array<std::vector<Note>, numTracks> notes;
+    // Each track's notes, shared with copies of the song until a copy changes them.
+    std::array<SharedList<Note>, numTracks> notes;
     std::array<std::vector<PatternBlock>, numTracks> blocks;
     std::array<std::vector<AudioClip>, numTracks> audioClips;
     std::array<std::vector<AutomationLane>, numTracks> lanes;

@@ -85,7 +85,7 @@ void deleteBar (Song& song, int bar)
 
     for (int t = 0; t < Song::numTracks; ++t)
     {
-        deleteFrom (song.notes[(size_t) t], span, shift);
+        deleteFrom (song.notes[(size_t) t].edit(), span, shift);
         deleteFrom (song.blocks[(size_t) t], span, shift);
         deleteFrom (song.audioClips[(size_t) t], span, shift);
         for (auto& lane : song.lanes[(size_t) t])
@@ -118,7 +118,7 @@ void insertEmptyBar (Song& song, int bar)
 
     for (int t = 0; t < Song::numTracks; ++t)
     {
-        shiftFrom (song.notes[(size_t) t], span.barStart, shift);
+        shiftFrom (song.notes[(size_t) t].edit(), span.barStart, shift);
         shiftFrom (song.blocks[(size_t) t], span.barStart, shift);
         shiftFrom (song.audioClips[(size_t) t], span.barStart, shift);
         for (auto& lane : song.lanes[(size_t) t])
@@ -142,7 +142,7 @@ void duplicateBar (Song& song, int bar)
 
     for (int t = 0; t < Song::numTracks; ++t)
     {
-        duplicateIn (song.notes[(size_t) t], span, shift);
+        duplicateIn (song.notes[(size_t) t].edit(), span, shift);
         duplicateIn (song.blocks[(size_t) t], span, shift);
         duplicateIn (song.audioClips[(size_t) t], span, shift);
         for (auto& lane : song.lanes[(size_t) t])

@@ -437,12 +437,12 @@ void songFromJson (Song& song, const juce::var& value, const juce::File& audioFo
 
     if (olderForm)
     {
-        readNoteArray (get (value, "notes"), song.notes[0]);
+        readNoteArray (get (value, "notes"), song.notes[0].edit());
         return;
     }
 
     forEachTrackElement (get (value, "tracks"), [&] (int t, const juce::var& notes) {
-        readNoteArray (notes, song.notes[(size_t) t]);
+        readNoteArray (notes, song.notes[(size_t) t].edit());
     });
 
     readPatterns (song, get (value, "patterns"));

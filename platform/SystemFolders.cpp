@@ -19,6 +19,11 @@ juce::File userDocumentsFolder()
     return folder;
 }
 
+juce::File autosaveFile()
+{
+    return userDocumentsFolder().getChildFile ("Autosave").getChildFile ("Autosave.sorvelin");
+}
+
 juce::File settingsFolder()
 {
     auto base = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});

@@ -12,6 +12,10 @@ juce::File musicFolder();
 // The program's user folder, "Sorvelin" inside Documents, created when missing.
 juce::File userDocumentsFolder();
 
+// The file that unsaved work is autosaved into: "Autosave.sorvelin" in the folder
+// "Autosave" of the user folder.
+juce::File autosaveFile();
+
 // The folder that holds the program's settings file: "Sorvelin" inside
 // $XDG_CONFIG_HOME (~/.config when that is unset).
 juce::File settingsFolder();

@@ -33,7 +33,7 @@ struct PlaybackIndex
         int pitch = 0;
         bool slide = false;
         juce::uint8 velocity = 0;   // the note-on's velocity byte
-        bool struckAgain = false;   // its key is struck again before it ends
+        bool struckAgain = false;   // its key is struck again before it ends (noteIsStruckAgain)
     };
 
     std::shared_ptr<const Song> song;
@@ -41,8 +41,6 @@ struct PlaybackIndex
     std::array<std::vector<Entry>, Song::numTracks> byEnd;   // and by start + length (stable)
     std::array<std::vector<double>, Song::numTracks> starts; // the starts, in byStart order
     std::array<std::vector<double>, Song::numTracks> ends;   // the ends, in byEnd order
-    // By note index: the note's key is struck again before it ends (noteIsStruckAgain).
-    std::array<std::vector<bool>, Song::numTracks> struckAgain;
     std::array<std::vector<LaneTarget>, Song::numTracks> lanes; // the lanes that move a setting
     TempoTable tempo;                                           // the song's tempo, for the clips
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include "tests/app/ProgramRunner.h"
+#include "tests/support/ProjectRig.h"
 #include "tests/support/ScreenInputLock.h"
 #include "tests/support/TestSoundFiles.h"
 
@@ -216,7 +217,6 @@ TEST (SorvelinProgram, ModesItCannotRunYetSaySoAndEndWithAnError)
     struct Case { juce::StringArray args; const char* says; };
     const Case cases[] = {
         { { "--script", "demo.txt", "--fps", "25" }, "--script" },
-        { { "--startshot", "panel.png" }, "--startshot" },
     };
 
     TemporaryHome home;
@@ -229,7 +229,199 @@ TEST (SorvelinProgram, ModesItCannotRunYetSaySoAndEndWithAnError)
         EXPECT_LT (run.exitCode, 128) << "it must end by itself, not by a signal";
         EXPECT_TRUE (run.standardError.contains (c.says)) << run.standardError;
     }
-    EXPECT_FALSE (folder.getChildFile ("panel.png").exists());
+    folder.deleteRecursively();
+}
+
+namespace
+{
+// A home whose user folder holds two saved songs and an autosave, all with fixed times so
+// that the start panel shows the same texts on every run.
+struct StartPanelHome
+{
+    TemporaryHome home;
+    juce::File userFolder = home.folder.getChildFile ("Documents/Sorvelin");
+    juce::File last = userFolder.getChildFile ("Bass line.sorvelin");
+
+    StartPanelHome()
+    {
+        const auto place = [] (const juce::File& f, int day)
+        {
+            f.getParentDirectory().createDirectory();
+            f.replaceWithText ("{}");
+            f.setLastModificationTime (juce::Time (2024, 2, day, 12, 0, 0, 0, false));
+        };
+        place (last, 5);
+        place (userFolder.getChildFile ("Drums/Kit.instrument"), 9);
+        place (userFolder.getChildFile ("Autosave/Autosave.sorvelin"), 11);
+        // The last file opened, as the settings file keeps it.
+        const auto settings = home.folder.getChildFile ("config/Sorvelin/Sorvelin.settings");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"lastFile\" val=\""
+                                  + last.getFullPathName() + "\"/>\n</PROPERTIES>\n");
+    }
+
+    std::map<juce::String, juce::String> environment() const
+    {
+        auto e = home.environment();
+        e["TZ"] = "UTC";
+        return e;
+    }
+};
+
+juce::File goldenStartPanel()
+{
+    return juce::File (SORVELIN_TEST_DATA_DIR).getChildFile ("start-panel.png");
+}
+
+// The share of pixels where the two pictures differ clearly (by more than 48 in a colour
+// channel: the folder's path in the panel's caption differs from run to run).
+double differingShare (const juce::File& a, const juce::File& b)
+{
+    return ::differingShare (juce::ImageFileFormat::loadFrom (a), juce::ImageFileFormat::loadFrom (b), 48);
+}
+
+// The running tool's standard output, or nothing when it failed.
+juce::String toolOutput (const juce::StringArray& args)
+{
+    juce::ChildProcess tool;
+    if (! tool.start (args, juce::ChildProcess::wantStdOut))
+        return {};
+    const auto out = tool.readAllProcessOutput();
+    return tool.getExitCode() == 0 ? out : juce::String();
+}
+
+template <typename Condition>
+bool waitFor (Condition done, int ms)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::Thread::sleep (20);
+    return done();
+}
+} // namespace
+
+TEST (SorvelinProgram, StartShotPaintsTheStartPanelAsTheGoldenPicture)
+{
+    if (! haveProgram())
+        GTEST_SKIP() << "needs the built program";
+
+    StartPanelHome setup;
+    const auto folder = makeFolder();
+    auto environment = setup.environment();
+    environment["DISPLAY"] = "";   // painted without a screen
+    RunningProgram program ({ "--startshot", "panel.png", "--last", setup.last.getFullPathName() }, folder, environment);
+    const auto run = program.waitForExit (20000);
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+
+    const auto shot = folder.getChildFile ("panel.png");
+    const auto image = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 560);
+    EXPECT_EQ (image.getHeight(), 510) << "the autosave to recover makes it taller";
+    EXPECT_LT (differingShare (shot, goldenStartPanel()), 0.01);
+
+    // Without the autosave the panel is 470 high; a picture that cannot be written says so.
+    ASSERT_TRUE (setup.userFolder.getChildFile ("Autosave").deleteRecursively());
+    RunningProgram again ({ "--startshot", "panel.png" }, folder, environment);
+    EXPECT_EQ (again.waitForExit (20000).exitCode, 0);
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (shot).getHeight(), 470);
+
+    ASSERT_TRUE (folder.getChildFile ("in the way").replaceWithText ("a file, not a folder"));
+    RunningProgram refused ({ "--startshot", "in the way/panel.png" }, folder, environment);
+    const auto failed = refused.waitForExit (20000);
+    EXPECT_EQ (failed.exitCode, 1);
+    EXPECT_TRUE (failed.standardError.contains ("could not write")) << failed.standardError;
+    folder.deleteRecursively();
+}
+
+TEST (SorvelinProgram, AStartWithoutAFileShowsTheStartPanelOverTheWindow)
+{
+    if (! haveProgram() || ! haveDisplay() || toolOutput ({ "xdotool", "version" }).isEmpty() || ! testsound::ffmpegAvailable())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool and ffmpeg";
+
+    ScreenInputLock screen;
+    StandInWindowManager windowManager;
+    ASSERT_TRUE (windowManager.ready());
+    StartPanelHome setup;
+    RunningProgram program ({}, setup.home.folder, setup.environment());
+    ASSERT_TRUE (program.started());
+
+    juce::StringArray main, panel;
+    ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 15000));
+    juce::Thread::sleep (300);   // painted
+
+    // The dialog on the screen looks as the screenshot mode paints the panel.
+    const auto area = windowGeometry (panel[0]);
+    EXPECT_EQ (area.getWidth(), 560);
+    EXPECT_EQ (area.getHeight(), 510);
+    const auto grab = setup.home.folder.getChildFile ("screen.png");
+    ASSERT_TRUE (testsound::runFfmpeg ({ "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+                                         juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()), "-i",
+                                         juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) + "+"
+                                             + juce::String (area.getX()) + "," + juce::String (area.getY()),
+                                         "-frames:v", "1", grab.getFullPathName() }));
+    EXPECT_LT (differingShare (grab, goldenStartPanel()), 0.01);
+
+    // "New" closes it and leaves the window with the song it started with.
+    juce::ChildProcess click;
+    ASSERT_TRUE (click.start (juce::StringArray { "xdotool", "mousemove", "--window", panel[0], "481", "123", "click", "1" }, 0));
+    click.waitForProcessToFinish (5000);
+    EXPECT_TRUE (waitFor ([&] { return sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty(); }, 5000));
+
+    ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) main[0].getLargeIntValue()));
+    EXPECT_EQ (program.waitForExit (10000).exitCode, 0);
+    EXPECT_FALSE (setup.userFolder.getChildFile ("Autosave/Autosave.sorvelin").exists())
+        << "offered and passed over, the autosave goes when the program quits with nothing unsaved";
+}
+
+TEST (SorvelinProgram, AStartWithAProjectShowsNoStartPanelAndRemembersTheFile)
+{
+    if (! haveProgram() || ! haveDisplay())
+        GTEST_SKIP() << "needs the built program and an X display (run under xvfb-run)";
+
+    ScreenInputLock screen;
+    StandInWindowManager windowManager;
+    ASSERT_TRUE (windowManager.ready());
+    TemporaryHome home;
+    const auto project = home.folder.getChildFile ("Groove.sorvelin");
+    {
+        ProjectRig rig;
+        ASSERT_TRUE (rig.save (project));
+    }
+    RunningProgram program ({ "Groove.sorvelin" }, home.folder, home.environment());
+    juce::StringArray main;
+    ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId(), "^Sorvelin  -  Groove$")).isEmpty(); },
+                          10000))
+        << program.waitForExit (100).standardError;
+    juce::Thread::sleep (1000);
+    EXPECT_TRUE (sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty()) << "no start panel";
+
+    ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) main[0].getLargeIntValue()));
+    EXPECT_EQ (program.waitForExit (10000).exitCode, 0);
+    const auto settings = juce::parseXML (home.folder.getChildFile ("config/Sorvelin/Sorvelin.settings"));
+    ASSERT_NE (settings, nullptr);
+    auto* lastFile = settings->getChildByAttribute ("name", "lastFile");
+    ASSERT_NE (lastFile, nullptr);
+    EXPECT_EQ (lastFile->getStringAttribute ("val"), project.getFullPathName());
+}
+
+TEST (SorvelinProgram, AProbeReportThatCannotBeWrittenSaysSo)
+{
+    if (! haveProgram())
+        GTEST_SKIP() << "needs the built program";
+
+    TemporaryHome home;
+    const auto folder = makeFolder();
+    ASSERT_TRUE (testsound::writeSound (folder.getChildFile ("take.wav"), testsound::sines ({ 220.0 }, 48000.0, 48000), 48000.0));
+    // A folder where the report should go: the report cannot replace it.
+    ASSERT_TRUE (folder.getChildFile ("take.probe.txt").getChildFile ("inside").create());
+    auto environment = home.environment();
+    environment["DISPLAY"] = "";
+    RunningProgram program ({ "--probe", "take.wav" }, folder, environment);
+    const auto run = program.waitForExit (30000);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.standardError.contains ("could not write the report")) << run.standardError;
     folder.deleteRecursively();
 }
 

@@ -162,11 +162,10 @@ std::map<juce::String, juce::String> TemporaryHome::environment() const
              { "XDG_DOCUMENTS_DIR", "" } };
 }
 
-// The ids of the visible X windows titled exactly "Sorvelin" of one process.
-juce::StringArray sorvelinWindows (pid_t pid)
+juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title)
 {
     juce::ChildProcess search;
-    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", "^Sorvelin$" },
+    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", title },
                        juce::ChildProcess::wantStdOut))
         return {};
     // Only the ids: xdotool also reports X errors when another program's window goes
@@ -177,4 +176,34 @@ juce::StringArray sorvelinWindows (pid_t pid)
         if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
             ids.add (line.trim());
     return ids;
+}
+
+juce::Rectangle<int> windowGeometry (const juce::String& window)
+{
+    juce::ChildProcess tool;
+    if (! tool.start (juce::StringArray { "xdotool", "getwindowgeometry", "--shell", window }, juce::ChildProcess::wantStdOut))
+        return {};
+    const auto text = tool.readAllProcessOutput();
+    if (tool.getExitCode() != 0)
+        return {};
+    juce::StringPairArray values;
+    for (const auto& line : juce::StringArray::fromLines (text))
+        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
+}
+
+double differingShare (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.isNull() || a.getBounds() != b.getBounds())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                ++differing;
+        }
+    return (double) differing / (double) (a.getWidth() * a.getHeight());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 #include <map>
 #include <optional>
 #include <sys/types.h>
@@ -41,8 +42,9 @@ private:
     void drainError();
 };
 
-// The ids of the visible X windows titled exactly "Sorvelin" of one process.
-juce::StringArray sorvelinWindows (pid_t pid);
+// The ids of the visible X windows of one process whose title matches the pattern: the
+// main window is "Sorvelin  -  " and the song's name, the start panel's dialog "Sorvelin".
+juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title = "^Sorvelin  -  ");
 
 // A new empty folder in the temporary folder, its name unique to this process, so tests
 // running side by side never share one.
@@ -56,3 +58,10 @@ struct TemporaryHome
     juce::File folder;
     std::map<juce::String, juce::String> environment() const;
 };
+
+// A window's place on the screen, from xdotool; empty when it cannot be found.
+juce::Rectangle<int> windowGeometry (const juce::String& window);
+
+// The share of pixels whose colour differs clearly (by more than `tolerance` in a colour
+// channel) between two pictures; 1 when their sizes differ or one is missing.
+double differingShare (const juce::Image& a, const juce::Image& b, int tolerance);

@@ -39,18 +39,6 @@ juce::File screenshotFolder()
         .getChildFile ("screenshots");
 }
 
-// The window's place on the screen, from xdotool.
-juce::Rectangle<int> windowGeometry (const juce::String& window)
-{
-    juce::String text;
-    if (! runTool ({ "xdotool", "getwindowgeometry", "--shell", window }, &text))
-        return {};
-    juce::StringPairArray values;
-    for (const auto& line : juce::StringArray::fromLines (text))
-        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
-}
-
 // The screen's pixels where the window is, without the mouse pointer.
 juce::Image photograph (const juce::String& window, const juce::File& file)
 {
@@ -69,30 +57,16 @@ juce::Image photograph (const juce::String& window, const juce::File& file)
     return juce::ImageFileFormat::loadFrom (file);
 }
 
-// The share of pixels whose colour differs clearly (more than 32 in a channel). On this
-// system the same window photographs identically; a control moved by a pixel changes a
-// hundred pixels or more, well over the 0.004% allowed.
-double differingShare (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.isNull())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > 32 || std::abs (p.getGreen() - q.getGreen()) > 32
-                || std::abs (p.getBlue() - q.getBlue()) > 32)
-                ++differing;
-        }
-    return (double) differing / (double) (a.getWidth() * a.getHeight());
-}
-
+// On this system the same window photographs identically; a control moved by a pixel
+// changes a hundred pixels or more, well over the 0.004% allowed (colours more than 32
+// apart in a channel count as different).
 constexpr double maximumShare = 0.00004;
 
 // Photographs the window (a few times, in case another program's window passed over it)
-// and compares it with the golden image of that name.
-void expectLooksLike (const juce::String& window, const juce::String& name, juce::Point<int> size)
+// and compares it with the golden image of that name, apart from an area that shows what
+// changes by itself (the sound load while a device plays).
+void expectLooksLike (const juce::String& window, const juce::String& name, juce::Point<int> size,
+                      juce::Rectangle<int> ignored = {})
 {
     const auto shot = screenshotFolder().getChildFile (name + ".png");
     screenshotFolder().createDirectory();
@@ -113,7 +87,14 @@ void expectLooksLike (const juce::String& window, const juce::String& name, juce
             ASSERT_TRUE (shot.copyFileTo (golden));
             return;
         }
-        share = differingShare (image, juce::ImageFileFormat::loadFrom (golden));
+        auto expected = juce::ImageFileFormat::loadFrom (golden);
+        if (! ignored.isEmpty() && expected.isValid())
+        {
+            image = image.createCopy();
+            for (auto* picture : { &image, &expected })
+                juce::Graphics (*picture).fillRect (ignored);
+        }
+        share = differingShare (image, expected, 32);
     }
     std::cout << "[ measured ] " << name << ": " << juce::String (share * 100.0, 3) << "% of the pixels differ" << std::endl;
     EXPECT_LT (share, maximumShare) << name << ": " << juce::String (share * 100.0, 2) << "% of the pixels differ from "
@@ -139,6 +120,18 @@ TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByC
     }
     ASSERT_FALSE (windows.isEmpty()) << program.waitForExit (100).standardError;
     const auto window = windows[0];
+
+    // A start without a file shows the start panel over the window: its "New" closes it.
+    juce::StringArray panel;
+    for (int waited = 0; panel.isEmpty() && waited < 15000; waited += 50)
+    {
+        panel = sorvelinWindows (program.processId(), "^Sorvelin$");
+        juce::Thread::sleep (50);
+    }
+    ASSERT_FALSE (panel.isEmpty());
+    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", panel[0], "481", "81", "click", "1" }));
+    for (int waited = 0; ! sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty() && waited < 5000; waited += 50)
+        juce::Thread::sleep (50);
     juce::Thread::sleep (500);
 
     // A 1920 x 1080 screen gives the full 1400 x 900 window.
@@ -284,7 +277,7 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     // The Sequencer tab, then the song as it stands: the first track's notes in the roll.
     ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", window, "914", "62" }));
     ASSERT_TRUE (runTool ({ "xdotool", "click", "1" }));
-    expectLooksLike (window, "main-window-1400x900-sequencer-midi", { 1400, 900 });
+    expectLooksLike (window, "main-window-1400x900-sequencer-midi", { 1400, 900 }, { 1170, 8, 100, 32 });
     const auto folder = screenshotFolder();
     const double silence = jack.recordLevel (outputs, 1.0, folder.getChildFile ("before-space.wav"));
     ASSERT_GE (silence, 0.0) << "jack_rec recorded nothing";
@@ -300,7 +293,7 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     EXPECT_GT (playing, 20.0 * silence);
     // The piano roll's part of the window (the scopes and meters move by themselves).
     const juce::Rectangle<int> roll (250, 150, 860, 560);
-    EXPECT_GT (differingShare (first.getClippedImage (roll), second.getClippedImage (roll)), 0.0) << "the playhead did not move";
+    EXPECT_GT (differingShare (first.getClippedImage (roll), second.getClippedImage (roll), 32), 0.0) << "the playhead did not move";
 
     // Space again stops: silence once the notes have died away, and a still picture.
     ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
@@ -310,5 +303,5 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     const auto still1 = photograph (window, folder.getChildFile ("stopped-1.png"));
     juce::Thread::sleep (500);
     const auto still2 = photograph (window, folder.getChildFile ("stopped-2.png"));
-    EXPECT_EQ (differingShare (still1.getClippedImage (roll), still2.getClippedImage (roll)), 0.0);
+    EXPECT_EQ (differingShare (still1.getClippedImage (roll), still2.getClippedImage (roll), 32), 0.0);
 }

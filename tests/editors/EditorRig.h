@@ -105,7 +105,7 @@ struct RollRig
     RollRig() { roll.setSize (800, 400); }
 
     Song& song() { return fake.song; }
-    std::vector<Note>& notes() { return fake.song.notes[(size_t) fake.track]; }
+    std::vector<Note>& notes() { return fake.song.notes[(size_t) fake.track].edit(); }
     int addNote (int pitch, double start, double length, float velocity = 0.8f)
     {
         Note n;

@@ -138,6 +138,11 @@ TEST (PianoRoll, MovingHoldsPitchesInRangeAndStartsAtZero)
     // The pressed note was heard at each pitch it passed, and silenced at the end.
     EXPECT_TRUE (rig.fake.auditionsBalanced());
     EXPECT_EQ (std::get<1> (rig.fake.auditions.back()), 105);
+
+    // The undo step holds the notes as they were before the drag.
+    rig.fake.undoLast();
+    EXPECT_EQ (rig.notes()[0].pitch, 100);
+    EXPECT_DOUBLE_EQ (rig.notes()[1].start, 3.0);
 }
 
 TEST (PianoRoll, DraggingTheTopStripChangesTheVelocityOfEverySelectedNote)

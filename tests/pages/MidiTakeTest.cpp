@@ -48,7 +48,7 @@ TEST (MidiTake, NotesTakeTheirLengthAcrossTheLoopTheSongEndOrTheOpenPattern)
         t.rig.pushEvent (60, c.off, false, 3);
         EXPECT_EQ (t.drain(), 1) << c.what;
 
-        const auto& notes = c.pattern ? t.pattern->notes : t.rig.song.notes[3];
+        const std::vector<Note>& notes = c.pattern ? t.pattern->notes : t.rig.song.notes[3].read();
         ASSERT_EQ (notes.size(), 1u) << c.what;
         EXPECT_DOUBLE_EQ (notes[0].start, c.start) << c.what;
         EXPECT_NEAR (notes[0].length, c.length, 1e-9) << c.what;

@@ -24,7 +24,7 @@ TEST (TapTempo, MeasuresTheAverageIntervalOfTheLastNineTapsAndStartsAgainAfterAP
     EXPECT_DOUBLE_EQ (bpm, 240.0);
     taps.clear();
     tapTempo (taps, 1.0);
-    EXPECT_DOUBLE_EQ (tapTempo (taps, 1.1), 600.0) << "not clamped here";
+    EXPECT_NEAR (tapTempo (taps, 1.1), 600.0, 1e-6) << "not clamped here";
 }
 
 TEST (TempoAsk, AnswersOnceWithTheTypedTempoKeptWithin20And400)

@@ -1,0 +1,12 @@
+#pragma once
+#include <juce_graphics/juce_graphics.h>
+
+// The header's sound load readout: "Sound " and the peak load in percent of real time
+// (rounded, a half to the even neighbour), grey below 70, amber from 70 and red from 100.
+struct LoadReadout
+{
+    juce::String text;
+    juce::Colour colour;
+};
+
+LoadReadout loadReadout (float loadPeak);

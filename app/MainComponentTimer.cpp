@@ -1,0 +1,89 @@
+// The 33 ms message-thread timer: the stall watch's heartbeat, the status display, the
+// Spool tapes, the unsaved mark and the autosave.
+#include "app/MainComponent.h"
+#include "app/LoadReadout.h"
+#include "files/ProjectFile.h"
+#include "model/ProjectText.h"
+#include "platform/SystemFolders.h"
+
+namespace
+{
+constexpr int dirtyCheckTicks = 150;   // about 5 s
+constexpr int autosaveTicks = 1800;    // about a minute
+} // namespace
+
+void MainComponent::timerCallback()
+{
+    if (stallWatch != nullptr)
+    {
+        stallWatch->heartbeat = juce::Time::getMillisecondCounterHiRes();
+        stallWatch->pageShown = page;
+    }
+
+    updateStatusDisplay();
+    engine.ensureSpoolTapes();
+
+    if (interactive)
+    {
+        ++timerTicks;
+        if (timerTicks % dirtyCheckTicks == 0)
+        {
+            // The whole text is built again only when something has changed since it was
+            // last built, or when the saved text has changed.
+            if (projectChanges.changedSinceLastLook (engine, tuning, song) || ! checkedTextCurrent)
+            {
+                checkedText = songFileToJson (engine, tuning, song);
+                checkedDirty = checkedText != savedText;
+                checkedTextCurrent = true;
+            }
+            if (checkedDirty != lastDirty)
+            {
+                lastDirty = checkedDirty;
+                updateWindowTitle();
+            }
+            if (checkedDirty && timerTicks % autosaveTicks == 0)
+                autosave (checkedText);
+        }
+    }
+
+    const auto readout = loadReadout (loadPeak.load());
+    if (loadLabel.getText() != readout.text)
+        loadLabel.setText (readout.text, juce::dontSendNotification);
+    if (loadLabel.findColour (juce::Label::textColourId) != readout.colour)
+        loadLabel.setColour (juce::Label::textColourId, readout.colour);
+}
+
+void MainComponent::updateStatusDisplay()
+{
+    // Scopes, meters and the keyboard strip follow the audio thread; the Sequencer page
+    // takes the recorded notes and shows the playhead.
+    refreshLiveViews();
+    sequencer.updateStatus();
+}
+
+bool MainComponent::isSongDirty() const
+{
+    return songFileToJson (engine, tuning, song) != savedText;
+}
+
+void MainComponent::updateWindowTitle()
+{
+    if (! interactive)
+        return;
+    const auto name = songFileValue == juce::File() ? juce::String ("Untitled") : songFileValue.getFileNameWithoutExtension();
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        window->setName ("Sorvelin  -  " + name + (lastDirty ? "  *  (not saved)" : ""));
+}
+
+void MainComponent::autosave (const juce::String& text)
+{
+    if (text == savedText || text == autosavedText)
+        return;
+    const auto file = autosaveFile();
+    file.getParentDirectory().createDirectory();
+    if (replaceFileWithText (file, text))
+    {
+        autosavedText = text;
+        autosaveOffered = true;   // this run's own work: the file may go once nothing is unsaved
+    }
+}

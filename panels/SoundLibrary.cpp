@@ -1,0 +1,200 @@
+#include "panels/SoundLibrary.h"
+#include "platform/SystemFolders.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <algorithm>
+#include <thread>
+
+const juce::String& soundFileExtensions()
+{
+    static const juce::String extensions ("wav;aif;aiff;flac;ogg;mp3;m4a;aac");
+    return extensions;
+}
+
+const juce::String& soundFileWildcards()
+{
+    static const juce::String wildcards = "*." + soundFileExtensions().replace (";", ";*.");
+    return wildcards;
+}
+
+bool isSoundFile (const juce::File& file) { return file.hasFileExtension (soundFileExtensions()); }
+
+juce::File userSoundsFolder()
+{
+    const auto value = juce::SystemStats::getEnvironmentVariable ("SORVELIN_USER_SOUNDS", {});
+    if (value.isNotEmpty())
+        return juce::File::getCurrentWorkingDirectory().getChildFile (value);
+    return documentsFolder().getChildFile ("Sorvelin").getChildFile ("Sounds");
+}
+
+juce::File builtInSoundsFolderFrom (const juce::File& programFolder)
+{
+    const auto own = programFolder.getChildFile ("Sounds");
+    if (own.isDirectory())
+        return own;
+    for (auto f = programFolder; f.getParentDirectory() != f; f = f.getParentDirectory())
+    {
+        const auto sounds = f.getChildFile ("sounds");
+        if (sounds.getChildFile ("README.txt").existsAsFile())
+            return sounds;
+    }
+    return own;
+}
+
+juce::File builtInSoundsFolder()
+{
+    return builtInSoundsFolderFrom (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
+}
+
+juce::String formatSoundLength (double seconds)
+{
+    if (! (seconds > 0.0))
+        return "-";
+    if (seconds < 10.0)
+        return juce::String (seconds, 2) + " s";
+    if (seconds < 60.0)
+        return juce::String (seconds, 1) + " s";
+    const auto whole = (juce::int64) seconds;
+    return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+}
+
+namespace
+{
+double lengthOf (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->sampleRate <= 0.0)
+        return 0.0;
+    return (double) reader->lengthInSamples / reader->sampleRate;
+}
+} // namespace
+
+std::vector<LibrarySound> scanSoundFolder (const juce::File& folder, bool mine)
+{
+    std::vector<LibrarySound> sounds;
+    if (! folder.isDirectory())
+        return sounds;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, soundFileWildcards(), juce::File::findFiles))
+    {
+        LibrarySound s;
+        s.file = entry.getFile();
+        s.name = s.file.getFileNameWithoutExtension();
+        s.mine = mine;
+        const auto relative = s.file.getParentDirectory().getRelativePathFrom (folder);
+        s.category = s.file.getParentDirectory() == folder ? juce::String (mine ? "Mine" : "Other")
+                                                           : relative.upToFirstOccurrenceOf ("/", false, false);
+        sounds.push_back (std::move (s));
+    }
+
+    // Opening every file for its length is most of a scan's time: a few threads share it,
+    // each with its own readers, each on its own slice of the list.
+    const size_t threads = std::clamp<size_t> (std::thread::hardware_concurrency(), 1, 8);
+    const size_t perThread = (sounds.size() + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (size_t start = 0; start < sounds.size(); start += perThread)
+        workers.emplace_back ([&sounds, start, end = std::min (sounds.size(), start + perThread)] {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            for (size_t i = start; i < end; ++i)
+                sounds[i].seconds = lengthOf (sounds[i].file, formats);
+        });
+    for (auto& w : workers)
+        w.join();
+    return sounds;
+}
+
+void sortSounds (std::vector<LibrarySound>& sounds)
+{
+    std::stable_sort (sounds.begin(), sounds.end(), [] (const LibrarySound& a, const LibrarySound& b) {
+        if (const int c = a.category.compareNatural (b.category, false); c != 0)
+            return c < 0;
+        return a.name.compareNatural (b.name, false) < 0;
+    });
+}
+
+juce::String soundCategoryFolderName (const juce::String& category)
+{
+    const auto name = juce::File::createLegalFileName (category.trim()).replace (".", "_").trim();
+    return name.isEmpty() ? juce::String ("Mine") : name;
+}
+
+bool sameFileContents (const juce::File& a, const juce::File& b)
+{
+    if (a.getSize() != b.getSize())
+        return false;
+    juce::FileInputStream inA (a), inB (b);
+    if (! inA.openedOk() || ! inB.openedOk())
+        return false;
+    juce::HeapBlock<char> bufferA (65536), bufferB (65536);
+    for (;;)
+    {
+        const int readA = inA.read (bufferA, 65536), readB = inB.read (bufferB, 65536);
+        if (readA != readB || std::memcmp (bufferA, bufferB, (size_t) juce::jmax (readA, 0)) != 0)
+            return false;
+        if (readA <= 0)
+            return true;
+    }
+}
+
+int copySoundFilesInto (const juce::File& userFolder, const juce::StringArray& paths, const juce::String& category)
+{
+    const auto destination = userFolder.getChildFile (soundCategoryFolderName (category));
+    // Made of no dots and no slashes the name cannot leave the folder; checked all the same.
+    if (! destination.isAChildOf (userFolder) || ! destination.createDirectory())
+        return 0;
+
+    int copied = 0;
+    for (const auto& path : paths)
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            continue;
+        const juce::File source (path);
+        if (! source.existsAsFile() || ! isSoundFile (source))
+            continue;
+        // The name and its numbered copies ("Kick(2)", "Kick(3)"...) in turn: one that holds
+        // the same sound means it was added before; the first free name takes it.
+        // A name that ends in a bracketed number already counts on from it.
+        auto stem = source.getFileNameWithoutExtension();
+        int n = 1;
+        const int open = stem.lastIndexOfChar ('(');
+        if (open > 0 && stem.endsWithChar (')') && stem.substring (open + 1, stem.length() - 1).containsOnly ("0123456789")
+            && stem.length() - open > 2)
+        {
+            n = stem.substring (open + 1, stem.length() - 1).getIntValue();
+            stem = stem.substring (0, open);
+        }
+        auto target = destination.getChildFile (source.getFileName());
+        bool addedBefore = false;
+        while (target.exists() && ! addedBefore)
+        {
+            addedBefore = target.existsAsFile() && sameFileContents (source, target);
+            if (! addedBefore)
+                target = destination.getChildFile (stem + "(" + juce::String (++n) + ")" + source.getFileExtension());
+        }
+        if (! addedBefore && source.copyFileTo (target))
+            ++copied;
+    }
+    return copied;
+}
+
+std::vector<float> readSoundOverview (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    std::vector<float> peaks;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples <= 0)
+        return peaks;
+    const auto length = reader->lengthInSamples;
+    const int channels = juce::jmin (2, (int) reader->numChannels);
+    peaks.resize (48, 0.0f);
+    for (int i = 0; i < 48; ++i)
+    {
+        const auto start = length * i / 48;
+        const auto count = juce::jmax ((juce::int64) 1, length * (i + 1) / 48 - start);
+        juce::Range<float> ranges[2];
+        reader->readMaxLevels (start, count, ranges, channels);
+        float peak = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            peak = juce::jmax (peak, std::abs (ranges[c].getStart()), std::abs (ranges[c].getEnd()));
+        peaks[(size_t) i] = peak;
+    }
+    return peaks;
+}
