@@ -313,44 +313,37 @@ void SequencerPage::bindEditorHost()
     };
 }
 
+void SequencerPage::bindView (juce::Component* view, juce::Button& button)
+{
+    if (view != nullptr)
+        addChildComponent (view);
+    button.setEnabled (view != nullptr);
+    refreshShownView();
+    resized();
+}
+
 void SequencerPage::setArrangement (TimelineView* view)
 {
     arrangement = view;
-    if (view != nullptr)
-        addChildComponent (view);
-    viewButton.setEnabled (view != nullptr);
-    refreshShownView();
-    resized();
+    bindView (view, viewButton);
 }
 
 void SequencerPage::setStepGrid (juce::Component* view)
 {
     stepGrid = view;
-    if (view != nullptr)
-        addChildComponent (view);
-    stepsButton.setEnabled (view != nullptr);
-    refreshShownView();
-    resized();
+    bindView (view, stepsButton);
 }
 
 void SequencerPage::setMixer (juce::Component* view)
 {
     mixer = view;
-    if (view != nullptr)
-        addChildComponent (view);
-    mixerButton.setEnabled (view != nullptr);
-    refreshShownView();
-    resized();
+    bindView (view, mixerButton);
 }
 
 void SequencerPage::setAutomationLanes (juce::Component* view)
 {
     automationLanes = view;
-    if (view != nullptr)
-        addChildComponent (view);
-    automationButton.setEnabled (view != nullptr);
-    refreshShownView();
-    resized();
+    bindView (view, automationButton);
 }
 
 juce::Component* SequencerPage::shownView()

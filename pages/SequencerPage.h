@@ -176,6 +176,8 @@ public:
 
 private:
     void buildControls();
+    // A view joins the page, and the button that shows it works from now on.
+    void bindView (juce::Component* view, juce::Button& button);
     void bindEditorHost();
     void layoutViews (juce::Rectangle<int> area);
     void setSliderSilently (juce::Slider& slider, double value);

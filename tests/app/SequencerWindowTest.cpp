@@ -2,30 +2,14 @@
 // through xdotool as a user's would, and the song is heard through the offline render.
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
+#include "tests/app/MessagePump.h"
 #include "tests/support/ScreenInputLock.h"
 #include "tests/support/SoundMeasure.h"
 
+using namespace windowtest;
+
 namespace
 {
-bool runTool (const juce::StringArray& args)
-{
-    juce::ChildProcess tool;
-    if (! tool.start (args, 0))
-        return false;
-    tool.waitForProcessToFinish (5000);
-    return tool.getExitCode() == 0;
-}
-
-void pumpMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-template <typename Condition>
-bool pumpUntil (Condition condition, int ms)
-{
-    for (int waited = 0; waited < ms && ! condition(); waited += 20)
-        pumpMessages (20);
-    return condition();
-}
-
 // The main window on the Sequencer page, shown on the X server.
 struct SequencerWindow
 {

@@ -100,6 +100,17 @@ void expectLooksLike (const juce::String& window, const juce::String& name, juce
     EXPECT_LT (share, maximumShare) << name << ": " << juce::String (share * 100.0, 2) << "% of the pixels differ from "
                              << golden.getFullPathName() << " (see " << shot.getFullPathName() << ")";
 }
+// The program's main window once it shows, or nothing after 10 s.
+juce::String waitForMainWindow (RunningProgram& program)
+{
+    juce::StringArray windows;
+    for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
+    {
+        windows = sorvelinWindows (program.processId());
+        juce::Thread::sleep (50);
+    }
+    return windows.isEmpty() ? juce::String() : windows[0];
+}
 } // namespace
 
 TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByClick)
@@ -112,14 +123,8 @@ TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByC
     RunningProgram program ({}, home.folder, home.environment());
     ASSERT_TRUE (program.started());
 
-    juce::StringArray windows;
-    for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
-    {
-        windows = sorvelinWindows (program.processId());
-        juce::Thread::sleep (50);
-    }
-    ASSERT_FALSE (windows.isEmpty()) << program.waitForExit (100).standardError;
-    const auto window = windows[0];
+    const auto window = waitForMainWindow (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
 
     // A start without a file shows the start panel over the window: its "New" closes it.
     juce::StringArray panel;
@@ -262,14 +267,8 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     RunningProgram program ({ midi.getFullPathName() }, home.folder, environment);
     ASSERT_TRUE (program.started());
 
-    juce::StringArray windows;
-    for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
-    {
-        windows = sorvelinWindows (program.processId());
-        juce::Thread::sleep (50);
-    }
-    ASSERT_FALSE (windows.isEmpty()) << program.waitForExit (100).standardError;
-    const auto window = windows[0];
+    const auto window = waitForMainWindow (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
     const auto outputs = jack.programOutputs (5000);
     ASSERT_EQ (outputs.size(), 2) << "the program did not open the JACK device";
     juce::Thread::sleep (500);
