@@ -1,7 +1,7 @@
 #pragma once
 #include <juce_graphics/juce_graphics.h>
 #include <optional>
-#include "app/RecorderSettings.h"
+#include "recorder/RecorderSettings.h"
 
 // Reading the program's command line. Options are matched exactly and case-sensitively
 // against whole arguments; the arguments come without the program's own path.

@@ -67,7 +67,13 @@ MainComponent::MainComponent (bool isInteractive)
     setSize (1400, 900);
 
     if (! interactive)
+    {
+        // The demo recorder's pointer and captions, above everything, panels included.
+        cursorOverlay.setAlwaysOnTop (true);
+        addAndMakeVisible (cursorOverlay);
+        cursorOverlay.setBounds (getLocalBounds());
         return;
+    }
 
     settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
     followPlayhead = settings->getBoolValue ("followPlayhead", false);

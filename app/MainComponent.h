@@ -26,6 +26,7 @@
 #include "model/Tuning.h"
 #include "pages/ControlBinding.h"
 #include "pages/SequencerPage.h"
+#include "recorder/CursorOverlay.h"
 #include "updater/Updater.h"
 
 // The content of the main window and the hub of the program: it owns the sound engine,
@@ -356,6 +357,9 @@ public:
 
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
+
+    // The demo recorder's fake pointer and caption; shown only in the recorder's copy.
+    CursorOverlay cursorOverlay;
 
     // The settings file's place and options.
     static juce::PropertiesFile::Options settingsOptions();

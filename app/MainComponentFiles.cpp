@@ -2,6 +2,7 @@
 // window's file chooser, the saved state and the start panel.
 #include "app/MainComponent.h"
 #include "app/StartPanel.h"
+#include "model/FileText.h"
 #include "engine/analysis/WaveFrameFile.h"
 #include "engine/synth/WaveFrames.h"
 #include "files/MidiExportLayers.h"
@@ -104,8 +105,8 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             keysThisTrack = true;
             selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
             keysTarget = currentLayer;
-            // The arrangement shows every track at once (once it is there).
-            sequencer.arrangementShown = sequencer.arrangement != nullptr;
+            // The arrangement shows every track at once.
+            sequencer.arrangementShown = true;
             sequencer.refreshShownView();
             publishSong();
             refreshTransport();
@@ -124,7 +125,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
     if (file.hasFileExtension ("scl"))
     {
         juce::String description;
-        applyScaleText (importScalaFile (file.loadFileAsString(), description));
+        applyScaleText (importScalaFile (readTextFile (file), description));
         return true;
     }
 

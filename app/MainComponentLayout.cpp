@@ -210,6 +210,7 @@ void MainComponent::resized()
     layout.libraryPanel = { 0, 44, width, juce::jmax (0, getHeight() - 44) };
     layout.soundsPanel = juce::Rectangle<int>::leftTopRightBottom (masterLabel.getX() - 6, 44, width - 4,
                                                                    juce::jmax (44, keyboard.getY() - 6));
+    cursorOverlay.setBounds (getLocalBounds());
 
     repaint();
 }

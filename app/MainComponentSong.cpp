@@ -32,6 +32,9 @@ void MainComponent::undoRedoSong (bool redo)
     // with it, and the piano roll then shows the track.
     sequencer.pianoRoll.selection.clear();
     sequencer.pianoRoll.repaint();
+    sequencer.arrangeView.selectedNotes.clear();
+    sequencer.arrangeView.selectedBlocks.clear();
+    sequencer.arrangeView.repaint();
     sequencer.refreshShownView();
     publishSong();
     refreshTransport();

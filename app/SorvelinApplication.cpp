@@ -2,6 +2,7 @@
 #include <iostream>
 #include "app/CommandLine.h"
 #include "app/MainComponent.h"
+#include "app/MainRecorderHost.h"
 #include "app/MainWindowSize.h"
 #include "app/ProbeReport.h"
 #include "app/SorvelinLook.h"
@@ -11,13 +12,17 @@
 #include "plugins/PluginHost.h"
 #include "platform/RunningMarker.h"
 #include "platform/SystemFolders.h"
+#include "recorder/Recorder.h"
+#include "recorder/RecordingFiles.h"
 #include "resources/ProgramIcon.h"
 
 namespace
 {
-// The return value of a mode this build does not have yet (the script mode keeps 1 and
-// 2 for a failed recording and an unreadable script).
+// The return value of a mode this build does not have yet (the script mode uses 1 for a
+// failed recording and 2 for a script that cannot be used).
 constexpr int modeNotAvailable = 3;
+constexpr int recordingFailed = 1;
+constexpr int scriptUnusable = 2;
 constexpr int noDisplay = 4;
 // The return value of a report or picture that could not be written.
 constexpr int notWritten = 1;
@@ -41,8 +46,13 @@ bool writePng (const juce::Image& image, const juce::File& target)
 }
 } // namespace
 
+SorvelinApplication::SorvelinApplication() = default;
+
 SorvelinApplication::~SorvelinApplication()
 {
+    recorder = nullptr;
+    recorderHost = nullptr;
+    windowlessMain = nullptr;
     mainWindow = nullptr;
 }
 
@@ -67,6 +77,9 @@ void SorvelinApplication::initialise (const juce::String&)
 
 void SorvelinApplication::shutdown()
 {
+    recorder = nullptr;
+    recorderHost = nullptr;
+    windowlessMain = nullptr;
     mainWindow = nullptr;
     // After the main window, whose plugins close their windows through the host.
     PluginHost::shutdown();
@@ -74,6 +87,9 @@ void SorvelinApplication::shutdown()
 
 void SorvelinApplication::systemRequestedQuit()
 {
+    // A recording's window holds nothing of the user's: it closes without asking.
+    if (recorder != nullptr)
+        return quit();
     auto* content = mainWindow != nullptr ? dynamic_cast<MainComponent*> (mainWindow->getContentComponent()) : nullptr;
     if (content == nullptr)
     {
@@ -127,9 +143,53 @@ void SorvelinApplication::runStartShot (const juce::StringArray& args)
 
 void SorvelinApplication::runScript (const juce::StringArray& args)
 {
-    const auto settings = recorderSettingsFromArguments (args);
-    refuseMode ("Sorvelin: --script cannot run yet: this version has no demo recorder, so "
-                + settings.scriptFile.getFullPathName() + " was not played and no video was made.");
+    auto settings = recorderSettingsFromArguments (args);
+    if (const auto why = refusedOutputReason (settings.videoFile); why.isNotEmpty())
+    {
+        std::cerr << "Sorvelin: " << why << std::endl;
+        setApplicationReturnValue (scriptUnusable);
+        quit();
+        return;
+    }
+    const auto logFile = settings.videoFile.withFileExtension ("log");
+
+    // The filmed copy of the window: no device, no settings file, no timer of its own.
+    auto content = std::make_unique<MainComponent> (false);
+    auto* main = content.get();
+    if (windowDisplayAvailable())
+        mainWindow = std::make_unique<MainWindow> (getApplicationName() + " (recording)", std::move (content));
+    else
+        windowlessMain = std::move (content);
+    if (const auto size = sizeFromArguments (args))
+        main->setSize (size->x, size->y);
+    else if (mainWindow == nullptr)
+        main->setSize (1400, 900);
+
+    recorderHost = std::make_unique<MainRecorderHost> (*main);
+    recorder = std::make_unique<Recorder> (*recorderHost, std::move (settings));
+    recorder->onFinished = [this, logFile] (bool ok, juce::String& log)
+    {
+        juce::MessageManager::callAsync ([this, logFile, log, ok] { endScript (logFile, log, ok ? 0 : recordingFailed); });
+    };
+
+    juce::String error;
+    if (! recorder->loadScript (error))
+    {
+        std::cerr << "Sorvelin: script error: " << error << std::endl;
+        return endScript (logFile, "script error: " + error + "\n", scriptUnusable);
+    }
+    if (! recorder->start (error))
+    {
+        std::cerr << "Sorvelin: " << error << std::endl;
+        return endScript (logFile, "could not record: " + error + "\n", recordingFailed);
+    }
+}
+
+void SorvelinApplication::endScript (const juce::File& logFile, const juce::String& log, int exitCode)
+{
+    logFile.replaceWithText (log.replace ("\r\n", "\n").replace ("\n", "\r\n"));
+    setApplicationReturnValue (exitCode);
+    quit();
 }
 
 void SorvelinApplication::startNormally (const juce::StringArray& args)

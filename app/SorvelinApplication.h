@@ -3,6 +3,8 @@
 #include <memory>
 
 class MainComponent;
+class MainRecorderHost;
+class Recorder;
 
 // The application object: reads the command line and runs one of its modes: the probe
 // report ("--probe"), the start-panel screenshot ("--startshot"), the scripted demo
@@ -10,7 +12,7 @@ class MainComponent;
 class SorvelinApplication : public juce::JUCEApplication
 {
 public:
-    SorvelinApplication() = default;
+    SorvelinApplication();
     ~SorvelinApplication() override;
 
     const juce::String getApplicationName() override;
@@ -33,6 +35,11 @@ public:
     };
 
     std::unique_ptr<MainWindow> mainWindow;
+    // The script mode's recorder and its view of the main component, deleted before the window.
+    std::unique_ptr<MainRecorderHost> recorderHost;
+    std::unique_ptr<Recorder> recorder;
+    // The filmed main component when no display can show its window.
+    std::unique_ptr<MainComponent> windowlessMain;
 
 private:
     void runProbe (const juce::StringArray& args);
@@ -42,4 +49,6 @@ private:
     // Ends a mode that this build cannot run yet: says why on standard error and leaves
     // with a non-zero return value.
     void refuseMode (const juce::String& why);
+    // Ends the script mode: the log beside the video (lines ending in CR LF) and the code.
+    void endScript (const juce::File& logFile, const juce::String& log, int exitCode);
 };

@@ -2,11 +2,12 @@
 #include "engine/synth/DrumKit.h"
 #include "engine/mix/Layer.h"
 #include "engine/synth/WaveFrames.h"
-#include "model/AudioFileLoading.h"
+#include "model/SoundFileReader.h"
+#include "model/FileInFolder.h"
 #include "model/LayerParamKeys.h"
+#include "model/SettingRanges.h"
 #include "files/PluginSongState.h"
 #include "files/ProjectFile.h"
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
 #include "model/ParallelFor.h"
 
@@ -207,7 +208,11 @@ std::shared_ptr<SampleData> sampleFromJson (const juce::var& object, const juce:
 
     if (object.hasProperty ("file"))
     {
-        const auto path = baseFolder.getChildFile (object.getProperty ("file", {}).toString());
+        // Only a sound inside the folder of the file being read, as for clips: a received
+        // project must not take, and embed in its next save, a sound from elsewhere.
+        const auto path = fileInFolder (baseFolder, object.getProperty ("file", {}).toString());
+        if (path == juce::File())
+            return nullptr;
         auto sample = loadSampleFile (path.getFullPathName(), rootHz);
         if (sample != nullptr)
         {
@@ -273,35 +278,14 @@ std::shared_ptr<SampleData> loadSampleFile (const juce::String& path, double roo
         return nullptr;
 
     const juce::File file (path);
-    if (! file.existsAsFile())
+    SoundFileFailure failure;
+    auto sound = readSoundFile (file, { SoundChannels::mixedToOne, 30.0 }, failure);
+    if (! sound || sound->buffer.getNumSamples() < 4)
         return nullptr;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || ! claimsPlausibleFormat (*reader))
-        return nullptr;
-
-    // A damaged header's rate, channel count and length are not believed beyond what the file
-    // can hold: they would size the buffers below.
-    const auto limit = (juce::int64) (reader->sampleRate * 30.0);
-    const auto believable = believableLength (*reader, file.getSize(), limit);
-    if (believable < 4)
-        return nullptr;
-    const int frames = (int) believable;
-    const int channels = (int) reader->numChannels;
-
-    juce::AudioBuffer<float> read (channels, frames);
-    read.clear();
-    reader->read (&read, 0, frames, 0, true, true);
 
     auto sample = std::make_shared<SampleData>();
-    sample->buffer.setSize (1, frames);
-    sample->buffer.clear();
-    for (int c = 0; c < channels; ++c)
-        sample->buffer.addFrom (0, 0, read, c, 0, frames, 1.0f / (float) channels);
-
-    sample->sampleRate = reader->sampleRate;
+    sample->buffer = std::move (sound->buffer);
+    sample->sampleRate = sound->sampleRate;
     sample->rootHz = rootHz;
     sample->name = file.getFileNameWithoutExtension();
     return sample;
@@ -393,11 +377,17 @@ void readLayerSound (const juce::var& object, Layer& layer, const juce::File& ba
             if (key < 0 || key > 127)
                 continue;
             auto& e = layer.drumEdits[(size_t) key];
-            e.pitch = (float) finiteOr (values->getReference (1), neutralDrumEdit.pitch);
-            e.decay = (float) finiteOr (values->getReference (2), neutralDrumEdit.decay);
-            e.tone = (float) finiteOr (values->getReference (3), neutralDrumEdit.tone);
-            e.noise = (float) finiteOr (values->getReference (4), neutralDrumEdit.noise);
-            e.brightness = (float) finiteOr (values->getReference (5), neutralDrumEdit.brightness);
+            // Held within the drum kit editor's ranges: a huge pitch or decay from a damaged
+            // file would make a piece of infinite frequency or one that never ends.
+            const auto edit = [values] (int index, const SettingRange& range)
+            {
+                return (float) heldInRange (range, (double) values->getReference (index));
+            };
+            e.pitch = edit (1, drumPitchRange);
+            e.decay = edit (2, drumDecayRange);
+            e.tone = edit (3, drumLevelRange);
+            e.noise = edit (4, drumLevelRange);
+            e.brightness = edit (5, drumBrightnessRange);
         }
     buildDrumKit (layer.synth, layer.drumKit.load(), layer.drumEdits);
 

@@ -15,7 +15,8 @@ struct Layer;
 juce::var writeLayerSound (const Layer& layer);
 
 // Applies the sound part to the layer. Malformed parts are skipped one by one; nothing
-// makes it fail. A sample's "file" is taken against `baseFolder`. Plugin problems are added
+// makes it fail. A sample's "file" is read only from a regular file inside `baseFolder`
+// (fileInFolder: no full path, no "..", no link that leads out). Plugin problems are added
 // to missingPlugins(). Message thread, while the audio thread may play the layer.
 void readLayerSound (const juce::var& object, Layer& layer, const juce::File& baseFolder);
 

@@ -7,6 +7,7 @@
 #include "files/PluginSongState.h"
 #include "model/ProjectText.h"
 #include "model/ScaleText.h"
+#include "model/SettingRanges.h"
 #include "model/Song.h"
 #include "model/SongEditing.h"
 #include "model/SongJson.h"
@@ -84,10 +85,11 @@ juce::var withoutStrayLinks (const juce::var& songObject)
     return juce::var (copy);
 }
 
-float finiteFloat (const juce::var& v, float fallback)
+// A bus level or the master volume as its fader offers it: a damaged file's huge value
+// would play far beyond full scale, and NaN would silence the whole mix.
+float busLevel (const juce::var& v)
 {
-    const double d = (double) v;
-    return std::isfinite (d) ? (float) d : fallback;
+    return (float) heldInRange (busLevelRange, (double) v);
 }
 
 // Reads the older tuning form ("referenceHz", "stepsPerOctave") of files without "tuning".
@@ -291,7 +293,7 @@ bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, 
         tuning = olderTuning (root);
 
     // 8 to 14: the master, the buses and their plugins.
-    engine.masterVolume.store (finiteFloat (root.getProperty ("masterVolume", 1.0), 1.0f));
+    engine.masterVolume.store (busLevel (root.getProperty ("masterVolume", 1.0)));
 
     const EffectParams defaults;
     effectParamsFromVar (engine.masterEffects, effectParamsToVar (defaults));
@@ -318,7 +320,7 @@ bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, 
             if (auto* group = groups->getReference (i).getDynamicObject())
             {
                 effectParamsFromVar (engine.groups[i], group->getProperties());
-                engine.groupLevels[i].store (finiteFloat (group->getProperty ("level"), 0.0f));
+                engine.groupLevels[i].store (busLevel (group->getProperty ("level")));
                 const auto name = group->getProperty ("name").toString();
                 if (name.isNotEmpty())
                     engine.groupNames[i] = name;
@@ -329,7 +331,7 @@ bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, 
             if (auto* send = sends->getReference (i).getDynamicObject())
             {
                 effectParamsFromVar (engine.sends[i], send->getProperties());
-                engine.sendLevels[i].store (finiteFloat (send->getProperty ("level"), 0.0f));
+                engine.sendLevels[i].store (busLevel (send->getProperty ("level")));
             }
 
     // 15 and 16: the layers, in file order into slots 0, 1, 2 ...

@@ -1,4 +1,5 @@
 #include "files/VoiceLibrary.h"
+#include "model/FileInFolder.h"
 #include "engine/mix/Layer.h"
 #include "engine/synth/WaveFrames.h"
 #include "model/WaveShapes.h"
@@ -18,43 +19,6 @@ int intOf (const juce::var& v, int fallback)
 {
     const double d = (double) v;
     return std::isfinite (d) && d > -2147483648.0 && d < 2147483648.0 ? (int) d : fallback;
-}
-
-// The sound file a voice's sample names, taken against the voice file's folder and kept
-// inside it: a voice passed on by someone else must not make the program read files from
-// anywhere else on the disk, so a path that leads out (absolute, or through "..") names
-// nothing.
-juce::File voiceSampleFile (const juce::File& voiceFile, const juce::String& path)
-{
-    const auto folder = voiceFile.getParentDirectory();
-    const auto file = folder.getChildFile (path);
-    return file.isAChildOf (folder) ? file : juce::File();
-}
-
-// The voice's layer object with its sample's "file" resolved to a path inside the voice's
-// folder, or without the sample when the path leads out of it. The voice's own object is
-// left as it is.
-juce::var layerWithSafeSampleFile (const juce::var& layer, const juce::File& voiceFile)
-{
-    const auto sample = layer.getProperty ("sample", {});
-    auto* layerObject = layer.getDynamicObject();
-    if (layerObject == nullptr || ! sample.isObject() || ! sample.hasProperty ("file"))
-        return layer;
-
-    auto* copy = new juce::DynamicObject (*layerObject);
-    const juce::var result (copy);
-    const auto file = voiceSampleFile (voiceFile, sample.getProperty ("file", {}).toString());
-    if (file == juce::File())
-    {
-        copy->removeProperty ("sample");
-    }
-    else
-    {
-        auto* sampleCopy = new juce::DynamicObject (*sample.getDynamicObject());
-        sampleCopy->setProperty ("file", file.getFullPathName());
-        copy->setProperty ("sample", juce::var (sampleCopy));
-    }
-    return result;
 }
 
 // 64 peaks of the first channel, each over its 1/64 of the sound.
@@ -100,7 +64,7 @@ std::optional<LibraryVoice> readOneVoice (const juce::File& file, const juce::Fi
 
     const auto sample = voice.layer.getProperty ("sample", {});
     if (voice.kind == 1 && sample.isObject() && sample.hasProperty ("file"))
-        if (const auto soundFile = voiceSampleFile (file, sample.getProperty ("file", {}).toString()); soundFile != juce::File())
+        if (const auto soundFile = fileInFolder (file.getParentDirectory(), sample.getProperty ("file", {}).toString()); soundFile != juce::File())
             if (auto sound = loadSampleFile (soundFile.getFullPathName(), 261.63))
                 voice.peaks = peaksOf (sound->buffer);
 
@@ -127,7 +91,8 @@ void LibraryVoice::applyToLayer (Layer& target) const
     // A voice whose sample does not load must not sound with the sample the layer had before.
     target.sample.publish (nullptr);
 
-    readLayerSound (layerWithSafeSampleFile (layer, file), target, file.getParentDirectory());
+    // The layer reader takes the sample only from inside the voice's own folder.
+    readLayerSound (layer, target, file.getParentDirectory());
     target.name = name;
 }
 

@@ -6,6 +6,8 @@ bool setEffectParam (EffectParams& params, const juce::String& key, double value
 {
     SettingFinder<false> finder (key);
     visitEffectParams (params, finder);
+    if (finder.result.found())
+        finder.result.range = &settingRangeInWalk (walkPlaceInEffects (params, fieldAddress (finder.result)));
     return finder.result.store (value);
 }
 

@@ -9,8 +9,9 @@
 //
 // Keys are the 92 keys of EffectParams, matched character for character, case included.
 // Values cross as doubles: an int field takes the nearest integer, halves away from zero;
-// a float field the nearest float. Nothing is clamped; the effect chain clamps where it uses
-// a value. A key that names no field is not an error.
+// a float field the nearest float. Every value is first held within its control's range
+// (SettingRanges.h: NaN gives the default), so no caller, file or lane can store one the
+// control does not offer. A key that names no field is not an error.
 
 // Stores the value into the field named by the key with an atomic store; true when the key
 // named a field, false (and nothing changed) otherwise. Lock-free and allocation-free.

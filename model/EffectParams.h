@@ -8,8 +8,9 @@
 //
 // The record is shared between the message thread and the audio thread without a lock:
 // every field is a 32-bit atomic of its own, read and written directly. There is no
-// consistency across fields; the effect chain reads them again every block and clamps
-// each value where it uses it, so nothing here enforces a range.
+// consistency across fields; the effect chain reads them again every block. The key
+// functions and the named-value reader hold every value within its control's range
+// (SettingRanges.h); the record itself stores what it is given.
 //
 // Records are never copied field by field (the atomics make the type non-copyable): settings
 // go from one record to another through the named-value form (effectParamsToVar and

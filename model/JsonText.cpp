@@ -1,4 +1,5 @@
 #include "model/JsonText.h"
+#include "model/FileText.h"
 #include <cmath>
 #include <charconv>
 #include <cstdio>
@@ -232,6 +233,38 @@ juce::String projectJsonText (const juce::var& value, size_t expectedSize)
 
 namespace
 {
+// A number's text (sign, digits, fraction, exponent) as the nearest double, for the numbers
+// the framework's reader cannot take: it sums the digits of the whole part in a 64-bit
+// integer and the exponent in an int, both of which overflow on long enough text. Beyond a
+// double's range it gives infinity or zero, as the sign of the exponent says.
+double readLongNumber (const char* begin, const char* end)
+{
+    double d = 0.0;
+    const bool negative = begin < end && *begin == '-';
+    const auto result = std::from_chars (negative ? begin + 1 : begin, end, d);
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        const char* e = begin;
+        while (e < end && *e != 'e' && *e != 'E')
+            ++e;
+        d = (e + 1 < end && e[1] == '-') ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -d : d;
+}
+
+// Whether the digits at the start of the text, read as a whole number, exceed a 64-bit
+// integer: the framework's reader sums them in one and overflows.
+bool wholePartOverflows (const char* p, const char* end)
+{
+    while (p < end && *p == '0')
+        ++p;
+    const char* first = p;
+    while (p < end && *p >= '0' && *p <= '9')
+        ++p;
+    const auto count = p - first;
+    return count > 19 || (count == 19 && std::memcmp (first, "9223372036854775807", 19) > 0);
+}
+
 // Reads the subset of JSON the program writes exactly as the framework's reader reads it;
 // `failed` is set at the first thing outside that subset, and the caller then asks the
 // framework instead.
@@ -399,7 +432,7 @@ private:
         const char* digitsStart = p;
         juce::int64 value = 0;
         int digits = 0, significant = 0;
-        bool isDouble = false;
+        bool isDouble = false, longExponent = false;
 
         const auto countDigit = [&] (char c)
         {
@@ -437,12 +470,18 @@ private:
             const char* exponent = p;
             while (p < end && *p >= '0' && *p <= '9')
                 ++p;
-            if (p == exponent || p - exponent > 3)
+            if (p == exponent)
                 return fail();
+            longExponent = p - exponent > 3;
         }
 
         if (p < end && ! (isSpace (*p) || *p == ',' || *p == '}' || *p == ']'))
             return fail();
+
+        // Numbers the framework's reader would overflow on are read here, to the nearest
+        // double (an integer too: there is no integer to hold it).
+        if (longExponent || wholePartOverflows (digitsStart, p))
+            return juce::var (readLongNumber (digitsStart - (negative ? 1 : 0), p));
 
         if (isDouble)
         {
@@ -461,7 +500,7 @@ private:
         }
 
         if (digits > 18)
-            return fail();
+            return fail();   // a long integer that still fits: the framework's own reading
         const auto corrected = negative ? -value : value;
         return (value >> 31) != 0 ? juce::var (corrected) : juce::var ((int) corrected);
     }
@@ -576,39 +615,108 @@ bool nestsTooDeep (const char* text, size_t length)
     return false;
 }
 
-// The text of a file's bytes as the framework reads a file (UTF-16 after its byte-order mark,
-// else UTF-8), except that bytes that are not UTF-8 are taken one character per byte (as
-// Latin-1): the framework would turn them into control characters, and its string building
-// can read past the end of such bytes.
-juce::String textForTheFramework (const char* data, size_t size)
+// The text with every number that the framework's reader would overflow on written again in
+// a form it reads safely; strings are left as they are. Its reader sums a number's digits in
+// a 64-bit integer and its exponent in an int, and takes whatever character follows a minus
+// sign as the first digit. So a number whose whole part exceeds a 64-bit integer, or whose
+// exponent has more than 3 digits, is written in a short scientific form of the same value,
+// and a minus sign followed by something other than a digit and then a long run of digits
+// ("-.80000000000000119", damage of "-0.8...") gets the 0 it lacks.
+juce::String withLongNumbersShortened (const juce::String& text, bool fixingSigns = true)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
-    const bool utf16 = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
-    if (utf16 || juce::CharPointer_UTF8::isValidString (data, (int) size))
-        return juce::String::createStringFromData (data, (int) size);
+    const char* utf8 = text.toRawUTF8();
+    const size_t length = text.getNumBytesAsUTF8();
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    const auto isWordChar = [&] (char c) { return isDigit (c) || c == '.' || c == '_' || juce::CharacterFunctions::isLetter ((juce::juce_wchar) (unsigned char) c); };
+    const auto digitRun = [&] (size_t from) { size_t n = 0; while (from + n < length && isDigit (utf8[from + n])) ++n; return n; };
 
-    std::string utf8;
-    utf8.reserve (size + size / 4);
-    for (size_t i = 0; i < size && bytes[i] != 0; ++i)
+    std::string out;
+    bool changed = false, inString = false;
+    char quote = 0;
+    size_t copied = 0;
+
+    for (size_t i = 0; i < length; ++i)
     {
-        if (bytes[i] < 0x80)
+        const char c = utf8[i];
+        if (inString)
         {
-            utf8 += (char) bytes[i];
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                inString = false;
+            continue;
         }
-        else
+        if (c == '"' || c == '\'')
         {
-            utf8 += (char) (0xc0 | (bytes[i] >> 6));
-            utf8 += (char) (0x80 | (bytes[i] & 0x3f));
+            inString = true;
+            quote = c;
+            continue;
         }
+        if (! (isDigit (c) || c == '-') || (i > 0 && isWordChar (utf8[i - 1])))
+            continue;
+
+        // First pass: signs; the numbers they lead are looked at in the second.
+        if (fixingSigns)
+        {
+            if (c != '-')
+                continue;
+            size_t first = i + 1;
+            while (first < length && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) utf8[first]))
+                ++first;
+            if (first < length && ! isDigit (utf8[first]) && digitRun (first + 1) >= 15)
+            {
+                out.append (utf8 + copied, first - copied);
+                out += '0';
+                copied = utf8[first] == '.' ? first : first + 1;   // before a point the 0 is added, else it stands in
+                changed = true;
+            }
+            continue;
+        }
+
+        size_t end = i + 1;
+        int exponentDigits = 0;
+        bool inExponent = false;
+        while (end < length)
+        {
+            const char d = utf8[end];
+            if (isDigit (d))
+                exponentDigits += inExponent ? 1 : 0;
+            else if (d == 'e' || d == 'E')
+                inExponent = true;
+            else if (! (d == '.' || ((d == '+' || d == '-') && (utf8[end - 1] == 'e' || utf8[end - 1] == 'E'))))
+                break;
+            ++end;
+        }
+
+        if (exponentDigits > 3 || wholePartOverflows (utf8 + i + (c == '-' ? 1 : 0), utf8 + end))
+        {
+            const double value = readLongNumber (utf8 + i, utf8 + end);
+            char buffer[40];
+            const auto written = std::isfinite (value)
+                                     ? std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::scientific).ptr
+                                     : std::copy_n (value > 0 ? "1e999" : "-1e999", value > 0 ? 5 : 6, buffer);
+            out.append (utf8 + copied, i - copied);
+            out.append (buffer, (size_t) (written - buffer));
+            copied = end;
+            changed = true;
+        }
+        i = end - 1;
     }
-    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+
+    if (changed)
+    {
+        out.append (utf8 + copied, length - copied);
+        const auto result = juce::String::fromUTF8 (out.data(), (int) out.size());
+        return fixingSigns ? withLongNumbersShortened (result, false) : result;
+    }
+    return fixingSigns ? withLongNumbersShortened (text, false) : text;
 }
 
 juce::var parseWithTheFramework (const juce::String& text)
 {
     if (nestsTooDeep (text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return {};
-    return juce::JSON::parse (text);
+    return juce::JSON::parse (withLongNumbersShortened (text));
 }
 } // namespace
 
@@ -622,7 +730,7 @@ juce::var parseJsonUtf8 (const char* text, size_t length)
         return {};
     if (length > (size_t) std::numeric_limits<int>::max())
         return {};
-    return parseWithTheFramework (textForTheFramework (text, length));
+    return parseWithTheFramework (textOfFileBytes (text, length));
 }
 
 juce::var readJsonFile (const juce::File& file)
@@ -641,7 +749,7 @@ juce::var readJsonFile (const juce::File& file)
     const auto* text = reinterpret_cast<const char*> (data);
     const bool plain = size > 0 && data[0] < 0x80 && std::memchr (data, 0, size) == nullptr;
     if (! plain)
-        return parseWithTheFramework (textForTheFramework (text, size));
+        return parseWithTheFramework (textOfFileBytes (text, size));
 
     FastJsonReader reader (text, size);
     auto value = reader.readTop();
@@ -649,5 +757,5 @@ juce::var readJsonFile (const juce::File& file)
         return value;
     if (reader.tooDeep)
         return {};
-    return parseWithTheFramework (textForTheFramework (text, size));
+    return parseWithTheFramework (textOfFileBytes (text, size));
 }

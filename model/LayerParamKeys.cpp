@@ -6,6 +6,8 @@ bool setLayerParam (LayerSettings& layer, const juce::String& key, double value)
 {
     SettingFinder<false> finder (key);
     visitLayerParams (layer, finder);
+    if (finder.result.found())
+        finder.result.range = &settingRangeInWalk (walkPlaceInLayer (layer, fieldAddress (finder.result)));
     return finder.result.store (value);
 }
 

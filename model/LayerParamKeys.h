@@ -7,8 +7,9 @@
 // and resetting a layer, applying a library voice).
 //
 // Keys match character for character, case included. Values cross as doubles: an int field
-// takes the nearest integer, halves away from zero; a float field the nearest float. Nothing
-// is clamped, and nothing else is done: whatever depends on a setting reads it when it runs
+// takes the nearest integer, halves away from zero; a float field the nearest float. Each
+// value is first held within its control's range (SettingRanges.h: NaN gives the default);
+// nothing else is done: whatever depends on a setting reads it when it runs
 // (the drum kit, for one, is rebuilt only when a caller asks). A key that names no setting
 // is not an error.
 

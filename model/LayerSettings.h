@@ -8,7 +8,8 @@
 //
 // Every field is a 32-bit atomic, written by the message thread (knobs, undo, files) and by
 // the audio thread (automation lanes, MIDI controller links), and read directly by the
-// audio thread every block. Nothing here enforces a range: the code that uses a setting
+// audio thread every block. The key functions and the named-value reader hold each value
+// within its control's range (SettingRanges.h); the code that uses a setting still
 // clamps it. Settings are copied between layers only through the named-value form
 // (layerParamsToVar and layerParamsFromVar).
 struct LayerSettings

@@ -26,7 +26,8 @@ struct ToVarVisitor
 // conversion: a boolean gives 0 or 1, text its numeric reading) is stored into the field:
 // the nearest float, or the nearest integer with halves away from zero. A key the set does
 // not hold leaves its field as it was; properties of other names are not looked at.
-// Nothing is clamped.
+// Each value is held within its setting's range first (NaN gives the default), so a
+// damaged file cannot give a setting a value its control does not offer.
 struct FromVarVisitor
 {
     const juce::NamedValueSet& values;
@@ -34,12 +35,12 @@ struct FromVarVisitor
     void visitInt (const char* key, std::atomic<int>& field)
     {
         if (auto* value = values.getVarPointer (juce::Identifier (key)))
-            field.store (settingToInt ((double) *value));
+            field.store (settingToInt (heldInSettingRange (key, (double) *value)));
     }
 
     void visitFloat (const char* key, std::atomic<float>& field)
     {
         if (auto* value = values.getVarPointer (juce::Identifier (key)))
-            field.store (settingToFloat ((double) *value));
+            field.store (settingToFloat (heldInSettingRange (key, (double) *value)));
     }
 };

@@ -35,14 +35,62 @@ bool replaceFileWithUtf8 (const juce::File& target, const char* utf8, size_t len
     return replaceFileWithBytes (target, bytes.getData(), bytes.getSize());
 }
 
+namespace
+{
+// The file a save writes: the target itself, or, when the target is a symbolic link (or a
+// chain of them), the file it points to, so that the link stays and the file it names gets
+// the text, as editors do. An invalid File for a chain that never ends.
+juce::File fileBehindLinks (const juce::File& target)
+{
+    auto file = target;
+    for (int hops = 0; file.isSymbolicLink(); ++hops)
+    {
+        if (hops == 40)
+            return {};
+        file = file.getLinkedTarget();
+    }
+    return file;
+}
+
+// The hidden file a save of `target` writes before it replaces the target: named after the
+// target, so that a save cut short leaves one such file, which the next save reuses.
+juce::File savingFileFor (const juce::File& target)
+{
+    return target.getSiblingFile ("." + target.getFileName() + ".saving");
+}
+
+// Hidden files that saves of `target` left behind under the framework's older naming
+// (".<name>_temp<hex digits><extension>") when they were cut short.
+void removeOlderLeftovers (const juce::File& target)
+{
+    const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
+    const auto extension = target.getFileExtension();
+    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, prefix + "*",
+                                                            juce::File::findFiles))
+    {
+        const auto name = entry.getFile().getFileName();
+        if (! name.startsWith (prefix) || ! name.endsWith (extension))
+            continue;
+        const auto digits = name.substring (prefix.length(), name.length() - extension.length());
+        if (digits.isNotEmpty() && digits.length() <= 8 && digits.containsOnly ("0123456789abcdef"))
+            entry.getFile().deleteFile();
+    }
+}
+} // namespace
+
 bool replaceFileWithBytes (const juce::File& target, const void* data, size_t size)
 {
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    const auto file = fileBehindLinks (target);
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    const auto saving = savingFileFor (file);
+    if (saving.exists() && ! saving.deleteFile())
+        return false;
+
     bool written = false;
-
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
+        juce::FileOutputStream out (saving, 16384);
         if (out.openedOk())
         {
             written = out.write (data, size);
@@ -51,11 +99,13 @@ bool replaceFileWithBytes (const juce::File& target, const void* data, size_t si
         }
     }
 
-    if (! written)
+    const juce::TemporaryFile temp (file, saving);
+    if (! written || ! temp.overwriteTargetFileWithTemporary())
     {
         temp.deleteTemporaryFile();
         return false;
     }
 
-    return temp.overwriteTargetFileWithTemporary();
+    removeOlderLeftovers (file);
+    return true;
 }

@@ -2,8 +2,11 @@
 #include <juce_core/juce_core.h>
 
 // The way the program stores its text files (projects, instruments, voices): UTF-8 without a
-// byte-order mark, every line ending in CR LF, written to a hidden temporary file beside the
-// target that replaces it only after the whole text was written.
+// byte-order mark, every line ending in CR LF, written to a hidden file beside the target
+// (".<name>.saving") that replaces it only after the whole text was written. A save cut
+// short leaves that one file, which the next save of the same target reuses; a good save
+// also removes what older saves of the target left under the framework's temporary names.
+// A target that is a symbolic link keeps its link: the file it points to gets the text.
 
 // The text's UTF-8 bytes with every line feed that is not already preceded by a carriage
 // return turned into CR LF (a CR LF already there is kept once).

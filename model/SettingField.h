@@ -1,8 +1,11 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include "model/LayerSettings.h"
+#include "model/SettingRanges.h"
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 // One keyed setting field (int or float), found by its key, and the conversions by which
@@ -40,6 +43,7 @@ struct SettingField
 
     IntField* intField = nullptr;
     FloatField* floatField = nullptr;
+    const SettingRange* range = nullptr;   // the range of the field found, when known
 
     bool found() const noexcept { return intField != nullptr || floatField != nullptr; }
 
@@ -54,10 +58,15 @@ struct SettingField
         return 0.0;
     }
 
-    // Stores the value, converted as above, with an atomic store; false when no field was
-    // found. Audio thread.
+    // Stores the value, held within the setting's range (NaN giving its default) and
+    // converted as above, with an atomic store; false when no field was found. Audio thread.
     bool store (double value) const noexcept requires (! isConst)
     {
+        if (! found())
+            return false;
+        if (range != nullptr)
+            value = heldInRange (*range, value);
+
         if (intField != nullptr)
             intField->store (settingToInt (value));
         else if (floatField != nullptr)
@@ -102,3 +111,31 @@ private:
 };
 
 static_assert (JUCE_STRING_UTF_TYPE == 8, "keys are compared as the UTF-8 bytes of the string");
+
+// The place in the layer settings' walk of a field of a record, found from where the field
+// lies in it: the walk follows the fields' order but takes the five reverb fields before the
+// eleven order fields and skips the three keyless Spool fields. Working from the address
+// spares the walk a count at every field it passes. Audio thread.
+inline int walkPlaceInEffects (const EffectParams& params, const void* field) noexcept
+{
+    const auto slot = (int) ((static_cast<const char*> (field) - reinterpret_cast<const char*> (&params)) / 4);
+    constexpr int spoolControls = 76, orders = 79, reverb = 90;
+    const int place = slot < spoolControls ? slot : slot < reverb ? slot - orders + 5 + spoolControls : slot - reverb + spoolControls;
+    return firstEffectSettingInWalk + place;
+}
+
+inline int walkPlaceInLayer (const LayerSettings& layer, const void* field) noexcept
+{
+    const auto slot = (int) ((static_cast<const char*> (field) - reinterpret_cast<const char*> (&layer)) / 4);
+    return slot < firstEffectSettingInWalk ? slot : walkPlaceInEffects (layer.effects, field);
+}
+
+template <bool isConst>
+const void* fieldAddress (const SettingField<isConst>& f) noexcept
+{
+    return f.intField != nullptr ? static_cast<const void*> (f.intField) : static_cast<const void*> (f.floatField);
+}
+
+static_assert (offsetof (EffectParams, spoolHold) == 76 * 4 && offsetof (EffectParams, fxOrder) == 79 * 4
+                   && offsetof (EffectParams, reverbOn) == 90 * 4 && offsetof (LayerSettings, effects) == 43 * 4,
+               "the walk places above follow the records' layout");

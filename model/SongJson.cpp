@@ -1,4 +1,5 @@
 #include "model/SongJson.h"
+#include "model/FileInFolder.h"
 #include "model/JsonText.h"
 #include "model/Automation.h"
 #include "model/ChordsAndScales.h"
@@ -137,24 +138,12 @@ namespace
         return false;
     }
 
-    // The clip's file from a "file" relative to the audio folder: only an existing file
-    // inside that folder is taken, so a name with ".." cannot reach elsewhere.
+    // The clip's file from a "file" relative to the audio folder: only a regular file inside
+    // that folder is taken (fileInFolder), so neither ".." nor a link can reach elsewhere.
     juce::String resolveInAudioFolder (const juce::String& file, const juce::File& audioFolder)
     {
-        if (audioFolder == juce::File() || file.isEmpty() || juce::File::isAbsolutePath (file))
-            return {};
-        const auto candidate = audioFolder.getChildFile (file.replaceCharacter ('\\', '/'));
-        if (candidate.isAChildOf (audioFolder) && candidate.existsAsFile())
-            return candidate.getFullPathName();
-        return {};
-    }
-
-    // A full path written on another system ("C:\..." or "\\server\...") is kept as text.
-    bool isForeignAbsolutePath (const juce::String& path)
-    {
-        const bool drive = path.length() >= 3 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':'
-                           && (path[2] == '\\' || path[2] == '/');
-        return drive || path.startsWith ("\\\\");
+        const auto found = fileInFolder (audioFolder, file);
+        return found == juce::File() ? juce::String() : found.getFullPathName();
     }
 
     // "path" as written when it is absolute; it is only kept as text here, never opened.
@@ -162,7 +151,7 @@ namespace
     // holds the audio folder; one that would lead out of it is refused.
     juce::String resolvePath (const juce::String& path, const juce::File& audioFolder)
     {
-        if (path.isEmpty() || juce::File::isAbsolutePath (path) || isForeignAbsolutePath (path))
+        if (path.isEmpty() || isAnyAbsolutePath (path))
             return path;
         if (audioFolder == juce::File())
             return {};

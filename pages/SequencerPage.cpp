@@ -51,6 +51,7 @@ SequencerPage::SequencerPage (Host& h) : host (h), editorHost (h.currentSong(), 
     tapClock = [] { return tapClockSeconds(); };
     buildControls();
     bindEditorHost();
+    setArrangement (&arrangeView);
     refreshShownView();
     refreshTransport();
 }

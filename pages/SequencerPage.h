@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "editors/ArrangeView.h"
 #include "editors/EditorHost.h"
 #include "editors/PianoRoll.h"
 #include "engine/playback/SongPlayer.h"
@@ -131,6 +132,7 @@ public:
     Host& host;
     EditorHost editorHost;
     PianoRoll pianoRoll { &editorHost };
+    ArrangeView arrangeView { &editorHost };
     TimelineView* arrangement = nullptr;
     juce::Component* stepGrid = nullptr;
     juce::Component* mixer = nullptr;

@@ -1,8 +1,5 @@
 #include "engine/analysis/PitchDetection.h"
-#include "model/AudioFileLoading.h"
-#include "platform/MediaCodec.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "model/SoundFileReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +20,6 @@ constexpr double medianKeepConfidence = 0.85;
 constexpr double silentMeanSquare = 1e-10;
 constexpr double maxAnalysisSeconds = 120.0;
 constexpr int minAnalysisSamples = 64;
-
-// The first 120 seconds, and no more than the file's bytes can hold.
-juce::int64 samplesToAnalyse (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
-{
-    return believableLength (reader, fileBytes, (juce::int64) (reader.sampleRate * maxAnalysisSeconds));
-}
 
 // Sum over j < count of (x[j] - y[j])^2: the difference in single precision, squared and
 // summed in double. This is where pitch analysis spends its time, so on SSE2 machines it
@@ -77,77 +68,24 @@ double keyOf (double hz) { return 12.0 * std::log2 (hz / 440.0) + 69.0; }
 std::optional<MonoRecording> loadMonoForPitch (const juce::File& file, juce::String& error)
 {
     const juce::String name = file.getFileName();
+    SoundFileFailure failure;
+    auto sound = readSoundFile (file, { SoundChannels::mixedToOne, maxAnalysisSeconds }, failure);
+    if (! sound)
+    {
+        error = failure.kind == SoundFileFailure::decoder ? name + ": " + failure.message : "could not read " + name;
+        return std::nullopt;
+    }
+    if (sound->buffer.getNumSamples() < minAnalysisSamples)
+    {
+        error = name + " is too short";
+        return std::nullopt;
+    }
+
     MonoRecording result;
     result.name = name;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
-    {
-        if (! claimsPlausibleFormat (*reader))
-        {
-            error = "could not read " + name;
-            return std::nullopt;
-        }
-        const auto n = samplesToAnalyse (*reader, file.getSize());
-        const int channels = (int) reader->numChannels;
-        if (n < minAnalysisSamples)
-        {
-            error = name + " is too short";
-            return std::nullopt;
-        }
-        result.sampleRate = reader->sampleRate;
-        result.samples.setSize (1, (int) n);
-        result.samples.clear();
-
-        // Read in pieces so that a file of many channels needs little extra memory.
-        constexpr int piece = 65536;
-        juce::AudioBuffer<float> part (channels, piece);
-        const float gain = 1.0f / (float) channels;
-        for (juce::int64 at = 0; at < n; at += piece)
-        {
-            const int count = (int) std::min ((juce::int64) piece, n - at);
-            part.clear();
-            reader->read (part.getArrayOfWritePointers(), channels, at, count);
-            for (int ch = 0; ch < channels; ++ch)
-                result.samples.addFrom (0, (int) at, part, ch, 0, count, gain);
-        }
-        return result;
-    }
-
-    if (file.hasFileExtension ("m4a;aac;mp4"))
-    {
-        std::vector<float> decoded;
-        int channels = 0;
-        double rate = 0.0;
-        std::string message;
-        if (! decodeWithSystemCodec (file, decoded, channels, rate, maxAnalysisSeconds, message))
-        {
-            error = name + ": " + juce::String::fromUTF8 (message.c_str());
-            return std::nullopt;
-        }
-        const size_t frames = channels > 0 ? decoded.size() / (size_t) channels : 0;
-        if (frames < (size_t) minAnalysisSamples)
-        {
-            error = name + " is too short";
-            return std::nullopt;
-        }
-        result.sampleRate = rate;
-        result.samples.setSize (1, (int) frames);
-        float* out = result.samples.getWritePointer (0);
-        const float gain = 1.0f / (float) channels;
-        for (size_t f = 0; f < frames; ++f)
-        {
-            float sum = 0.0f;
-            for (int ch = 0; ch < channels; ++ch)
-                sum += decoded[f * (size_t) channels + (size_t) ch];
-            out[f] = sum * gain;
-        }
-        return result;
-    }
-
-    error = "could not read " + name;
-    return std::nullopt;
+    result.sampleRate = sound->sampleRate;
+    result.samples = std::move (sound->buffer);
+    return result;
 }
 
 PitchEstimate estimatePitchYin (const MonoRecording& recording, int position, double minHz, double maxHz)

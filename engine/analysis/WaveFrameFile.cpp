@@ -1,4 +1,5 @@
 #include "engine/analysis/WaveFrameFile.h"
+#include "model/SoundFileReader.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 bool writeMonoWav (const juce::File& file, const WaveFrame& frame)
@@ -38,22 +39,14 @@ bool writeMonoWav (const juce::File& file, const WaveFrame& frame)
 
 std::optional<WaveFrame> readSingleCycleFile (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
-    // A header claiming thousands of channels is damaged (and would stall the WAV
-    // reader), so it is not read.
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples < 2 || reader->numChannels < 1 || reader->numChannels > 64)
+    // A longer file is cut after its first 1,048,576 samples.
+    SoundFileFailure failure;
+    const auto sound = readSoundFile (file, { SoundChannels::firstOnly, 1.0e9, 1 << 20 }, failure);
+    if (! sound || sound->buffer.getNumSamples() < 2)
         return std::nullopt;
 
-    // A longer file is cut after its first 1,048,576 samples.
-    const int n = (int) std::min<juce::int64> (reader->lengthInSamples, 1 << 20);
-
-    juce::AudioBuffer<float> buffer (1, n);
-    buffer.clear();
-    reader->read (&buffer, 0, n, 0, true, false);
-    const float* s = buffer.getReadPointer (0);
+    const int n = sound->buffer.getNumSamples();
+    const float* s = sound->buffer.getReadPointer (0);
 
     // The file is one cycle: resample it to 2048 points, the end interpolating back
     // towards the start as in a loop.

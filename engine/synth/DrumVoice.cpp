@@ -80,7 +80,9 @@ void startDrumVoice (LayerSynth& synth, SynthVoice& voice, int key) noexcept
     d.hold = piece.hold;
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// (Clang 14 gives the clones of a function called from another file a name those calls do
+// not find, so there it is built once.)
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
 // Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
 // the one that runs.
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))

@@ -27,6 +27,18 @@ struct SampleSource
 // 1024 >> n harmonics still fit below half the rate is ceil (log2 (needed)) with
 // needed = frequency × 2048 / rate, read exactly from the binary exponent of `needed`
 // (one more unless it is a power of two). scale is 2048 / rate.
+// The highest pitch a voice plays, far above hearing and any key's frequency: beyond it, and
+// for NaN, a wild transposition or detune would reach the integer phase arithmetic as an
+// infinite or undefined number. audio thread
+constexpr double highestPlayedFrequency = 1.0e7;
+
+inline double playableFrequency (double hz) noexcept
+{
+    if (hz >= 0.0 && hz <= highestPlayedFrequency)
+        return hz;
+    return hz > highestPlayedFrequency ? highestPlayedFrequency : 0.0;
+}
+
 inline int mipLevelOf (double frequencyHz, double scale) noexcept
 {
     const double needed = std::max (frequencyHz, 0.001) * scale;
@@ -367,7 +379,9 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
         g = g0 * std::pow (gv / g0, m);
     }
 
-    const double played = g * v.frequency;
+    // Settings pushed far out (by a caller that wrote a field directly) can make the pitch
+    // infinite or NaN; it is held where every step below stays a finite number of cycles.
+    const double played = playableFrequency (g * v.frequency);
     const int u = synth.unisonCount;
 
     // Oscillators into a piece-sized stereo sum.
@@ -439,7 +453,7 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
             double p = v.phases[(size_t) j];
             if (! (p >= 0.0 && p < 1.0))
                 p = std::isfinite (p) ? p - std::floor (p) : 0.0;
-            const double step = cyclesPerSample * synth.unisonRatios[(size_t) j];
+            const double step = playableFrequency (cyclesPerSample * synth.unisonRatios[(size_t) j]);
             lanes.phase[j] = (uint32_t) (p * 4294967296.0);
             lanes.increment[j] = (uint32_t) (int64_t) ((step - std::floor (step)) * 4294967296.0);
             lanes.leftGain[j] = synth.unisonLeftGains[(size_t) j];

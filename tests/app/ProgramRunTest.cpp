@@ -209,29 +209,6 @@ TEST (SorvelinProgram, ProbeOfAnUnreadableFileReportsTheErrorAndEndsWithZero)
     folder.deleteRecursively();
 }
 
-TEST (SorvelinProgram, ModesItCannotRunYetSaySoAndEndWithAnError)
-{
-    if (! haveProgram())
-        GTEST_SKIP() << "needs the built program";
-
-    struct Case { juce::StringArray args; const char* says; };
-    const Case cases[] = {
-        { { "--script", "demo.txt", "--fps", "25" }, "--script" },
-    };
-
-    TemporaryHome home;
-    const auto folder = makeFolder();
-    for (const auto& c : cases)
-    {
-        RunningProgram program (c.args, folder, home.environment());
-        const auto run = program.waitForExit (10000);
-        EXPECT_NE (run.exitCode, 0) << c.args.joinIntoString (" ");
-        EXPECT_LT (run.exitCode, 128) << "it must end by itself, not by a signal";
-        EXPECT_TRUE (run.standardError.contains (c.says)) << run.standardError;
-    }
-    folder.deleteRecursively();
-}
-
 namespace
 {
 // A home whose user folder holds two saved songs and an autosave, all with fixed times so

@@ -60,17 +60,27 @@ TEST (StallWatch, TheThreadAppendsEachStallToTheLogInCrLf)
     std::atomic<double> clock { 50000.0 };
     std::atomic<float> load { 0.3f };
     {
-        StallWatch stallWatch (load, log, [&] { return clock.load(); });
+        std::atomic<int> looks { 0 };
+        StallWatch stallWatch (load, log, [&] { ++looks; return clock.load(); });
         stallWatch.pageShown = 3;
         stallWatch.heartbeat = 50000.0;
         ASSERT_TRUE (stallWatch.startThread (juce::Thread::Priority::low));
 
+        // The watch's thread looks when it will, so each step waits for it to have looked
+        // (a busy machine may let it look late) instead of for a fixed time.
+        const auto linesInLog = [&] { return juce::StringArray::fromLines (log.loadFileAsString().trim()).size(); };
+        const auto waitUntil = [] (const std::function<bool()>& done)
+        {
+            for (int i = 0; i < 1000 && ! done(); ++i)
+                juce::Thread::sleep (5);
+        };
         for (int freeze = 0; freeze < 2; ++freeze)
         {
             clock = clock.load() + 1500.0;   // the window stops for 1.5 s...
-            juce::Thread::sleep (250);
+            const int seen = looks.load();
+            waitUntil ([&] { return looks.load() >= seen + 2; });
             stallWatch.heartbeat = clock.load();   // ...and answers again
-            juce::Thread::sleep (250);
+            waitUntil ([&] { return linesInLog() >= 2 + freeze; });
         }
     }
 

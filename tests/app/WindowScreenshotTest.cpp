@@ -8,6 +8,11 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 #include <cstdlib>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/ScreenInputLock.h"
 
@@ -159,17 +164,20 @@ namespace
 // The program finds it through JACK_DEFAULT_SERVER.
 struct DummyJackServer
 {
-    juce::String name = "sorvelin-test-" + juce::String (juce::Time::getCurrentTime().toMilliseconds() % 1000000);
-    juce::ChildProcess server;
+    // One name for every run: a server that did not end cleanly leaves its entry in JACK's
+    // small list of servers, and only an entry of the same name is taken over.
+    juce::String name = "sorvelin-test";
+    pid_t server = -1;
     bool running = false;
 
     DummyJackServer()
     {
         // The children started here find the server by its name.
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        if (! server.start (juce::StringArray { "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512" }, 0))
-            return;
-        for (int waited = 0; waited < 5000 && ! running; waited += 100)
+        const char* args[] = { "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512", nullptr };
+        if (posix_spawnp (&server, "jackd", nullptr, nullptr, const_cast<char* const*> (args), environ) != 0)
+            server = -1;
+        for (int waited = 0; server > 0 && waited < 5000 && ! running; waited += 100)
         {
             juce::Thread::sleep (100);
             juce::String ports;
@@ -178,7 +186,13 @@ struct DummyJackServer
     }
     ~DummyJackServer()
     {
-        server.kill();
+        // Asked to end, the server takes its entry out of the list.
+        if (server > 0)
+        {
+            kill (server, SIGTERM);
+            int status = 0;
+            waitpid (server, &status, 0);
+        }
         unsetenv ("JACK_DEFAULT_SERVER");
     }
 

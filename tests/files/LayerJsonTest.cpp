@@ -9,6 +9,9 @@
 #include "tests/support/TestPluginHost.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
+#include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -284,4 +287,36 @@ TEST (LayerJson, PluginEntriesAreKeptAndWrittenBack)
     EXPECT_TRUE (r.layer.effectSlots[1].isEmpty());
     EXPECT_EQ (problems, juce::StringArray ({ "the song does not say which plugin" }));
     EXPECT_FALSE (writeLayerSound (r.layer).hasProperty ("pluginEffects"));
+}
+
+// A received layer object names its sample's file: only a sound inside the folder it was read
+// from is loaded (and embedded at the next save); any other path leaves the layer without it,
+// at once, a FIFO included.
+TEST (LayerJson, SampleFilesOnlyFromTheFolderOfTheFile)
+{
+    testsound::ScratchFolder scratch;
+    const auto project = scratch.file ("project");
+    project.createDirectory();
+    const auto sound = testsound::sines ({ 220.0 }, 8000.0, 800);
+    ASSERT_TRUE (testsound::writeSound (project.getChildFile ("inside.wav"), sound, 8000.0, 16));
+    ASSERT_TRUE (testsound::writeSound (scratch.file ("outside.wav"), sound, 8000.0, 16));
+    ASSERT_EQ (::symlink (scratch.file ("outside.wav").getFullPathName().toRawUTF8(),
+                          project.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (project.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case { juce::String file; bool loads; };
+    const Case cases[] = { { "inside.wav", true }, { scratch.file ("outside.wav").getFullPathName(), false },
+                           { "../outside.wav", false }, { "link.wav", false }, { "pipe.wav", false } };
+    for (const auto& c : cases)
+    {
+        Rig r;
+        auto* sample = new juce::DynamicObject();
+        sample->setProperty ("file", c.file);
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("sample", juce::var (sample));
+        const auto start = std::chrono::steady_clock::now();
+        readLayerSound (juce::var (object), r.layer, project);
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 1.0) << c.file;
+        EXPECT_EQ (r.layer.sample.load() != nullptr, c.loads) << c.file;
+    }
 }

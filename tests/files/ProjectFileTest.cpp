@@ -307,3 +307,62 @@ TEST (ProjectFile, PluginsAreListedAndKeptUnopened)
     EXPECT_TRUE (p.engine.layer (0).instrument.isEmpty());
     EXPECT_FALSE (p.text().contains ("busPlugins"));
 }
+
+// Hostile settings in a project: every one is held within its control's range, the damaged
+// layer plays a finite sound, and the other layer is still heard through the master.
+TEST (ProjectFile, HostileSettingsPlayFiniteWithinTheirRanges)
+{
+    testsound::ScratchFolder folder;
+    const auto text = juce::String (R"({"format": "sorvelin-instrument", "masterVolume": 1e39,
+        "masterEffects": {"eq_on": 1, "eq_low": "nan", "eq_mid": 1e39, "eq_high": -3.4028234663852886e38},
+        "sends": [{"level": "nan"}], "groups": [{"level": 1e39}],
+        "layers": [
+          {"name": "Damaged", "values": {"volume": "nan", "pan": 1e39, "semitones": 1e30, "finetune": -3.4028234663852886e38,
+                     "detune": 1e30, "unison": 7, "vibamount": 1e39, "bendrange": "inf", "cutoff": "nan", "filter": 1,
+                     "resonance": 1e39, "attack": -1, "release": "nan", "senda": 1e39, "dist_on": 1, "dist_drive": 1e39},
+           "drumEdits": [[36, 1e39, "nan", 1e30, -1e30, 1e39]]},
+          {"name": "Plain", "values": {"volume": 0.8}}]})");
+    const auto file = writeText (folder.file ("hostile.sorvelin"), text);
+
+    for (int quiet : { 0, 1 })   // once with both layers, once with the damaged one muted
+    {
+        Project p;
+        juce::String error;
+        ASSERT_TRUE (p.load (file, error)) << error;
+        ASSERT_EQ (p.engine.layerOrder().size(), 2u);
+        p.engine.prepareEngine (48000.0, 512);
+
+        EXPECT_EQ (p.engine.masterVolume.load(), 1.5f);
+        EXPECT_EQ (getEffectParam (p.engine.masterEffects, "eq_low"), 0.0);
+        EXPECT_EQ (getEffectParam (p.engine.masterEffects, "eq_mid"), 24.0);
+        EXPECT_EQ (p.engine.sendLevels[0].load(), 1.0f);
+        const auto& damaged = p.engine.layer (0);
+        EXPECT_EQ (getLayerParam (damaged, "volume"), (double) 0.8f);
+        EXPECT_EQ (getLayerParam (damaged, "semitones"), 48.0);
+        EXPECT_EQ (getLayerParam (damaged, "finetune"), -100.0);
+        EXPECT_EQ (getLayerParam (damaged, "cutoff"), 8000.0);
+        EXPECT_EQ (damaged.drumEdits[36].pitch, 24.0f);
+        EXPECT_EQ (damaged.drumEdits[36].decay, 1.0f);
+        p.engine.layer (0).muted.store (quiet == 1);
+
+        juce::AudioBuffer<float> out (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        double energy = 0.0;
+        for (int block = 0; block < 40; ++block)
+        {
+            out.clear();
+            p.engine.renderMix (out, 0, 512, midi, -1, nullptr, nullptr);
+            midi.clear();
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const float x = out.getSample (c, i);
+                    ASSERT_TRUE (std::isfinite (x)) << "block " << block;
+                    ASSERT_LE (std::abs (x), 4.0f);
+                    energy += (double) x * x;
+                }
+        }
+        EXPECT_GT (energy, 1.0) << (quiet == 1 ? "the plain layer alone" : "both layers") << " can be heard";
+    }
+}

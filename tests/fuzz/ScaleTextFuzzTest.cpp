@@ -4,6 +4,7 @@
 #include "model/Tuning.h"
 #include "tests/support/TestSoundFiles.h"
 #include "tests/fuzz/FuzzMutation.h"
+#include "model/FileText.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cmath>
@@ -54,7 +55,7 @@ TEST (ScaleTextFuzz, DamagedScalaFilesGiveAPlayableTuningOrTheLineAtFault)
 
         juce::String description = "untouched";
         Tuning tuning;
-        tuning.scale = importScalaFile (file.loadFileAsString(), description);
+        tuning.scale = importScalaFile (readTextFile (file), description);
         EXPECT_NE (description, "untouched") << "case " << n;
 
         if (parseScaleText (tuning))

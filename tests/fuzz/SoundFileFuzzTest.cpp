@@ -109,9 +109,9 @@ TEST (SoundFileFuzz, DamagedSoundFilesLoadOrGiveTheirMessage)
         }
 
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        // A compressed file whose header claims hours at a high rate is decoded at its word
-        // (up to the length the file could hold as silence), which takes a second or two.
-        EXPECT_LT (spent.count(), 4.0) << "case " << n << " (" << good.extension << ")";
+        // Decoding ends at the last frame really there, whatever a header claims; the margin
+        // is for a loaded machine.
+        EXPECT_LT (spent.count(), 1.0) << "case " << n << " (" << good.extension << ")";
     });
 
     EXPECT_GT (done, 100);

@@ -13,7 +13,7 @@ namespace
     {
         int i = 0;
         for (const auto& entry : effectKeyTable())
-            setEffectParam (params, entry.key, 100.0 + i++);
+            setEffectParam (params, entry.key, valueWithinRange (entry, i++));
     }
 }
 
@@ -25,13 +25,14 @@ TEST (EffectParamKeys, EveryKeyReadsItsDefaultAndStoresByItsKind)
         SCOPED_TRACE (entry.key);
         EXPECT_EQ (getEffectParam (params, entry.key), (double) (float) entry.defaultValue);
 
-        // 0.5 tells the kinds apart: an int setting rounds it away from zero.
-        EXPECT_TRUE (setEffectParam (params, entry.key, 0.5));
-        EXPECT_EQ (getEffectParam (params, entry.key), entry.isInt ? 1.0 : 0.5);
+        // Half a step above the lowest value tells the kinds apart: an int setting rounds
+        // it away from zero.
+        EXPECT_TRUE (setEffectParam (params, entry.key, entry.lowest + 0.5));
+        EXPECT_EQ (getEffectParam (params, entry.key), entry.isInt ? entry.lowest + 1.0 : (double) (float) (entry.lowest + 0.5));
     }
 }
 
-TEST (EffectParamKeys, RoundingStoringAsGivenAndKeysThatNameNoSetting)
+TEST (EffectParamKeys, RoundingHoldingInRangeAndKeysThatNameNoSetting)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -39,17 +40,18 @@ TEST (EffectParamKeys, RoundingStoringAsGivenAndKeysThatNameNoSetting)
     const Case cases[] {
         { "eq_on", 0.5, true, 1.0 },
         { "eq_on", 0.49, true, 0.0 },
-        { "eq_on", -0.5, true, -1.0 },
-        { "eq_on", -1.5, true, -2.0 },
-        { "dist_type", 2.5, true, 3.0 },
-        { "dist_type", 7.0, true, 7.0 },             // held as given; the chain clamps it
-        { "comp_ratio", 1000.0, true, 1000.0 },
+        { "eq_on", -0.5, true, 0.0 },                // held at the switch's ends
+        { "dist_type", 1.5, true, 2.0 },
+        { "dist_type", 7.0, true, 2.0 },             // the last type on the list
+        { "comp_ratio", 1000.0, true, 20.0 },
         { "eq_midq", 0.3, true, (double) 0.3f },     // the nearest float
         { "fx_order10", 3.0, true, 3.0 },
-        { "fx_order0", 42.0, true, 42.0 },
-        { "comp_sidechain", 1.0e12, true, (double) INT_MAX },  // saturates, never wraps
-        { "comp_sidechain", -1.0e12, true, (double) INT_MIN },
-        { "spool_mode", nan, true, 0.0 },
+        { "fx_order0", 42.0, true, 10.0 },
+        { "comp_sidechain", 1.0e12, true, 16.0 },
+        { "comp_sidechain", -1.0e12, true, 0.0 },
+        { "spool_mode", nan, true, 0.0 },            // NaN gives the default
+        { "spool_sync", nan, true, 1.0 },
+        { "eq_low", nan, true, 0.0 },
         { "EQ_ON", 1.0, false, 0.0 },
         { " eq_on", 1.0, false, 0.0 },
         { "eq_on ", 1.0, false, 0.0 },
@@ -140,6 +142,7 @@ TEST (EffectParamKeys, CopyThroughJsonTextKeepsEveryFloatAndLeavesTheSpoolContro
 {
     EffectParams source;
     fillDistinct (source);
+    setEffectParam (source, "eq_on", 1.0);
     setEffectParam (source, "eq_midq", 0.3);
     setEffectParam (source, "spool_wow", 0.123456789);
     setEffectParam (source, "delay_time", 1.0 / 3.0);
@@ -152,7 +155,7 @@ TEST (EffectParamKeys, CopyThroughJsonTextKeepsEveryFloatAndLeavesTheSpoolContro
     const auto text = juce::JSON::toString (juce::var (object));
     const auto parsed = juce::JSON::parse (text);
     ASSERT_NE (parsed.getDynamicObject(), nullptr);
-    EXPECT_TRUE (text.contains ("\"eq_on\": 100.0")) << "int settings are written as floating-point numbers";
+    EXPECT_TRUE (text.contains ("\"eq_on\": 1.0")) << "int settings are written as floating-point numbers";
 
     EffectParams target;
     target.spoolReseedRequests = 4;

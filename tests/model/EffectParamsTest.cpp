@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "model/EffectParams.h"
+#include "model/SettingRanges.h"
 #include "model/NamedValueVisitors.h"
 #include "tests/model/SettingKeyTables.h"
 #include <string>
@@ -57,8 +58,13 @@ TEST (EffectParams, NamedValuesCarryTheKeyedFieldsButNeverTheSpoolControls)
     struct Scribble
     {
         int& n;
-        void visitInt (const char*, std::atomic<int>& f) { f.store (++n * 3); }
-        void visitFloat (const char*, std::atomic<float>& f) { f.store ((float) ++n * 0.37f); }
+        // Values within every setting's range (all of them start at 0 or above and reach 1).
+        void visitInt (const char*, std::atomic<int>& f) { f.store (++n % 2); }
+        void visitFloat (const char* key, std::atomic<float>& f)
+        {
+            const auto* range = settingRange (key);
+            f.store ((float) (range->lowest + (range->highest - range->lowest) * (++n % 10) * 0.0937));
+        }
     };
     visitEffectParams (source, Scribble { n });
     source.spoolHold = 1;
@@ -86,10 +92,10 @@ TEST (EffectParams, NamedValuesCarryTheKeyedFieldsButNeverTheSpoolControls)
     EXPECT_EQ (target.spoolReseedRequests.load(), 0);
 }
 
-TEST (EffectParams, ReadingNamedValuesRoundsIntsAndLeavesMissingKeysAlone)
+TEST (EffectParams, ReadingNamedValuesRoundsIntsHoldsThemInRangeAndLeavesMissingKeysAlone)
 {
     juce::NamedValueSet values;
-    values.set ("dist_type", 2.5);
+    values.set ("dist_type", 1.5);
     values.set ("mod_type", -0.5);
     values.set ("comp_ratio", 1000.0);
     values.set ("spool_sync", "0");
@@ -99,9 +105,9 @@ TEST (EffectParams, ReadingNamedValuesRoundsIntsAndLeavesMissingKeysAlone)
     params.eqMidFreq = 440.0f;
     visitEffectParams (params, FromVarVisitor { values });
 
-    EXPECT_EQ (params.distType.load(), 3);
-    EXPECT_EQ (params.modType.load(), -1);
-    EXPECT_EQ (params.compRatio.load(), 1000.0f);
+    EXPECT_EQ (params.distType.load(), 2);
+    EXPECT_EQ (params.modType.load(), 0);
+    EXPECT_EQ (params.compRatio.load(), 20.0f);
     EXPECT_EQ (params.spoolSync.load(), 0);
     EXPECT_EQ (params.eqMidFreq.load(), 440.0f);
     EXPECT_EQ (params.delayMix.load(), 0.3f);

@@ -1,5 +1,6 @@
 #include "model/JsonText.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 // The fast writer must give the framework's text exactly, numbers above all: the files are
 // compared as text to tell whether anything changed.
@@ -110,9 +111,42 @@ TEST (JsonText, ReadsAsTheFramework)
     EXPECT_TRUE (readsAsTheFrameworkDoes (projectJsonText (juce::var (object))));
 
     // Forms the program never writes are read as the framework reads them (or refused alike).
-    for (const char* text : { "{\"a\": 1, \"a\": 2}", "[1e400, -1e-400, 123456789012345678901234, 0.1234567890123456789012]",
+    for (const char* text : { "{\"a\": 1, \"a\": 2}", "[1e400, -1e-400, 1234567890123456789, 0.1234567890123456789012]",
                               "['single', \"\\q\", \"\\ud83c\\udfb9\", - 5]", "{\"a\": 1} trailing", "  ", "", "x",
                               "[1,]", "{\"a\" 1}", "[\"unterminated", "[2147483648, -2147483648, 2147483647]",
                               "[1.5e3, 1E-2, 0.000012, 00012]", "{\"\": 1}", "[\x1c 1]", "[\"\\u0000\"]" })
         EXPECT_TRUE (readsAsTheFrameworkDoes (text)) << text;
+}
+
+// Numbers longer than the framework's reader takes (it sums a whole part in a 64-bit integer
+// and an exponent in an int, overflowing both): the program's reader gives the nearest double,
+// whether the rest of the text is in its own fast form or needs the framework (here because
+// of a character beyond ASCII or an escape).
+TEST (JsonText, LongNumbersReadAsTheNearestDouble)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { const char* number; double value; };
+    const Case cases[] = {
+        { "99999999999999999999", 1.0e20 },
+        { "-12345678901234567890123", -1.2345678901234567890123e22 },
+        { "123456789012345678901.5", 123456789012345678901.5 },
+        { "0.12345678901234567890123", 0.12345678901234567890123 },
+        { "1e99999", inf },
+        { "-1e99999", -inf },
+        { "1e-99999", 0.0 },
+        { "2.5e0001", 25.0 },
+        { "-.800000000000011920929", -0.800000000000011920929 },   // a damaged "-0.8...", which the framework misreads
+        { "-.8e0001", -8.0 },
+    };
+    for (const auto& c : cases)
+        for (const char* around : { "{\"a\": %s, \"b\": 1}", "{\"name\": \"Caf\xc3\xa9\", \"a\": %s}", "{\"s\": \"\\ud83c\\udfb9\", \"a\": [%s]}" })
+        {
+            const auto text = juce::String (around).replace ("%s", c.number).toStdString();
+            const auto value = parseJsonUtf8 (text.data(), text.size());
+            auto a = value.getProperty ("a", {});
+            if (a.isArray())
+                a = a[0];
+            EXPECT_TRUE (a.isDouble()) << text;
+            EXPECT_EQ ((double) a, c.value) << text;
+        }
 }

@@ -7,20 +7,11 @@
 
 namespace
 {
-    // The 135 layer keys in the order the program writes them.
-    std::vector<KeyedDefault> allLayerKeys()
-    {
-        auto keys = layerOwnKeyTable();
-        const auto& effects = effectKeyTable();
-        keys.insert (keys.end(), effects.begin(), effects.end());
-        return keys;
-    }
-
     void fillDistinct (LayerSettings& layer)
     {
         int i = 0;
         for (const auto& entry : allLayerKeys())
-            setLayerParam (layer, entry.key, 200.0 + i++);
+            setLayerParam (layer, entry.key, valueWithinRange (entry, i++));
     }
 }
 
@@ -53,20 +44,23 @@ TEST (LayerParamKeys, EveryKeyStoresByItsKind)
     for (const auto& entry : allLayerKeys())
     {
         SCOPED_TRACE (entry.key);
-        EXPECT_TRUE (setLayerParam (layer, entry.key, -2.5));
-        EXPECT_EQ (getLayerParam (layer, entry.key), entry.isInt ? -3.0 : -2.5);
+        EXPECT_TRUE (setLayerParam (layer, entry.key, entry.lowest + 0.5));
+        EXPECT_EQ (getLayerParam (layer, entry.key), entry.isInt ? entry.lowest + 1.0 : (double) (float) (entry.lowest + 0.5));
     }
 }
 
-TEST (LayerParamKeys, SettingOneKeyStoresItAsGivenAndChangesNothingElse)
+TEST (LayerParamKeys, SettingOneKeyStoresItWithinItsRangeAndChangesNothingElse)
 {
     struct Case { const char* key; double value; bool named; double stored; };
     const Case cases[] {
         { "unison", 3.5, true, 4.0 },
         { "source", 2.0, true, 2.0 },
         { "keylow", 100.0, true, 100.0 },     // above "keyhigh": stored, the layer then plays no key
-        { "output", 7.0, true, 7.0 },         // stored; the layer then plays into the master
-        { "volume", 1.7, true, (double) 1.7f },
+        { "output", 7.0, true, 0.0 },         // beyond the groups: the master, as such a value means
+        { "drumkit", 9.0, true, 0.0 },        // beyond the kits: the Standard kit
+        { "volume", 1.7, true, 1.0 },         // the fader's top
+        { "volume", -3.0, true, 0.0 },
+        { "semitones", 1.0e30, true, 48.0 },
         { "eq_on", 1.0, true, 1.0 },          // the layer's own effect chain
         { "fx_order3", 9.0, true, 9.0 },
         { "Volume", 0.5, false, 0.0 },

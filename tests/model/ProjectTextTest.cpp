@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -93,4 +94,68 @@ TEST (ProjectText, AFailedWriteLeavesThePreviousFile)
     }
 
     EXPECT_FALSE (replaceFileWithText (temp.dir.getChildFile ("missing folder/x.sorvelin"), "x"));
+}
+
+// Saving over a symbolic link writes the file it points to and keeps the link, as editors do.
+TEST (ProjectText, SavingThroughALinkReplacesTheFileItPointsTo)
+{
+    TempDir t;
+    const auto real = t.dir.getChildFile ("real").getChildFile ("song.sorvelin");
+    real.getParentDirectory().createDirectory();
+    ASSERT_TRUE (real.replaceWithText ("old"));
+    const auto link = t.dir.getChildFile ("song link.sorvelin");
+    const auto second = t.dir.getChildFile ("second link.sorvelin");
+    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("song link.sorvelin", second.getFullPathName().toRawUTF8()), 0);   // a chain, relative
+
+    ASSERT_TRUE (replaceFileWithText (link, "new\n"));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (real.loadFileAsString(), "new\r\n");
+    ASSERT_TRUE (replaceFileWithText (second, "newer"));
+    EXPECT_TRUE (second.isSymbolicLink() && link.isSymbolicLink());
+    EXPECT_EQ (real.loadFileAsString(), "newer");
+
+    // A link into a folder that does not exist fails, and keeps the link.
+    const auto dangling = t.dir.getChildFile ("dangling.sorvelin");
+    ASSERT_EQ (::symlink ("no such folder/song.sorvelin", dangling.getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (replaceFileWithText (dangling, "text"));
+    EXPECT_TRUE (dangling.isSymbolicLink());
+}
+
+// A save killed part way leaves its one hidden file; the next good save of the same target
+// reuses it and leaves no temporary file at all, older leftovers included.
+TEST (ProjectText, ACutShortSaveLeavesNothingOnceTheNextSaveSucceeds)
+{
+    TempDir t;
+    const auto target = t.dir.getChildFile ("song.sorvelin");
+    ASSERT_TRUE (replaceFileWithText (target, "first"));
+    t.dir.getChildFile (".song_temp1a2b3c4d.sorvelin").replaceWithText ("left by an older save");
+    t.dir.getChildFile (".other_temp1a2b3c4d.sorvelin").replaceWithText ("another project's");
+
+    // A child process killed while it writes a long text.
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        const auto text = juce::String::repeatedString ("0123456789\n", 20 << 20);
+        replaceFileWithText (target, text);
+        ::_exit (0);
+    }
+    // Killed once its hidden file is being written.
+    const auto saving = t.dir.getChildFile (".song.sorvelin.saving");
+    for (int wait = 0; wait < 1000 && saving.getSize() == 0; ++wait)
+        ::usleep (5000);
+    ::kill (child, SIGKILL);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    ASSERT_TRUE (saving.existsAsFile()) << "the cut-short save left its hidden file";
+    EXPECT_EQ (target.loadFileAsString(), "first");
+
+    ASSERT_TRUE (replaceFileWithText (target, "second"));
+    EXPECT_EQ (target.loadFileAsString(), "second");
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (t.dir, false, "*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (","), ".other_temp1a2b3c4d.sorvelin,song.sorvelin");
 }

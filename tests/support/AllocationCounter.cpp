@@ -1,6 +1,9 @@
 #include "tests/support/AllocationCounter.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 extern "C"
@@ -23,11 +26,32 @@ inline void noteAllocation() noexcept
         ++allocations;
 }
 
+// The bytes held, on all threads, while an AllocationPeak is open.
+std::atomic<int> peaksOpen { 0 };
+std::atomic<long long> heldBytes { 0 };
+std::atomic<long long> mostHeldBytes { 0 };
+
+inline void noteHeld (void* p, bool gained) noexcept
+{
+    if (p == nullptr || peaksOpen.load (std::memory_order_relaxed) == 0)
+        return;
+    const auto size = (long long) malloc_usable_size (p);
+    const auto now = heldBytes.fetch_add (gained ? size : -size, std::memory_order_relaxed) + (gained ? size : -size);
+    auto most = mostHeldBytes.load (std::memory_order_relaxed);
+    while (now > most && ! mostHeldBytes.compare_exchange_weak (most, now, std::memory_order_relaxed)) {}
+}
+
+inline void* held (void* p) noexcept
+{
+    noteHeld (p, true);
+    return p;
+}
+
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
     if (void* p = __libc_malloc (size == 0 ? 1 : size))
-        return p;
+        return held (p);
     throw std::bad_alloc();
 }
 
@@ -35,8 +59,14 @@ void* allocateAlignedOrThrow (std::size_t size, std::size_t alignment)
 {
     noteAllocation();
     if (void* p = __libc_memalign (alignment, size == 0 ? 1 : size))
-        return p;
+        return held (p);
     throw std::bad_alloc();
+}
+
+void release (void* p) noexcept
+{
+    noteHeld (p, false);
+    __libc_free (p);
 }
 } // namespace
 
@@ -50,25 +80,54 @@ AllocationCounter::~AllocationCounter() noexcept { counting = wasCounting; }
 
 std::size_t AllocationCounter::count() const noexcept { return allocations - startCount; }
 
-// The C allocator, so allocations made through malloc by JUCE or the C++ library count too.
+AllocationPeak::AllocationPeak() noexcept
+{
+    heldBytes.store (0);
+    mostHeldBytes.store (0);
+    peaksOpen.fetch_add (1);
+}
+
+AllocationPeak::~AllocationPeak() noexcept { peaksOpen.fetch_sub (1); }
+
+std::size_t AllocationPeak::bytes() const noexcept { return (std::size_t) std::max (0LL, mostHeldBytes.load()); }
+
+// The C allocator, so allocations made through malloc by JUCE, FFmpeg or the C++ library
+// count too.
 extern "C"
 {
 void* malloc (std::size_t size)
 {
     noteAllocation();
-    return __libc_malloc (size);
+    return held (__libc_malloc (size));
 }
 void* calloc (std::size_t n, std::size_t size)
 {
     noteAllocation();
-    return __libc_calloc (n, size);
+    return held (__libc_calloc (n, size));
 }
 void* realloc (void* p, std::size_t size)
 {
     noteAllocation();
-    return __libc_realloc (p, size);
+    noteHeld (p, false);
+    return held (__libc_realloc (p, size));
 }
-void free (void* p) { __libc_free (p); }
+int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    *result = held (__libc_memalign (alignment, size == 0 ? 1 : size));
+    return *result != nullptr ? 0 : 12; // ENOMEM
+}
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return held (__libc_memalign (alignment, size == 0 ? 1 : size));
+}
+void* memalign (std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return held (__libc_memalign (alignment, size == 0 ? 1 : size));
+}
+void free (void* p) { release (p); }
 }
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
@@ -76,20 +135,20 @@ void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation();
-    return __libc_malloc (size == 0 ? 1 : size);
+    return held (__libc_malloc (size == 0 ? 1 : size));
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation();
-    return __libc_malloc (size == 0 ? 1 : size);
+    return held (__libc_malloc (size == 0 ? 1 : size));
 }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, (std::size_t) a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, (std::size_t) a); }
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }

@@ -23,3 +23,23 @@ private:
     std::size_t startCount;
     bool wasCounting;
 };
+
+// Measures the most heap memory held at once, above what was held when it opened, by
+// allocations and frees on any thread while it is open: what reading a file costs at its
+// peak, FFmpeg's and the framework's allocations included.
+//
+//     AllocationPeak peak;
+//     loadAudioData (file, error);
+//     EXPECT_LT (peak.bytes(), 50u << 20);
+class AllocationPeak
+{
+public:
+    AllocationPeak() noexcept;
+    ~AllocationPeak() noexcept;
+
+    // The highest total of bytes held at once since the scope opened.
+    std::size_t bytes() const noexcept;
+
+    AllocationPeak (const AllocationPeak&) = delete;
+    AllocationPeak& operator= (const AllocationPeak&) = delete;
+};

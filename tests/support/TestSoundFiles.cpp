@@ -79,13 +79,16 @@ bool runFfmpeg (const juce::StringArray& arguments)
     return process.waitForProcessToFinish (120000) && process.getExitCode() == 0;
 }
 
-ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getChildFile ("sorvelin-test-sounds-" + juce::String ((int) getpid()) + "-"
-                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
+juce::File uniqueTemporaryFile (const juce::String& prefix)
 {
-    // Tests run in parallel processes: the process id and a random part keep two of
-    // them from sharing (and deleting) one folder.
+    // The process id and a random part keep two processes from sharing one name.
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getChildFile (prefix + "-" + juce::String ((int) getpid()) + "-"
+                       + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+}
+
+ScratchFolder::ScratchFolder() : folder (uniqueTemporaryFile ("sorvelin-test-sounds"))
+{
     folder.createDirectory();
 }
 

@@ -27,6 +27,10 @@ bool ffmpegAvailable();
 // waits for it; true when it ran and exited with 0.
 bool runFfmpeg (const juce::StringArray& arguments);
 
+// A name in the temporary folder that no other test process picks: tests run in parallel
+// processes, and a shared name lets one of them delete another's files.
+juce::File uniqueTemporaryFile (const juce::String& prefix);
+
 // A folder in the temporary folder that is deleted with its contents when the object goes.
 class ScratchFolder
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include "engine/effects/EffectChain.h"
 #include "model/EffectParams.h"
 #include "model/EffectParamKeys.h"
@@ -12,6 +13,21 @@ struct ChainRig
     explicit ChainRig (double rate = 48000.0) : chain (params) { allocateEffectChain (chain, rate); }
 
     void set (const char* key, double value) { setEffectParam (params, juce::String (key), value); }
+
+    // Stores the value into the field as it is, past the range that the key functions hold
+    // settings in, to show that the chain still guards itself against a field written
+    // directly.
+    void setUnchecked (const char* key, double value)
+    {
+        struct Writer
+        {
+            const char* wanted;
+            double value;
+            void visitInt (const char* k, std::atomic<int>& f) { if (std::strcmp (k, wanted) == 0) f.store ((int) value); }
+            void visitFloat (const char* k, std::atomic<float>& f) { if (std::strcmp (k, wanted) == 0) f.store ((float) value); }
+        };
+        visitEffectParams (params, Writer { key, value });
+    }
 
     // Renders the two channels in place in blocks of the given size.
     void render (std::vector<float>& left, std::vector<float>& right, int blockSize = 256,

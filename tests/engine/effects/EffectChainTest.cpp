@@ -125,7 +125,7 @@ TEST (EffectChain, ABlownUpChainGoesSilentAndRecovers)
         rig.set ("amp_on", 1);
         rig.set ("comp_on", 1);
         rig.set ("reverb_on", 1);
-        rig.set (c.key, c.bad);
+        rig.setUnchecked (c.key, c.bad);
 
         auto out = sound::sine (440.0, rate, 4096, 0.5f);
         auto right = out;

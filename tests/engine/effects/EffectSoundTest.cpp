@@ -156,7 +156,7 @@ TEST (EffectSound, DelayRepeatsAfterItsTimeInSamples)
     {
         ChainRig rig;
         rig.set ("delay_on", 1);
-        rig.set ("delay_time", c.seconds);
+        rig.setUnchecked ("delay_time", c.seconds);
         rig.set ("delay_mix", 1);
         rig.set ("delay_feedback", 0);
         resetEffectChain (rig.chain); // start at the time without gliding to it
@@ -198,7 +198,7 @@ TEST (EffectSound, DistortionShapes)
     {
         ChainRig rig;
         rig.set ("dist_on", 1);
-        rig.set ("dist_type", c.type);
+        rig.setUnchecked ("dist_type", c.type);
         rig.set ("dist_drive", c.drive);
         const auto out = rig.renderMono (std::vector<float> (4800, c.input));
         EXPECT_NEAR (out.back(), c.expected, 1.0e-4f) << "type " << c.type << " input " << c.input;
@@ -212,7 +212,7 @@ TEST (EffectSound, CrusherHoldsAndQuantises)
     {
         ChainRig rig;
         rig.set ("crush_on", 1);
-        rig.set ("crush_rate", c.rateHz);
+        rig.setUnchecked ("crush_rate", c.rateHz);
         rig.set ("crush_bits", c.bits);
         const auto in = sound::sine (37.0, rate, 4800, 0.9f);
         const auto out = rig.renderMono (in);

@@ -36,13 +36,21 @@ TEST (SampleVoiceExtremes, TranspositionsFarOutOfRangeReadOnlyInsideTheSample)
     }
 }
 
-TEST (SampleVoiceExtremes, HugeFineTuneAndBendRangeFromAFileStaySafeOnEverySource)
+TEST (SampleVoiceExtremes, HugePitchSettingsStaySafeOnEverySource)
 {
-    // Values a damaged voice or project file can hold: the layer stores them as read,
-    // so every source must play them without reading outside its sound.
-    struct Case { int source; float fineTune, bendRange; };
-    const Case cases[] = { { 1, 2147483648.0f, 2.0f }, { 1, -2147483648.0f, 2.0f }, { 0, 2147483648.0f, 2.0f },
-                           { 0, -2147483648.0f, 2.0f }, { 1, 0.0f, 1.0e30f }, { 0, 0.0f, 1.0e30f } };
+    // Values that reach the fields when a caller writes them directly (the key functions and
+    // file readers hold settings within their ranges): every source must play them without
+    // reading outside its sound or making its phase arithmetic infinite. Vibrato and unison
+    // detune of 1e30 cents make the pitch itself infinite.
+    struct Case { int source; float fineTune, bendRange, semitones, detune, vibAmount; int unison; };
+    const Case cases[] = {
+        { 1, 2147483648.0f, 2.0f, 0, 12, 0, 1 }, { 1, -2147483648.0f, 2.0f, 0, 12, 0, 1 },
+        { 0, 2147483648.0f, 2.0f, 0, 12, 0, 1 }, { 0, -2147483648.0f, 2.0f, 0, 12, 0, 1 },
+        { 1, 0.0f, 1.0e30f, 0, 12, 0, 1 }, { 0, 0.0f, 1.0e30f, 0, 12, 0, 1 },
+        { 0, 0.0f, 2.0f, 1.0e30f, 12, 0, 1 }, { 1, 0.0f, 2.0f, -1.0e30f, 12, 0, 1 },
+        { 0, 0.0f, 2.0f, 0, 1.0e30f, 0, 5 }, { 1, 0.0f, 2.0f, 0, 1.0e30f, 0, 5 },
+        { 0, 0.0f, 2.0f, 0, 12, 1.0e30f, 1 }, { 1, 0.0f, 2.0f, 0, 12, 3.0e38f, 1 },
+    };
     for (const auto& c : cases)
     {
         auto s = std::make_shared<SampleData>();
@@ -54,9 +62,14 @@ TEST (SampleVoiceExtremes, HugeFineTuneAndBendRangeFromAFileStaySafeOnEverySourc
         rig.settings.source = c.source;
         rig.settings.fineTune = c.fineTune;
         rig.settings.bendRange = c.bendRange;
+        rig.settings.semitones = c.semitones;
+        rig.settings.detune = c.detune;
+        rig.settings.vibAmount = c.vibAmount;
+        rig.settings.unison = c.unison;
         rig.sample.publish (s);
         rig.render (rig.at (0.1), { { 0, SynthTestRig::on (60) }, { 10, SynthTestRig::on (48) } });
         for (const float x : rig.left)
-            ASSERT_TRUE (std::abs (x) < 10.0f) << "source " << c.source << " finetune " << c.fineTune;
+            ASSERT_TRUE (std::abs (x) < 10.0f) << "source " << c.source << " finetune " << c.fineTune << " semitones "
+                                               << c.semitones << " detune " << c.detune << " vibrato " << c.vibAmount;
     }
 }

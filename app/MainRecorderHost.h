@@ -1,0 +1,51 @@
+#pragma once
+#include "recorder/RecorderHost.h"
+
+class MainComponent;
+
+// The main component as the demo recorder sees it: its controls by script name and the
+// few operations the script's commands call. Parts of the window that do not exist yet
+// answer null or false.
+class MainRecorderHost : public RecorderHost
+{
+public:
+    explicit MainRecorderHost (MainComponent& main);
+    ~MainRecorderHost() override;
+
+    juce::Component& window() override;
+    CursorOverlay& overlay() override;
+    void prepareSound (int blockSize, double sampleRate) override;
+    void renderSound (juce::AudioBuffer<float>& buffer, int start, int numSamples) override;
+    void updateStatusDisplay() override;
+
+    juce::Component* fixedControl (const juce::String& name) override;
+    juce::Slider* fixedSlider (const juce::String& name) override;
+    juce::ComboBox* fixedComboBox (const juce::String& name) override;
+    juce::Component* panelControl (ScriptPanel panel, const juce::String& rest) override;
+    juce::Component* layerRowControl (int row, int column) override;
+    const std::vector<std::unique_ptr<ControlBinding>>& bindings() override;
+    KeyboardView* keyboardView() override;
+
+    bool setHoldFrequency (bool on) override;
+    juce::MidiKeyboardState& keyboardState() override;
+    bool forwardKey (const juce::KeyPress& key) override;
+    bool applyScaleText (const juce::String& text) override;
+    bool handleControllerMessage (int controller, int value) override;
+    bool linkController (const ControlBinding& binding, int controller) override;
+    bool isSongDirty() override;
+    bool exportSong (const juce::File& file, bool perTrack, juce::String& error) override;
+    bool openFile (const juce::File& file) override;
+    bool saveFile (const juce::File& file) override;
+    bool setSoundInput (const juce::File& file) override;
+    int scanPlugins (const juce::String& folder) override;
+    bool setInstrumentPlugin (const juce::String& name) override;
+    bool addPluginEffect (const juce::String& name) override;
+    bool setPluginParameter (int slot, int index, double value) override;
+    bool changeTempo (double beat, double bpm) override;
+
+private:
+    MainComponent& main;
+    // The project as last saved or opened here (the song counts as unsaved when it differs).
+    juce::String savedText;
+    juce::String projectText() const;
+};

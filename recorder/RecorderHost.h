@@ -1,0 +1,64 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+#include <vector>
+#include "pages/ControlBinding.h"
+
+class CursorOverlay;
+class KeyboardView;
+
+// The side panels whose controls a script reaches through their own lookups.
+enum class ScriptPanel { spool, sounds, library, fxOrder, mixer };
+
+// What the demo recorder needs of the window it films. The program's main component
+// provides it; a window without some part yet answers null or false for it, and the
+// script's command then says so while the run goes on. Message thread only.
+class RecorderHost
+{
+public:
+    virtual ~RecorderHost() = default;
+
+    // The filmed component (its size, coordinates and snapshot) and its overlay.
+    virtual juce::Component& window() = 0;
+    virtual CursorOverlay& overlay() = 0;
+
+    // Sound without a device: prepare once, then render block after block.
+    virtual void prepareSound (int blockSize, double sampleRate) = 0;
+    virtual void renderSound (juce::AudioBuffer<float>& buffer, int start, int numSamples) = 0;
+    // Brings the status texts and live views up to date before a frame is taken.
+    virtual void updateStatusDisplay() = 0;
+
+    //==============================================================================
+    // Controls by their script name (the canonical names of the lookup's table; null when
+    // the window has no such control).
+    virtual juce::Component* fixedControl (const juce::String& name) = 0;
+    virtual juce::Slider* fixedSlider (const juce::String& name) = 0;
+    virtual juce::ComboBox* fixedComboBox (const juce::String& name) = 0;
+    // A panel's own lookup on the rest of the name.
+    virtual juce::Component* panelControl (ScriptPanel panel, const juce::String& rest) = 0;
+    // Row 0..15 of the layer list: column 0 its name, 1 mute, 2 solo.
+    virtual juce::Component* layerRowControl (int row, int column) = 0;
+    virtual const std::vector<std::unique_ptr<ControlBinding>>& bindings() = 0;
+    virtual KeyboardView* keyboardView() = 0;
+
+    //==============================================================================
+    // Actions; false where the window cannot do it yet.
+    virtual bool setHoldFrequency (bool on) = 0;
+    virtual juce::MidiKeyboardState& keyboardState() = 0;
+    virtual bool forwardKey (const juce::KeyPress& key) = 0;
+    virtual bool applyScaleText (const juce::String& text) = 0;
+    virtual bool handleControllerMessage (int controller, int value) = 0;
+    virtual bool linkController (const ControlBinding& binding, int controller) = 0;
+    virtual bool isSongDirty() = 0;
+    virtual bool exportSong (const juce::File& file, bool perTrack, juce::String& error) = 0;
+    virtual bool openFile (const juce::File& file) = 0;
+    virtual bool saveFile (const juce::File& file) = 0;
+    virtual bool setSoundInput (const juce::File& file) = 0;
+    virtual int scanPlugins (const juce::String& folder) = 0;
+    virtual bool setInstrumentPlugin (const juce::String& name) = 0;
+    virtual bool addPluginEffect (const juce::String& name) = 0;
+    virtual bool setPluginParameter (int slot, int index, double value) = 0;
+    // A tempo change at a beat (the song's tempo at beat 0), published.
+    virtual bool changeTempo (double beat, double bpm) = 0;
+};

@@ -1,0 +1,72 @@
+// The recorder driving the real main component: its controls by name, its sound, the
+// song's saved state, tempo changes and exports.
+#include <gtest/gtest.h>
+#include "app/MainComponent.h"
+#include "app/MainRecorderHost.h"
+#include "recorder/ControlLookup.h"
+#include "recorder/Recorder.h"
+#include "tests/recorder/ScriptRig.h"
+
+namespace
+{
+struct RecorderRig
+{
+    MainComponent main { false };
+    MainRecorderHost host { main };
+    ScriptRig script { host };
+
+    void load (const juce::String& text) { ASSERT_EQ (script.load (text), ""); }
+    void frames (int n) { script.frames (n); }
+};
+} // namespace
+
+TEST (MainRecorderHost, NamesReachTheWindowsControls)
+{
+    RecorderRig rig;
+    EXPECT_EQ (findControlByName (rig.host, "sine"), &rig.main.waveTools[0]);
+    EXPECT_EQ (findControlByName (rig.host, "layer16"), &rig.main.layerRowControls[15].name);
+    EXPECT_EQ (findControlByName (rig.host, "solo2"), &rig.main.layerRowControls[1].solo);
+    EXPECT_EQ (findSliderByName (rig.host, "Drone"), &rig.main.holdSlider);
+    EXPECT_EQ (findComboBoxByName (rig.host, "fxbus"), &rig.main.busSelector);
+    EXPECT_EQ (rig.main.getIndexOfChildComponent (&rig.main.cursorOverlay), rig.main.getNumChildComponents() - 1);
+    EXPECT_EQ (rig.main.cursorOverlay.getBounds(), rig.main.getLocalBounds());
+
+    // The page tabs are pressed as a click would press them.
+    rig.load ("click mastertab\n");
+    rig.frames (20);
+    EXPECT_EQ (rig.main.page, MainComponent::masterEffectsPage);
+}
+
+TEST (MainRecorderHost, FramesCarryTheWindowsSound)
+{
+    RecorderRig rig;
+    rig.load ("play A4 0.3\n");
+    recordAllFrames (*rig.script.recorder);
+    EXPECT_EQ (rig.script.recorder->frameIndex, 35);
+    EXPECT_EQ (rig.script.recorder->samplesRendered, 56000);
+    // Silent while the cursor glides to the key, then the note.
+    EXPECT_LT (rig.script.recorder->audio.getMagnitude (0, 0, 12000), 1e-3f);
+    EXPECT_GT (rig.script.recorder->audio.getMagnitude (0, 12000, 14400), 0.01f);
+    EXPECT_TRUE (rig.script.recorder->framesFolder.getChildFile ("frame_00034.png").existsAsFile());
+}
+
+TEST (MainRecorderHost, TempoChangesSavedNotesAndExports)
+{
+    RecorderRig rig;
+    rig.load ("checksaved start\ntempochange 0 500\nchecksaved edited\nsave song.sorvelin\nchecksaved after\n"
+              "tempochange 8 5\ntempochange 4 90\nexportaudio out.wav\n");
+    rig.frames (30);
+    EXPECT_EQ (rig.script.folder.getChildFile ("saved.txt").loadFileAsString(),
+               "start: saved\r\nedited: unsaved\r\nafter: saved\r\n");
+    EXPECT_EQ (rig.main.song.bpm, 400.0);
+    ASSERT_EQ (rig.main.song.tempos.size(), 1u);   // the point at 5 bpm is dropped
+    EXPECT_EQ (rig.main.song.tempos[0].beat, 4.0);
+    EXPECT_EQ (rig.main.song.tempos[0].bpm, 90.0);
+    EXPECT_TRUE (rig.script.folder.getChildFile ("song.sorvelin").existsAsFile());
+
+    // The export is written by the time its step has run, on this thread; nothing else
+    // renders the engine meanwhile, and the lock is free again afterwards.
+    EXPECT_TRUE (rig.script.folder.getChildFile ("out.wav").existsAsFile()) << rig.script.problems.joinIntoString ("\n");
+    EXPECT_TRUE (rig.main.engineLockValue.tryEnter());
+    rig.main.engineLockValue.exit();
+}

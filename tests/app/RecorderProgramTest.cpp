@@ -1,0 +1,93 @@
+// The real program in script mode, as a user runs it: a script filmed into a video with
+// the system's ffmpeg, and the scripts and outputs it refuses.
+#include <gtest/gtest.h>
+#include "tests/app/ProgramRunner.h"
+
+namespace
+{
+bool found (const char* program)
+{
+    juce::ChildProcess which;
+    return which.start (juce::StringArray { "which", program }) && which.readAllProcessOutput().isNotEmpty()
+           && which.getExitCode() == 0;
+}
+
+// ffprobe's "codec duration" of each stream.
+juce::StringArray streams (const juce::File& video)
+{
+    juce::ChildProcess ffprobe;
+    if (! ffprobe.start (juce::StringArray { "ffprobe", "-v", "error", "-show_entries", "stream=codec_type,codec_name,duration",
+                                             "-of", "csv=p=0", video.getFullPathName() }))
+        return {};
+    return juce::StringArray::fromLines (ffprobe.readAllProcessOutput().trim());
+}
+} // namespace
+
+TEST (RecorderProgram, FilmsAScriptIntoAVideoWithSound)
+{
+    if (! sorvelinProgram().existsAsFile() || ! found ("ffmpeg") || ! found ("ffprobe"))
+        GTEST_SKIP() << "needs the built program, ffmpeg and ffprobe";
+
+    TemporaryHome home;
+    const auto folder = uniqueTemporaryFolder ("sorvelin-film");
+    // 0.55 + 0.25 + 0.5 + 0.3 s of steps and the 0.6 s tail: 66 frames at 30 fps, 2.2 s.
+    folder.getChildFile ("demo.txt").replaceWithText ("click fxtab\nplay C4 0.5   # a note\nwait 0.3\n");
+    folder.getChildFile ("out").createDirectory();
+    RunningProgram program ({ "--script", "demo.txt", "--record", "out/demo.mp4", "--size", "640x400" }, folder,
+                            home.environment());
+    const auto run = program.waitForExit (120000);
+    ASSERT_EQ (run.exitCode, 0) << run.standardError << folder.getChildFile ("out/demo.log").loadFileAsString();
+
+    const auto video = folder.getChildFile ("out/demo.mp4");
+    const auto found = streams (video);
+    ASSERT_EQ (found.size(), 2) << found.joinIntoString ("\n");
+    EXPECT_TRUE (found[0].startsWith ("h264,video,")) << found[0];
+    EXPECT_TRUE (found[1].startsWith ("aac,audio,")) << found[1];
+    EXPECT_NEAR (found[0].fromLastOccurrenceOf (",", false, false).getDoubleValue(), 2.2, 0.05);
+    EXPECT_NEAR (found[1].fromLastOccurrenceOf (",", false, false).getDoubleValue(), 2.2, 0.05);
+
+    juce::MemoryBlock log;
+    ASSERT_TRUE (folder.getChildFile ("out/demo.log").loadFileAsData (log));
+    const auto text = log.toString();
+    EXPECT_TRUE (text.startsWith ("recorded 66 frames, 2.20 s, peak ")) << text;
+    EXPECT_TRUE (text.endsWith (" ms at worst\r\n")) << text;
+    EXPECT_TRUE (folder.getChildFile ("out/demo.wav").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("out/demo_frames").exists());
+    folder.deleteRecursively();
+}
+
+TEST (RecorderProgram, RefusesBrokenScriptsAndOutputsThatWouldBeOverwritten)
+{
+    if (! sorvelinProgram().existsAsFile())
+        GTEST_SKIP() << "needs the built program";
+
+    TemporaryHome home;
+    const auto folder = uniqueTemporaryFolder ("sorvelin-film");
+    folder.getChildFile ("demo.txt").replaceWithText ("wait 1\n\nplay C4 1\nclick nothing\nwait 2\n");
+    {
+        RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4" }, folder, home.environment());
+        const auto run = program.waitForExit (30000);
+        EXPECT_EQ (run.exitCode, 2) << run.standardError;
+        EXPECT_EQ (folder.getChildFile ("demo.log").loadFileAsString(), "script error: line 4: can't click nothing\r\n");
+        EXPECT_FALSE (folder.getChildFile ("demo_frames").exists());
+        EXPECT_FALSE (folder.getChildFile ("demo.mp4").exists());
+    }
+    {
+        RunningProgram program ({ "--script", "missing.txt" }, folder, home.environment());
+        const auto run = program.waitForExit (30000);
+        EXPECT_EQ (run.exitCode, 2) << run.standardError;
+        EXPECT_EQ (folder.getChildFile ("recording.log").loadFileAsString(),
+                   "script error: no script " + folder.getChildFile ("missing.txt").getFullPathName() + "\r\n");
+    }
+    for (const auto* output : { "take.wav", "take.log" })
+    {
+        folder.getChildFile (output).replaceWithText ("keep me");
+        RunningProgram program ({ "--script", "demo.txt", "--record", output }, folder, home.environment());
+        const auto run = program.waitForExit (30000);
+        EXPECT_EQ (run.exitCode, 2) << output;
+        EXPECT_TRUE (run.standardError.contains ("may not end in")) << run.standardError;
+        EXPECT_EQ (folder.getChildFile (output).loadFileAsString(), "keep me");
+        EXPECT_FALSE (folder.getChildFile ("take_frames").exists());
+    }
+    folder.deleteRecursively();
+}
