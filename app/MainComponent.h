@@ -351,6 +351,7 @@ public:
     void followChanged (bool on) override;
     bool keysPlayThisTrack() const override { return keysThisTrack; }
     void setKeysPlayThisTrack (bool on) override;
+    void chopClip (int track, int clipIndex, int mode) override;
     bool windowKeyPressed (const juce::KeyPress& key) override { return keyPressed (key); }
     // Space plays and stops the song on the Sequencer page.
     bool keyPressed (const juce::KeyPress& key) override;

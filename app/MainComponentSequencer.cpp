@@ -1,5 +1,6 @@
 // What the Sequencer page asks of the window, and the window's keys for it.
 #include "app/MainComponent.h"
+#include "engine/analysis/ChopClip.h"
 
 void MainComponent::songEditBegins() { pushSongUndo(); }
 void MainComponent::stepSongHistory (bool redo) { undoRedoSong (redo); }
@@ -74,6 +75,34 @@ void MainComponent::setKeysPlayThisTrack (bool on)
     keysThisTrack = on;
     keysTarget = on ? currentLayer : -1;
     soundInTrack = currentLayer;
+}
+
+void MainComponent::chopClip (int track, int clipIndex, int mode)
+{
+    // What chopping asks of the window.
+    struct Chopper : ChopHost
+    {
+        MainComponent& main;
+        explicit Chopper (MainComponent& m) : main (m) {}
+        Song& editedSong() override { return main.song; }
+        SoundEngine& soundEngine() override { return main.engine; }
+        const KeyFrequencyTable& keyFrequencies() override { return main.keyFrequencies; }
+        bool isInteractive() const override { return main.interactive; }
+        void showWarning (const juce::String& title, const juce::String& text) override
+        {
+            main.showAlert (juce::MessageBoxIconType::WarningIcon, title, text);
+        }
+        void pushSongUndo() override { main.pushSongUndo(); }
+        void choppedOntoLayer (int slot) override
+        {
+            main.publishSong();
+            main.refreshLayerList();
+            main.selectLayer (slot);
+            main.refreshTransport();
+            main.repaint();
+        }
+    } chopper (*this);
+    chopClipToTrack (chopper, track, clipIndex, mode);
 }
 
 void MainComponent::followChanged (bool on)

@@ -303,6 +303,16 @@ void SequencerPage::bindEditorHost()
         toolBox.setSelectedId (editorHost.tool + 1, juce::dontSendNotification);
         pianoRoll.repaint();
     };
+    e.chopClipToTrack = [this] (int track, int clip, int mode)
+    {
+        // The clip's menu has closed before its clip is chopped.
+        juce::Component::SafePointer<SequencerPage> safe (this);
+        juce::MessageManager::callAsync ([safe, track, clip, mode]
+        {
+            if (safe != nullptr)
+                safe->host.chopClip (track, clip, mode);
+        });
+    };
     e.openPattern = [this] (int patternId)
     {
         if (findPattern (host.currentSong(), patternId) == nullptr || patternId == editorHost.openPatternId)

@@ -63,6 +63,9 @@ public:
         // Whether the keyboards play only the edited layer's track, else every layer.
         virtual bool keysPlayThisTrack() const = 0;
         virtual void setKeysPlayThisTrack (bool on) = 0;
+        // Chops a clip of a track into slices on a new layer and track (mode 0 at its
+        // hits, 1 into 8, 2 into 16).
+        virtual void chopClip (int track, int clipIndex, int mode) = 0;
         // A key the shown view did not use, for the window's own shortcuts.
         virtual bool windowKeyPressed (const juce::KeyPress&) = 0;
     };

@@ -55,6 +55,8 @@ struct PageRig : SequencerPage::Host
     bool keysOne = false;
     bool keysPlayThisTrack() const override { return keysOne; }
     void setKeysPlayThisTrack (bool on) override { keysOne = on; }
+    std::vector<std::array<int, 3>> chops;
+    void chopClip (int track, int clip, int mode) override { chops.push_back ({ track, clip, mode }); }
     bool windowKeyPressed (const juce::KeyPress& key) override { windowKeys.push_back (key); return false; }
 
     // What the audio thread captures while recording.

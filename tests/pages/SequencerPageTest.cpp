@@ -336,3 +336,48 @@ TEST (SequencerPageTransport, TheEditorHostEditsThroughTheWindow)
     e.setTrackMix (1, 0, 0.25f);
     EXPECT_FLOAT_EQ (e.trackMix (1, 0), 0.25f);
 }
+
+TEST (SequencerPageTransport, TheViewButtonShowsTheArrangementWhichThenTakesTheLoopTheZoomAndTheKeys)
+{
+    PageUnderTest page;
+    auto& p = *page.page;
+    auto& song = page.rig.song;
+    Pattern pattern;
+    pattern.id = 2;
+    song.patterns.push_back (pattern);
+    p.editorHost.openPatternId = 2;
+    p.refreshShownView();
+    ASSERT_NE (p.openPattern(), nullptr);
+
+    const int published = page.rig.publishes;
+    click (p.viewButton);
+    EXPECT_TRUE (p.arrangementShown);
+    EXPECT_EQ (p.shownView(), &p.arrangeView);
+    EXPECT_TRUE (p.arrangeView.isVisible());
+    EXPECT_FALSE (p.pianoRoll.isVisible());
+    EXPECT_EQ (p.viewButton.getButtonText(), "Piano roll");
+    EXPECT_GT (page.rig.publishes, published);
+    EXPECT_EQ (p.openPattern(), nullptr) << "the arrangement edits the whole song";
+
+    // With the arrangement shown Loop is the song's, whatever pattern is open.
+    click (p.loopButton);
+    EXPECT_TRUE (song.loop);
+    EXPECT_TRUE (song.patterns[0].loop);
+    const float lanes = p.arrangeView.laneHeight();
+    const float rows = p.pianoRoll.rowHeight;
+    click (p.tallerButton);
+    EXPECT_GT (p.arrangeView.laneHeight(), lanes);
+    EXPECT_EQ (p.pianoRoll.rowHeight, rows);
+
+    // A clip's chop reaches the window once its menu has closed.
+    p.editorHost.chopClipToTrack (1, 0, 2);
+    EXPECT_TRUE (page.rig.chops.empty());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (page.rig.chops.size(), 1u);
+    EXPECT_EQ (page.rig.chops[0][2], 2);
+
+    click (p.viewButton);
+    EXPECT_FALSE (p.arrangementShown);
+    EXPECT_EQ (p.shownView(), &p.pianoRoll);
+    EXPECT_EQ (p.viewButton.getButtonText(), "Arrangement");
+}
