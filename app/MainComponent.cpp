@@ -49,6 +49,8 @@ MainComponent::MainComponent (bool isInteractive)
     addAndMakeVisible (keyboard);
     buildWindowControls();
     addChildComponent (sequencer);
+    wireLayerList();
+    wireVoicePage();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.
@@ -145,14 +147,6 @@ MainComponent::~MainComponent()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         juce::Typeface::clearTypefaceCache();
     }
-}
-
-void MainComponent::selectLayer (int slot)
-{
-    currentLayer = juce::jlimit (0, SoundEngine::numSlots - 1, slot);
-    soundInTrack = currentLayer;
-    refreshLayerList();
-    sequencer.refreshTransport();
 }
 
 void MainComponent::askTempoOf (const juce::File& file)

@@ -3,8 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 #include "pages/ButtonRow.h"
 #include "app/ExportMenu.h"
@@ -24,7 +26,11 @@
 #include "model/Song.h"
 #include "model/SongHistory.h"
 #include "model/Tuning.h"
-#include "pages/ControlBinding.h"
+#include "editors/WaveEditor.h"
+#include "pages/ControlBindings.h"
+#include "pages/SoundUndo.h"
+#include "panels/DrumKitEditor.h"
+#include "panels/DrumKitHost.h"
 #include "pages/SequencerPage.h"
 #include "recorder/CursorOverlay.h"
 #include "updater/Updater.h"
@@ -38,6 +44,8 @@ class MainComponent : public juce::AudioAppComponent,
                       public juce::Timer,
                       public juce::FocusChangeListener,
                       public ExportMenuHost,
+                      public ControlBindings::Host,
+                      public SoundUndo::Host,
                       public SequencerPage::Host
 {
 public:
@@ -186,9 +194,6 @@ public:
     // and refills the key frequencies, a bad one only keeps its message in the tuning.
     void applyScaleText (const juce::String& text);
 
-    // The layer the editors and keys work on: the first layer in play order at start.
-    void selectLayer (int slot);
-
     //==============================================================================
     SorvelinLook look;
     juce::TooltipWindow tooltipWindow;
@@ -318,10 +323,81 @@ public:
     juce::Label bendLabel { {}, "Bend" }, modLabel { {}, "Mod" };
     juce::Slider bendSlider, modSlider;
 
+    //==============================================================================
+    // The edited layer, the layer list, the knob pages' bindings, sound undo and the
+    // Voice page's tools (MainComponentLayers.cpp and MainComponentSound.cpp).
+
+    // The layer the editors and keys work on: picks it alone when it was not picked,
+    // then refreshes the layer's controls. The first layer in play order at start.
+    void selectLayer (int slot) override;
+    // A click on a shown row's name: Ctrl adds or takes away, Shift picks a range.
+    void clickLayerRow (int row, juce::ModifierKeys mods);
+    // -1 moves the picked layers up past the layer above them, +1 down.
+    void movePickedLayers (int direction);
+    void addLayerFromList();
+    void duplicatePickedLayers();
+    void removePickedLayers();
+    // The first row whose bottom (plus 2 px) is below y, in this component's coordinates.
+    int layerRowAt (int y) const;
+    // Both Hold controls: every layer slot holds the slider's frequency while the toggle is on.
+    void setHoldFrequency();
+
+    // After the edited layer changed: its bound controls, frame 0, its name, its tools.
+    void refreshLayerControls();
+    void refreshSourceControls() override;
+    // Shows frame n (clamped) of the edited layer in the wave editor, with its label.
+    void showWaveFrame (int n) override;
+    void pushSoundUndo (const juce::String& key) override;
+    void undoRedoSound (bool redo);
+    void refreshBoundControls (bool buses) override { controls.refreshBoundControls (buses); }
+
+    // The wave tools, by their index in waveTools; shift repeats "Smooth" ten times.
+    void applyWaveTool (int tool, bool shift);
+    void addWaveFrame();
+    void removeWaveFrame();
+    // Stores samples as the frame showing: an undo step, the editor and the layer.
+    void storeWaveFrame (const WaveFrame& samples);
+    // A waveform file read as the frame showing; false when it could not be read.
+    bool loadWaveFrameFile (const juce::File& file);
+    bool saveWaveFrameFile (const juce::File& file) const;
+
+    // The drum kit editor, shown in the wave editor's place while the edited layer plays a
+    // drum kit and loaded from the layer whenever the source controls refresh; it edits the
+    // edited layer through this link.
+    struct DrumKitLink final : DrumKitHost
+    {
+        explicit DrumKitLink (MainComponent& m) : main (m) {}
+        Layer& editedLayer() override { return main.engine.layer (main.currentLayer); }
+        void pushSoundUndo (const juce::String& key) override { main.pushSoundUndo (key); }
+        juce::MidiKeyboardState& keyboardState() override { return main.keyboardState; }
+        MainComponent& main;
+    };
+    DrumKitEditor drumKitEditor;
+    DrumKitLink drumKitLink { *this };
+
+    // The host sides of the bindings and of sound undo.
+    const Song& currentSong() const override { return song; }
+    int selectedBus() const override { return selectedBusIndex; }
+    bool masterEffectsShown() const override { return page == masterEffectsPage; }
+    bool fillingControls() const override { return controls.isUpdatingControls(); }
+    int frameShown() const override { return currentFrame; }
+    void recordAutomationPoint (int, const juce::String&, double) override {}
+    void selectEffectBus (int busIndex) override;
+    void soundUndoChanged (bool canUndo, bool canRedo) override;
+
+    // Presses on the layer rows' names: the modifiers of the press, the drag that moves
+    // a row, the double-click that renames.
+    std::unique_ptr<juce::MouseListener> rowDrag;
+    juce::ModifierKeys rowPressMods;
+    std::set<int> pickedLayers;
+    std::vector<int> layerRows;   // the slot of each shown row, in play order
+    int currentFrame = 0;
+    int selectedBusIndex = 0;
+    WaveEditor waveEditor;
     // The knob pages' controls, their groups and the groups' rows on each page.
-    std::vector<std::unique_ptr<ControlBinding>> controlBindings;
-    std::vector<std::unique_ptr<KnobGroup>> knobGroups;
-    std::array<std::array<std::vector<KnobGroup*>, 3>, numPages> pageGroupRows;
+    ControlBindings controls { *this, *this };
+    SoundUndo soundUndo { engine, *this };
+    //==============================================================================
 
     // The Sequencer page, and what it asks of the window (MainComponentSequencer.cpp).
     SequencerPage sequencer { *this };
@@ -339,7 +415,6 @@ public:
     LayerSettings* trackLayer (int track) override;
     bool trackFlag (int track, int which) const override;
     void toggleTrackFlag (int track, int which) override;
-    void refreshLayerControls() override;
     void ensureSpoolTapes() override { engine.ensureSpoolTapes(); }
     void auditionNote (int pitch, bool on) override;
     void importMidi() override;
@@ -374,6 +449,9 @@ private:
     std::vector<float> scratch;   // scope samples on their way from the engine's queues
 
     void buildWindowControls();
+    void wireLayerList();
+    void wireVoicePage();
+    class RowDrag;
     void layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWidth);
     ButtonRowGroups waveToolRow();
 

@@ -58,6 +58,9 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
                            + "\n\nInstall them (and find them under Plugins..., Find plugins), then open the song again.");
 
         songHistory.clear();
+        // Sound steps and picks name layer slots, which now hold the opened layers.
+        soundUndo.clear();
+        pickedLayers.clear();
         sequencer.editorHost.openPatternId = 0;
         keysThisTrack = severalTracksPlay (engine, song);
 
@@ -101,6 +104,8 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             rebuildFrequencyTable (tuning, keyFrequencies);
             sequencer.editorHost.openPatternId = 0;
             songHistory.clear();
+            soundUndo.clear();
+            pickedLayers.clear();
             playbackState.startBeat = 0.0;
             keysThisTrack = true;
             selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);

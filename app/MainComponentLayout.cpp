@@ -13,6 +13,8 @@ constexpr int knobRowGap = 8;
 constexpr int knobGroupGap = 14;
 constexpr int largestKnob = 64;
 constexpr int lowerPageHeight = 216;
+constexpr int layerRowFullPitch = 38;      // a 34 px row and its 4 px gap
+constexpr int layerRowMinimumPitch = 22;
 
 // The smallest rectangle holding every component's bounds. A component squeezed to no
 // height or width still counts by its position, so a panel reaches down to a button that a
@@ -44,7 +46,7 @@ int MainComponent::pageKind (int n) const noexcept
 {
     if (n < 0 || n >= numPages)
         return 2;
-    return pageGroupRows[(size_t) n][2].empty() ? 2 : 3;
+    return controls.rowsOfPage (n)[2].empty() ? 2 : 3;
 }
 
 ButtonRowGroups MainComponent::waveToolRow()
@@ -109,18 +111,24 @@ void MainComponent::resized()
     keyboard.setBounds (strip);
     area.removeFromBottom (10);
 
-    // The layer column. A column shorter than its contents fills from the top: rows keep
-    // their height while there is room and the rest get none.
+    // The layer column: the heading, the 16 rows, "Add layer", then Duplicate and Remove.
+    // On a short window the rows shrink (down to 22 px a row with its gap) so that the
+    // buttons always keep their room below them; a column shorter still fills the rows from
+    // the top and the last rows get none.
     auto column = area.removeFromLeft (juce::jlimit (150, 220, width * 16 / 100)).reduced (6);
     auto top = column.removeFromTop (20);
     layerDownButton.setBounds (top.removeFromRight (24));
     top.removeFromRight (3);
     layerUpButton.setBounds (top.removeFromRight (24));
     layersLabel.setBounds (top);
+    constexpr int buttonsHeight = 6 + 26 + 4 + 26;
+    const int rowsRoom = juce::jmax (0, column.getHeight() - buttonsHeight);
+    const int rowPitch = juce::jlimit (layerRowMinimumPitch, layerRowFullPitch, rowsRoom / (int) layerRowControls.size());
+    auto rowsArea = column.removeFromTop (juce::jmin (rowsRoom, rowPitch * (int) layerRowControls.size()));
     for (auto& row : layerRowControls)
     {
-        auto place = column.removeFromTop (34);
-        column.removeFromTop (4);
+        auto place = rowsArea.removeFromTop (rowPitch - 4);
+        rowsArea.removeFromTop (4);
         auto meterPlace = place.removeFromBottom (4);
         place.removeFromBottom (2);
         row.solo.setBounds (place.removeFromRight (26));
@@ -185,12 +193,14 @@ void MainComponent::resized()
     const auto meterRight = layerMeter.getRight();
     const int b = u.getWidth();
     layout.waveEditor = u.removeFromLeft (juce::jmin (b, (b - 8) / 2));
+    waveEditor.setBounds (layout.waveEditor);
     u.removeFromLeft (8);
     const int h = u.getHeight();
     layerScopeBefore.setBounds (u.removeFromTop (juce::jmin (h, h / 2 - 3)));
     u.removeFromTop (6);
     layerScopeAfter.setBounds (u);
     layout.drumKitEditor = layout.waveEditor.withTop (upper.getY()).withBottom (layout.waveEditor.getBottom());
+    drumKitEditor.setBounds (layout.drumKitEditor);
 
     // The effects header row's right end.
     auto headerBoxes = headerRow;
@@ -217,8 +227,9 @@ void MainComponent::resized()
 
 void MainComponent::layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWidth)
 {
-    for (auto& rows : pageGroupRows)
+    for (int n = 0; n < numPages; ++n)
     {
+        const auto& rows = controls.rowsOfPage (n);
         int mostGroups = 0;
         float heaviest = 0.0f;
         for (const auto& row : rows)
@@ -269,7 +280,7 @@ void MainComponent::paint (juce::Graphics& g)
     g.fillRoundedRectangle (unionOf ({ &masterScope, &masterLabel, &masterMeter }).expanded (6).toFloat(), 6.0f);
 
     g.setColour (panelColour.brighter (0.05f));
-    for (const auto& group : knobGroups)
+    for (const auto& group : controls.groups())
     {
         if (group->page != page || group->controls.empty())
             continue;
@@ -311,14 +322,15 @@ void MainComponent::showPage (int n)
     if (n == sequencerPage)
         sequencer.refreshShownView();
 
+    refreshSourceControls();
     resetPageButton.setVisible (n == voicePage || n == layerEffectsPage || n == masterEffectsPage);
     keyboard.pickMode = n == tuningPage;
     for (int i = 0; i < numPages; ++i)
         pageTabs[(size_t) i].setToggleState (i == n, juce::dontSendNotification);
 
-    for (const auto& group : knobGroups)
+    for (const auto& group : controls.groups())
         group->heading.setVisible (group->page == n && group->toggle == nullptr);
-    for (const auto& binding : controlBindings)
+    for (const auto& binding : controls.bindings())
     {
         if (auto* control = binding->control())
             control->setVisible (binding->page == n);

@@ -43,8 +43,6 @@ void MainComponent::toggleTrackFlag (int track, int which)
     flag = ! flag.load();
 }
 
-void MainComponent::refreshLayerControls() {}
-
 void MainComponent::auditionNote (int pitch, bool on)
 {
     // Channel 16: the player never records the editors' audition notes.

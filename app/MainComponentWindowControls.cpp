@@ -150,39 +150,9 @@ void MainComponent::buildWindowControls()
     // Controls whose commands this version does not carry out yet are shown disabled
     // rather than doing nothing when clicked.
     for (auto* c : std::initializer_list<juce::Component*> {
-             &newButton, &audioMidiButton, &saveButton, &openButton, &libraryButton, &soundsButton, &soundUndoButton,
-             &soundRedoButton, &resetPageButton, &uiScaleBox, &holdToggle, &holdSlider, &layerUpButton,
-             &layerDownButton, &addLayerButton, &duplicateButton, &removeButton, &previousFrameButton,
-             &nextFrameButton, &addFrameButton, &removeFrameButton, &masterSlider, &bendSlider, &modSlider,
-             &busSelector, &spoolButton, &orderButton, &pluginsButton })
+             &newButton, &audioMidiButton, &saveButton, &openButton, &libraryButton, &soundsButton,
+             &resetPageButton, &uiScaleBox, &busSelector, &spoolButton, &orderButton, &pluginsButton })
         c->setEnabled (false);
-    for (auto& tool : waveTools)
-        tool.setEnabled (false);
-    for (auto& row : layerRowControls)
-        for (auto* c : std::initializer_list<juce::Component*> { &row.name, &row.mute, &row.solo })
-            c->setEnabled (false);
-}
-
-void MainComponent::refreshLayerList()
-{
-    const auto order = engine.layerOrder();
-    for (size_t r = 0; r < layerRowControls.size(); ++r)
-    {
-        auto& row = layerRowControls[r];
-        const bool shown = r < order.size();
-        for (auto* c : std::initializer_list<juce::Component*> { &row.name, &row.mute, &row.solo, &row.meter })
-            c->setVisible (shown);
-        if (! shown)
-            continue;
-
-        const int slot = order[r];
-        const auto& layer = engine.layer (slot);
-        row.name.setButtonText (layer.name);
-        row.name.setToggleState (slot == currentLayer, juce::dontSendNotification);
-        row.mute.setToggleState (layer.muted.load(), juce::dontSendNotification);
-        row.solo.setToggleState (layer.soloed.load(), juce::dontSendNotification);
-    }
-    layerNameLabel.setText (engine.layer (currentLayer).name, juce::dontSendNotification);
 }
 
 void MainComponent::refreshLiveViews()

@@ -91,7 +91,7 @@ juce::Component* MainRecorderHost::layerRowControl (int row, int column)
     return column == 0 ? &r.name : column == 1 ? &r.mute : &r.solo;
 }
 
-const std::vector<std::unique_ptr<ControlBinding>>& MainRecorderHost::bindings() { return main.controlBindings; }
+const std::vector<std::unique_ptr<ControlBinding>>& MainRecorderHost::bindings() { return main.controls.bindings(); }
 KeyboardView* MainRecorderHost::keyboardView() { return &main.keyboard; }
 
 bool MainRecorderHost::setHoldFrequency (bool on)

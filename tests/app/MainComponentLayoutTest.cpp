@@ -5,33 +5,13 @@
 
 namespace
 {
-// A knob binding on a page, as the page builders make them.
-ControlBinding& addKnob (MainComponent& main, KnobGroup& group, const juce::String& key)
-{
-    auto binding = std::make_unique<ControlBinding>();
-    binding->key = key;
-    binding->page = group.page;
-    binding->slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
-    binding->label.setText (key, juce::dontSendNotification);
-    main.addAndMakeVisible (*binding->slider);
-    main.addAndMakeVisible (binding->label);
-    group.controls.push_back (binding.get());
-    main.controlBindings.push_back (std::move (binding));
-    return *main.controlBindings.back();
-}
-
+// A group of knobs on a page, as the page builders make them.
 KnobGroup& addGroup (MainComponent& main, int page, int row, const juce::String& name, int knobs)
 {
-    auto group = std::make_unique<KnobGroup>();
-    group->page = page;
-    group->heading.setText (name, juce::dontSendNotification);
-    main.addAndMakeVisible (group->heading);
-    auto& added = *group;
-    main.pageGroupRows[(size_t) page][(size_t) row].push_back (group.get());
-    main.knobGroups.push_back (std::move (group));
+    auto& group = main.controls.addGroupHeading (page, row, name);
     for (int k = 0; k < knobs; ++k)
-        addKnob (main, added, name + juce::String (k));
-    return added;
+        main.controls.makeKnob (group, name + juce::String (k), name + juce::String (k), 0.0, 1.0, 0.01);
+    return group;
 }
 
 bool overlap (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b)
@@ -62,6 +42,7 @@ TEST (MainComponentLayout, ColumnsAndHeaderFollowTheWindowWidth)
 
         // The page area runs between the columns, 14 px from each.
         EXPECT_EQ (main.layout.pageArea.getX(), 10 + c.layerColumn + 14) << c.width;
+        EXPECT_EQ (main.waveEditor.getBounds(), main.layout.waveEditor) << c.width;
         EXPECT_EQ (main.layout.pageArea.getRight(), c.width - 10 - c.masterColumn - 14) << c.width;
         EXPECT_EQ (main.keyboard.getBottom(), main.getHeight() - 10);
         EXPECT_EQ (main.keyboard.getHeight(), 110);
@@ -79,68 +60,69 @@ TEST (MainComponentLayout, ColumnsAndHeaderFollowTheWindowWidth)
     EXPECT_EQ (main.holdSlider.getWidth(), 280);
 }
 
-TEST (MainComponentLayout, AShortLayerColumnFillsFromTheTopWithoutOverlap)
+TEST (MainComponentLayout, AShortLayerColumnShrinksItsRowsAndKeepsItsButtons)
 {
     MainComponent main (false);
-    main.setBounds (0, 0, 940, 680);   // the column holds 488 of the 690 px it wants
-    std::vector<juce::Rectangle<int>> placed;
-    int full = 0, partial = 0, empty = 0;
-    for (auto& row : main.layerRowControls)
+    // Heights from the smallest window up: the 16 rows share what the buttons leave.
+    struct Case { int width, height, nameHeight; };
+    const Case cases[] = { { 940, 680, 15 }, { 1280, 720, 17 }, { 1280, 800, 22 }, { 1400, 900, 28 }, { 1920, 1080, 28 } };
+    for (const auto& c : cases)
     {
-        const int h = row.name.getHeight() + row.meter.getHeight();
-        if (row.name.getHeight() == 28 && row.meter.getHeight() == 4)
-            ++full;
-        else if (h > 0)
-            ++partial;
-        else
-            ++empty;
-        for (auto* c : std::initializer_list<juce::Component*> { &row.name, &row.mute, &row.solo, &row.meter })
-            placed.push_back (c->getBounds());
+        main.setBounds (0, 0, c.width, c.height);
+        std::vector<juce::Rectangle<int>> placed;
+        for (auto& row : main.layerRowControls)
+        {
+            EXPECT_EQ (row.name.getHeight(), c.nameHeight) << c.height;
+            EXPECT_EQ (row.meter.getHeight(), 4) << c.height;
+            for (auto* b : std::initializer_list<juce::Component*> { &row.name, &row.mute, &row.solo, &row.meter })
+                placed.push_back (b->getBounds());
+        }
+        for (auto* b : std::initializer_list<juce::Component*> { &main.addLayerButton, &main.duplicateButton, &main.removeButton })
+        {
+            EXPECT_EQ (b->getHeight(), 26) << c.height;
+            EXPECT_LE (b->getBottom(), main.keyboard.getY()) << c.height;
+            placed.push_back (b->getBounds());
+        }
+        EXPECT_EQ (main.addLayerButton.getY(), main.layerRowControls[15].meter.getBottom() + 4 + 6) << c.height;
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE (overlap (placed[i], placed[j])) << placed[i].toString() << " / " << placed[j].toString();
     }
-    EXPECT_EQ (full, 12);
-    EXPECT_EQ (partial, 1);
-    EXPECT_EQ (empty, 3);
-    for (auto* c : std::initializer_list<juce::Component*> { &main.addLayerButton, &main.duplicateButton, &main.removeButton })
-    {
-        EXPECT_EQ (c->getHeight(), 0);
-        placed.push_back (c->getBounds());
-    }
-    for (size_t i = 0; i < placed.size(); ++i)
-        for (size_t j = i + 1; j < placed.size(); ++j)
-            EXPECT_FALSE (overlap (placed[i], placed[j])) << placed[i].toString() << " / " << placed[j].toString();
-
-    // At full height every row gets its 34 px and the buttons sit below them.
-    main.setBounds (0, 0, 1400, 900);
-    EXPECT_EQ (main.layerRowControls[15].name.getHeight(), 28);
-    EXPECT_EQ (main.addLayerButton.getY(), main.layerRowControls[15].meter.getBottom() + 4 + 6);
-    EXPECT_EQ (main.removeButton.getHeight(), 26);
     EXPECT_EQ (main.duplicateButton.getWidth(), (main.addLayerButton.getWidth()) / 2 - 2);
+
+    // A column too short even for the smallest rows still gives the buttons their room;
+    // the last rows get none.
+    main.setBounds (0, 0, 940, 560);
+    EXPECT_EQ (main.addLayerButton.getHeight(), 26);
+    EXPECT_EQ (main.layerRowControls[0].name.getHeight(), 12);
+    EXPECT_EQ (main.layerRowControls[15].name.getHeight(), 0);
 }
 
 TEST (MainComponentLayout, AThirdKnobRowRelaysTheWindowWhenThePageChanges)
 {
     MainComponent main (false);
-    addGroup (main, 0, 0, "OSC", 3);
-    addGroup (main, 0, 0, "FILTER", 2);
-    addGroup (main, 0, 1, "ENV", 4);
-    addGroup (main, 0, 2, "LFO", 2);
+    addGroup (main, 1, 0, "OSC", 3);
+    addGroup (main, 1, 0, "FILTER", 2);
+    addGroup (main, 1, 1, "ENV", 4);
+    addGroup (main, 1, 2, "LFO", 2);
     addGroup (main, 3, 0, "TUNE", 1);
-    main.resized();
-    ASSERT_EQ (main.pageKind (0), 3);
+    main.showPage (MainComponent::layerEffectsPage);
+    ASSERT_EQ (main.pageKind (1), 3);
+    ASSERT_EQ (main.pageKind (0), 2);
     ASSERT_EQ (main.pageKind (3), 2);
     EXPECT_EQ (main.pageKind (7), 2);
 
     // Kind 3: three rows of 104 px with 8 px between them, at the bottom of the page.
     EXPECT_EQ (main.layout.knobArea.getHeight(), 328);
-    auto& osc = *main.pageGroupRows[0][0][0];
-    auto& filter = *main.pageGroupRows[0][0][1];
+    auto& osc = *main.controls.rowsOfPage (1)[0][0];
+    auto& filter = *main.controls.rowsOfPage (1)[0][1];
     EXPECT_EQ (osc.heading.getY(), main.layout.knobArea.getY());
     EXPECT_EQ (osc.heading.getHeight(), 20);
     EXPECT_EQ (osc.controls[0]->label.getHeight(), 16);
     EXPECT_EQ (osc.controls[0]->slider->getWidth(), 64);
     EXPECT_EQ (osc.controls[0]->slider->getBottom(), main.layout.knobArea.getY() + 104);
     EXPECT_EQ (filter.heading.getX(), osc.heading.getRight() + 14);
-    EXPECT_EQ (main.pageGroupRows[0][2][0]->heading.getY(), main.layout.knobArea.getY() + 2 * 112);
+    EXPECT_EQ (main.controls.rowsOfPage (1)[2][0]->heading.getY(), main.layout.knobArea.getY() + 2 * 112);
     const auto scopeOnKind3 = main.layerScopeBefore.getBounds();
 
     // To a kind-2 page: the knob area shrinks to 216 px and the upper area grows.
@@ -148,14 +130,14 @@ TEST (MainComponentLayout, AThirdKnobRowRelaysTheWindowWhenThePageChanges)
     EXPECT_EQ (main.layout.knobArea.getHeight(), 216);
     EXPECT_GT (main.layerScopeBefore.getHeight(), scopeOnKind3.getHeight());
     EXPECT_FALSE (osc.heading.isVisible());
-    EXPECT_TRUE (main.pageGroupRows[3][0][0]->heading.isVisible());
+    EXPECT_TRUE (main.controls.rowsOfPage (3)[0][0]->heading.isVisible());
 
     // Between two kind-2 pages nothing is laid out again.
     const juce::Rectangle<int> moved (5, 5, 50, 50);
     main.layerMeter.setBounds (moved);
     main.showPage (MainComponent::capturePage);
     EXPECT_EQ (main.layerMeter.getBounds(), moved);
-    main.showPage (MainComponent::voicePage);
+    main.showPage (MainComponent::layerEffectsPage);
     EXPECT_NE (main.layerMeter.getBounds(), moved);
     EXPECT_TRUE (osc.controls[0]->slider->isVisible());
 }
@@ -173,7 +155,8 @@ TEST (MainComponentLayout, PagesShowTheirOwnControls)
         EXPECT_EQ (main.resetPageButton.isVisible(), n <= 2) << n;
         EXPECT_EQ (main.keyboard.pickMode, n == 3) << n;
         for (auto* c : std::initializer_list<juce::Component*> { &main.layerScopeBefore, &main.layerScopeAfter, &main.layerMeter,
-                                                                 &main.waveTools[0], &main.waveTools[8], &main.frameLabel })
+                                                                 &main.waveTools[0], &main.waveTools[8], &main.frameLabel,
+                                                                 &main.waveEditor })
             EXPECT_EQ (c->isVisible(), n != 5) << n;
         EXPECT_TRUE (main.masterScope.isVisible());
     }
@@ -216,7 +199,6 @@ TEST (MainComponentLayout, ButtonRowsShrinkToTheirIconsAndMeasureAnEmptyFrameLab
 TEST (MainComponentLayout, PaintsPanelsBehindTheColumnsAndTheKnobGroups)
 {
     MainComponent main (false);
-    addGroup (main, 0, 0, "OSC", 2);
     main.showPage (0);
     main.resized();
     const auto image = main.createComponentSnapshot (main.getLocalBounds());
@@ -227,7 +209,7 @@ TEST (MainComponentLayout, PaintsPanelsBehindTheColumnsAndTheKnobGroups)
     // Just outside the master scope, inside its panel.
     EXPECT_EQ (image.getPixelAt (main.masterScope.getX() - 3, main.masterScope.getBottom() + 2).getARGB(), 0xff23272e);
     // Beside the first knob group's heading: the group's lighter panel.
-    auto& heading = main.pageGroupRows[0][0][0]->heading;
+    auto& heading = main.controls.rowsOfPage (0)[0][0]->heading;
     EXPECT_EQ (image.getPixelAt (heading.getX() - 2, heading.getY() + 10).getARGB(), 0xff2d3137);
 }
 

@@ -11,10 +11,11 @@
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/ScreenInputLock.h"
+#include "app/MainComponent.h"
+
+extern char** environ;
 
 namespace
 {
@@ -67,6 +68,42 @@ juce::Image photograph (const juce::String& window, const juce::File& file)
 // apart in a channel count as different).
 constexpr double maximumShare = 0.00004;
 
+// The program's main window once it shows, or nothing after 10 s.
+juce::String waitForMainWindow (const RunningProgram& program)
+{
+    juce::StringArray windows;
+    for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
+    {
+        windows = sorvelinWindows (program.processId());
+        juce::Thread::sleep (50);
+    }
+    return windows.isEmpty() ? juce::String() : windows[0];
+}
+
+// The program's main window once it shows, its start panel closed with "New" and the
+// window painted (empty when either did not come in time).
+juce::String firstWindowOf (const RunningProgram& program)
+{
+    const auto window = waitForMainWindow (program);
+    if (window.isEmpty())
+        return {};
+
+    // A start without a file shows the start panel over the window: its "New" closes it.
+    juce::StringArray panel;
+    for (int waited = 0; panel.isEmpty() && waited < 15000; waited += 50)
+    {
+        panel = sorvelinWindows (program.processId(), "^Sorvelin$");
+        juce::Thread::sleep (50);
+    }
+    if (panel.isEmpty())
+        return {};
+    runTool ({ "xdotool", "mousemove", "--window", panel[0], "481", "81", "click", "1" });
+    for (int waited = 0; ! sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty() && waited < 5000; waited += 50)
+        juce::Thread::sleep (50);
+    juce::Thread::sleep (500);
+    return window;
+}
+
 // Photographs the window (a few times, in case another program's window passed over it)
 // and compares it with the golden image of that name, apart from an area that shows what
 // changes by itself (the sound load while a device plays).
@@ -105,17 +142,6 @@ void expectLooksLike (const juce::String& window, const juce::String& name, juce
     EXPECT_LT (share, maximumShare) << name << ": " << juce::String (share * 100.0, 2) << "% of the pixels differ from "
                              << golden.getFullPathName() << " (see " << shot.getFullPathName() << ")";
 }
-// The program's main window once it shows, or nothing after 10 s.
-juce::String waitForMainWindow (RunningProgram& program)
-{
-    juce::StringArray windows;
-    for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
-    {
-        windows = sorvelinWindows (program.processId());
-        juce::Thread::sleep (50);
-    }
-    return windows.isEmpty() ? juce::String() : windows[0];
-}
 } // namespace
 
 TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByClick)
@@ -128,21 +154,8 @@ TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByC
     RunningProgram program ({}, home.folder, home.environment());
     ASSERT_TRUE (program.started());
 
-    const auto window = waitForMainWindow (program);
+    const auto window = firstWindowOf (program);
     ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
-
-    // A start without a file shows the start panel over the window: its "New" closes it.
-    juce::StringArray panel;
-    for (int waited = 0; panel.isEmpty() && waited < 15000; waited += 50)
-    {
-        panel = sorvelinWindows (program.processId(), "^Sorvelin$");
-        juce::Thread::sleep (50);
-    }
-    ASSERT_FALSE (panel.isEmpty());
-    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", panel[0], "481", "81", "click", "1" }));
-    for (int waited = 0; ! sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty() && waited < 5000; waited += 50)
-        juce::Thread::sleep (50);
-    juce::Thread::sleep (500);
 
     // A 1920 x 1080 screen gives the full 1400 x 900 window.
     expectLooksLike (window, "main-window-1400x900-voice", { 1400, 900 });
@@ -156,6 +169,95 @@ TEST (WindowScreenshots, TheWindowAtItsFirstAndItsSmallestSizeWithAPageChosenByC
     ASSERT_TRUE (runTool ({ "xdotool", "windowsize", window, "940", "680" }));
     juce::Thread::sleep (300);
     expectLooksLike (window, "main-window-940x680-sequencer", { 940, 680 });
+}
+
+namespace
+{
+// Where a component of the window sits, from a window of the same size built here: the
+// real program lays itself out the same way.
+juce::Point<int> centreOf (MainComponent& reference, juce::Component& c)
+{
+    return reference.getLocalArea (c.getParentComponent(), c.getBounds()).getCentre();
+}
+
+bool pointerTo (const juce::String& window, juce::Point<int> p)
+{
+    return runTool ({ "xdotool", "mousemove", "--window", window, juce::String (p.x), juce::String (p.y) });
+}
+
+bool clickAt (const juce::String& window, juce::Point<int> p)
+{
+    const bool done = pointerTo (window, p) && runTool ({ "xdotool", "click", "1" });
+    juce::Thread::sleep (150);
+    return done;
+}
+
+// Presses at one point, moves to the other in steps, lets go there.
+bool dragFromTo (const juce::String& window, juce::Point<int> from, juce::Point<int> to)
+{
+    if (! pointerTo (window, from) || ! runTool ({ "xdotool", "mousedown", "1" }))
+        return false;
+    for (int step = 1; step <= 8; ++step)
+    {
+        pointerTo (window, from + (to - from) * step / 8);
+        juce::Thread::sleep (20);
+    }
+    const bool done = runTool ({ "xdotool", "mouseup", "1" });
+    juce::Thread::sleep (150);
+    return done;
+}
+
+// The share of pixels of an area that differ clearly between two photographs.
+double differingShareIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    return differingShare (a.getClippedImage (area), b.getClippedImage (area), 32);
+}
+} // namespace
+
+// The user adds a layer, picks both layers with Shift, draws a line across the wave and
+// turns the volume knob down; then the window is made 1280 x 720 and another layer is
+// added with the button that must still be there.
+TEST (WindowScreenshots, TheVoicePageDrivenByTheMouse)
+{
+    if (! haveTools())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool and ffmpeg (run under xvfb-run)";
+
+    MainComponent reference (false);
+    reference.setBounds (0, 0, 1400, 900);
+
+    ScreenInputLock screen;
+    TemporaryHome home;
+    RunningProgram program ({}, home.folder, home.environment());
+    ASSERT_TRUE (program.started());
+    const auto window = firstWindowOf (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+    const auto start = photograph (window, screenshotFolder().getChildFile ("voice-start.png"));
+
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.addLayerButton)));
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.layerRowControls[0].name)));
+    runTool ({ "xdotool", "keydown", "shift" });
+    clickAt (window, centreOf (reference, reference.layerRowControls[1].name));
+    runTool ({ "xdotool", "keyup", "shift" });
+
+    const auto wave = reference.layout.waveEditor;
+    ASSERT_TRUE (dragFromTo (window, { wave.getX() + 4, wave.getY() + wave.getHeight() / 4 },
+                             { wave.getRight() - 4, wave.getBottom() - wave.getHeight() / 4 }));
+    const auto knob = centreOf (reference, *reference.controls.find ("volume")->slider);
+    ASSERT_TRUE (dragFromTo (window, knob, knob + juce::Point<int> (0, 40)));
+
+    const auto edited = photograph (window, screenshotFolder().getChildFile ("voice-edited.png"));
+    // Something changed where the user drew and where the list grew.
+    EXPECT_GT (differingShareIn (start, edited, wave), 0.005);
+    EXPECT_GT (differingShareIn (start, edited, reference.getLocalArea (nullptr, reference.layerRowControls[1].name.getBounds())), 0.2);
+    expectLooksLike (window, "main-window-1400x900-voice-edited", { 1400, 900 });
+
+    // On a 1280 x 720 screen the layer buttons keep their room.
+    ASSERT_TRUE (runTool ({ "xdotool", "windowsize", window, "1280", "720" }));
+    juce::Thread::sleep (300);
+    reference.setBounds (0, 0, 1280, 720);
+    ASSERT_GT (reference.addLayerButton.getHeight(), 20);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.addLayerButton)));
+    expectLooksLike (window, "main-window-1280x720-voice", { 1280, 720 });
 }
 
 namespace
