@@ -81,6 +81,11 @@ MainComponent::MainComponent (bool isInteractive)
     followPlayhead = settings->getBoolValue ("followPlayhead", false);
     sequencer.followPlayhead = followPlayhead;
 
+    // The threads that help render each block (and each export), made when the device
+    // prepares the engine: one per processor beside the audio thread's own, unless the
+    // settings file says otherwise ("soundWorkers" 0 renders on the audio thread alone).
+    engine.setRenderWorkers (settings->getIntValue ("soundWorkers", RenderWorkers::defaultWorkerCount()));
+
     // The default device with two inputs and two outputs; with no sound card there is
     // simply no device and the program runs silent.
     setAudioChannels (2, 2);

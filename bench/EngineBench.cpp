@@ -135,9 +135,12 @@ BENCHMARK (BM_TypicalMix)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
 
 // 16 layers x 16 voices x unison 7 of morphing 32-frame wavetables with filter
 // envelopes; every effect on in every layer and bus chain; all sends and groups in use.
+// Argument: the worker threads that help the rendering thread (0: it renders alone);
+// the time is the wall time per block on the rendering thread.
 static void BM_WorstCaseMix (benchmark::State& state)
 {
     MixBench b;
+    b.engine->setRenderWorkers ((int) state.range (0));
     std::vector<float> table (32 * 2048);
     for (size_t i = 0; i < table.size(); ++i)
     {
@@ -175,7 +178,7 @@ static void BM_WorstCaseMix (benchmark::State& state)
     b.start (chordSong (16, 16, 3.9));
     runTimed (state, [&] { b.renderOne(); });
 }
-BENCHMARK (BM_WorstCaseMix)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WorstCaseMix)->Arg (0)->Arg (4)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
 
 // 16 drum-kit layers, each hit on every sixteenth by several pieces.
 static void BM_DenseDrums (benchmark::State& state)

@@ -32,11 +32,14 @@ struct BenchExportHost : ExportRig
     }
 };
 
+// Argument: the worker threads that help the export's thread render each block.
 void exportSong (benchmark::State& state, const char* extension, bool busyBuses = true)
 {
     // Without busy buses, sends C and D, unused by this song, have their modulation and
     // Spool switched off.
     BenchExportHost host (busyBuses);
+    host.engine->setRenderWorkers ((int) state.range (0));
+    host.engine->prepareEngine (48000.0, 4096);
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getNonexistentChildFile ("sorvelin-export-bench", extension);
     double seconds = 0.0;
@@ -58,9 +61,9 @@ static void BM_ExportThreeMinutesEightLayersWav (benchmark::State& state) { expo
 static void BM_ExportThreeMinutesEightLayersMp3 (benchmark::State& state) { exportSong (state, ".mp3"); }
 // The same song with the two sends it does not use switched off.
 static void BM_ExportThreeMinutesEightLayersWavSendsCDOff (benchmark::State& state) { exportSong (state, ".wav", false); }
-BENCHMARK (BM_ExportThreeMinutesEightLayersWavSendsCDOff)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (BM_ExportThreeMinutesEightLayersWav)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (BM_ExportThreeMinutesEightLayersMp3)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportThreeMinutesEightLayersWavSendsCDOff)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportThreeMinutesEightLayersWav)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportThreeMinutesEightLayersMp3)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // Silencing the engine between two files of an export, voices, chains and everything
 // that runs on by itself back at its start. Worst case: all 16 layers in use and the

@@ -1,5 +1,6 @@
 #include "engine/SoundEngine.h"
 #include "engine/mix/LayerRender.h"
+#include "engine/mix/MixRender.h"
 #include "engine/synth/DrumKit.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
@@ -8,7 +9,9 @@
 
 SoundEngine::SoundEngine (const KeyFrequencyTable& table)
     : keyFrequencies (&table),
-      masterChain (masterEffects)
+      masterChain (masterEffects),
+      layerStageState (std::make_unique<LayerStage>()),
+      busStage (std::make_unique<BusStage>())
 {
     for (auto& l : layers)
         l = std::make_unique<Layer> (table);
@@ -234,7 +237,16 @@ void SoundEngine::prepareEngine (double rate, int block)
     sendBus.clear();
     groupBus.clear();
 
-    layerMidi.ensureSize (layerMidiBytes);
+    layerStageState->prepare (blockSize);
+    if (workers.threadCount() != wantedWorkers)
+        workers.start (wantedWorkers);
+}
+
+void SoundEngine::setRenderWorkers (int count)
+{
+    wantedWorkers = juce::jlimit (0, RenderWorkers::maxWorkers, count);
+    if (wantedWorkers <= workers.threadCount())
+        workers.setActive (wantedWorkers);
 }
 
 // audio thread

@@ -6,12 +6,15 @@
 #include <vector>
 #include "engine/effects/EffectChain.h"
 #include "engine/mix/Layer.h"
+#include "engine/mix/RenderWorkers.h"
 #include "engine/SampleFifo.h"
 #include "model/EffectParams.h"
 #include "model/KeyFrequencyTable.h"
 #include "plugins/PluginSlot.h"
 
 class SongPlayer;
+struct LayerStage;
+struct BusStage;
 
 // The one object that makes all the sound of an instrument: 16 layer slots (each also a
 // track of the song), the four sends A to D, the four named groups, the master, the
@@ -82,6 +85,17 @@ public:
     void renderMix (juce::AudioBuffer<float>& output, int start, int numSamples, const juce::MidiBuffer& liveMidi,
                     int keysTarget, const juce::MidiBuffer* trackMidi, SongPlayer* player) noexcept;
 
+    // How many threads help render each block besides the rendering thread itself (0
+    // to RenderWorkers::maxWorkers). Up to the number of threads already made it takes
+    // effect at once, also while blocks are rendered; more threads are made at the next
+    // prepareEngine. Message thread.
+    void setRenderWorkers (int count);
+    int getRenderWorkers() const noexcept { return wantedWorkers; }
+
+    // The pool and the per-layer state that renderMix hands it. audio thread
+    RenderWorkers& renderWorkers() noexcept { return workers; }
+    LayerStage& layerStage() noexcept { return *layerStageState; }
+
     // Render thread: the next chunk starts every gain (layers and bus levels) at its own
     // value instead of ramping from the last chunk's, as after a jump in the song.
     void forgetGainRamps() noexcept;
@@ -116,9 +130,8 @@ public:
     juce::AudioBuffer<float> sendBus;    // send k in channels 2k and 2k + 1
     juce::AudioBuffer<float> groupBus;   // group g in channels 2g and 2g + 1
     std::unique_ptr<Layer> layers[numSlots];
-    juce::MidiBuffer layerMidi;          // one layer's MIDI during a block
-    // The storage layerMidi has reserved, room for a full track buffer and as much live
-    // MIDI; the layers never copy more into it.
+    // The storage each layer's MIDI of a block has reserved, room for a full track
+    // buffer and as much live MIDI; the layers never copy more into it.
     static constexpr int layerMidiBytes = 16384;
 
     SoundEngine (const SoundEngine&) = delete;
@@ -132,9 +145,9 @@ private:
     float lastSendLevels[numSends];
     float lastGroupLevels[numGroups];
 
-    // One group or send for one chunk: its chain, its plugins, its meter, and its
-    // level into the output, ramping from the level the last chunk ended on. audio thread
-    void renderBus (EffectChain& chain, const EffectParams& params, PluginSlot* plugins, juce::AudioBuffer<float>& bus,
-                    int leftChannel, int chunk, float level, float& lastLevel, std::atomic<float>& meter,
-                    juce::AudioBuffer<float>& output, int outStart) noexcept;
+    int wantedWorkers = 0;
+    std::unique_ptr<LayerStage> layerStageState;
+    std::unique_ptr<BusStage> busStage;
+    // Last, so that its threads stop before anything they render is destroyed.
+    RenderWorkers workers;
 };

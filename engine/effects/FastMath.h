@@ -63,15 +63,22 @@ inline float reducePhase (double cycles) noexcept
     return (float) (cycles - (cycles + 0.5 >= 1.0 ? 1.0 : 0.0));
 }
 
-// sin(2 pi x) for any x (x in cycles).
-inline float sinCycles (double cycles) noexcept
+// Any phase in cycles brought to -0.5 ... 0.5 for sinReducedCycles, as sinCycles
+// reduces it.
+inline float reduceCycles (double cycles) noexcept
 {
     // The nearest whole number of cycles, without a library call.
     const double shifted = cycles + 0.5;
     auto whole = (long long) shifted;
     if ((double) whole > shifted)
         --whole;
-    float p = (float) (cycles - (double) whole); // -0.5 ... 0.5
+    return (float) (cycles - (double) whole);
+}
+
+// sin(2 pi x) for any x (x in cycles).
+inline float sinCycles (double cycles) noexcept
+{
+    float p = reduceCycles (cycles); // -0.5 ... 0.5
     if (p > 0.25f)
         p = 0.5f - p;
     else if (p < -0.25f)

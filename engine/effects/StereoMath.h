@@ -34,3 +34,23 @@ inline StereoFloat tanhStereo (StereoFloat x) noexcept
     q = q * x2 + 4.89352518554385e-03f;
     return shaped ? p / q : x;
 }
+
+// sin(2 pi p) of four phases already brought to -0.5 ... 0.5 (fastmath::reducePhase or
+// fastmath::reduceCycles), each lane exactly as fastmath::sinCycles gives it: the same
+// fold into a quarter cycle and the same polynomial, four at a time.
+inline StereoFloat sinReducedFour (StereoFloat p) noexcept
+{
+    // Beyond a quarter cycle the phase is reflected about the nearer half cycle: the
+    // smaller of |p| and 0.5 - |p| with the sign of p, which is the scalar fold exactly.
+    const StereoMask bits = (StereoMask) p;
+    const StereoFloat magnitude = (StereoFloat) (bits & 0x7fffffff);
+    const StereoFloat folded = __builtin_ia32_minps (magnitude, 0.5f - magnitude);
+    p = (StereoFloat) ((StereoMask) folded | (bits & (int32_t) 0x80000000));
+    const StereoFloat x = p * 6.283185307179586f;
+    const StereoFloat x2 = x * x;
+    StereoFloat s = x2 * -2.5052108e-8f + 2.7557319e-6f;
+    s = s * x2 - 1.9841270e-4f;
+    s = s * x2 + 8.3333333e-3f;
+    s = s * x2 - 1.6666667e-1f;
+    return x + x * x2 * s;
+}

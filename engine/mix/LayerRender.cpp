@@ -2,6 +2,7 @@
 #include "engine/mix/MixRender.h"
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
+#include "platform/WorkerWake.h"
 #include "model/LayerParamKeys.h"
 #include "plugins/PluginHost.h"
 #include <cmath>
@@ -43,7 +44,337 @@ void copyFilteredMidi (const juce::MidiBuffer& source, juce::MidiBuffer& dest, i
 }
 
 inline bool isRouted (const Layer& layer) noexcept { return layer.inUse.load(); }
+
+// What one layer makes before its chain: MIDI routing, the synthesiser or instrument,
+// clips, the sound input, the chain reset and the input gain. audio thread (or a worker)
+void renderLayerSource (SoundEngine& engine, int d, juce::MidiBuffer& midi, const LayerStage& stage) noexcept
+{
+    Layer& l = engine.layer (d);
+    const int n = stage.numSamples;
+
+    if (l.clearVoicesRequest.exchange (false))
+    {
+        l.synth.fadeOutSynthVoices();
+        l.gainsKnown = false;
+    }
+
+    midi.clear();
+    const int keyLow = l.keyLow.load(), keyHigh = l.keyHigh.load();
+    const int velLow = l.velLow.load(), velHigh = l.velHigh.load();
+    if (stage.keysTarget < 0 || stage.keysTarget == d)
+        copyFilteredMidi (*stage.liveMidi, midi, stage.midiOffset, n, keyLow, keyHigh, velLow, velHigh);
+    if (stage.trackMidi != nullptr)
+        copyFilteredMidi (stage.trackMidi[d], midi, stage.midiOffset, n, keyLow, keyHigh, velLow, velHigh);
+
+    float* left = l.buffer.getWritePointer (0);
+    float* right = l.buffer.getWritePointer (1);
+    juce::FloatVectorOperations::clear (left, n);
+    juce::FloatVectorOperations::clear (right, n);
+
+    // The built-in synthesiser plays when the instrument slot is found empty under
+    // its lock; a busy or bypassed instrument leaves the layer silent for the chunk.
+    bool noInstrument = false;
+    if (! l.instrument.renderInstrument (left, right, n, midi, &noInstrument))
+    {
+        if (noInstrument)
+        {
+            l.synth.renderSynthBlock (l.buffer, n, midi);
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (left, n);
+            juce::FloatVectorOperations::clear (right, n);
+        }
+    }
+
+    if (stage.player != nullptr)
+        renderAudioClips (*stage.player, d, left, right, stage.midiOffset, n);
+
+    if (d == engine.soundInLayer && engine.soundInLeft != nullptr)
+    {
+        juce::FloatVectorOperations::add (left, engine.soundInLeft + stage.midiOffset, n);
+        if (engine.soundInRight != nullptr)
+            juce::FloatVectorOperations::add (right, engine.soundInRight + stage.midiOffset, n);
+    }
+
+    if (l.resetChainRequest.exchange (false))
+        resetEffectChain (l.chain);
+
+    const float gainIn = l.gainIn.load();
+    if (gainIn != 1.0f)
+        l.buffer.applyGain (0, n, gainIn);
+}
+
+// The layer's chain with its sidechain, its plugins and its meter. audio thread (or a worker)
+void renderLayerChain (SoundEngine& engine, int d, const float* sideLeft, const float* sideRight, int n) noexcept
+{
+    Layer& l = engine.layer (d);
+    float* left = l.buffer.getWritePointer (0);
+    float* right = l.buffer.getWritePointer (1);
+    renderEffectChain (l.chain, left, right, n, sideLeft, sideRight);
+    for (auto& slot : l.effectSlots)
+        slot.processEffect (left, right, n);
+
+    measureBlockLevels (left, right, n, l.scopeFeed, l.peak, l.rms);
+}
+
+// The framework's addFromWithRamp into a buffer that is not flagged clear, on raw
+// channels, so that tasks filling different channels of one buffer never touch its
+// shared flag. audio thread (or a worker)
+inline void addRamped (float* dest, const float* source, int n, float from, float to) noexcept
+{
+    if (n <= 0)
+        return;
+    if (from == to)
+    {
+        if (to == 0.0f)
+            return;
+        if (to != 1.0f)
+            juce::FloatVectorOperations::addWithMultiply (dest, source, to, n);
+        else
+            juce::FloatVectorOperations::add (dest, source, n);
+        return;
+    }
+    const float increment = (to - from) / (float) n;
+    for (int i = 0; i < n; ++i)
+    {
+        dest[i] += from * source[i];
+        from += increment;
+    }
+}
+
+// The layer's fader and pan into the output when it feeds the master (the groups sum
+// their own layers), and its sends, each ramping across the chunk from the gain the
+// last one ended on. audio thread
+void mixLayer (SoundEngine& engine, const LayerStage& stage, int d, juce::AudioBuffer<float>& output, int outStart, int n) noexcept
+{
+    if (! stage.audible[d])
+        return;
+    const Layer& l = engine.layer (d);
+    const float* left = l.buffer.getReadPointer (0);
+    const float* right = l.buffer.getReadPointer (1);
+    const Layer::MixGains& from = stage.rampFrom[d];
+    const Layer::MixGains& to = stage.gains[d];
+
+    if (stage.group[d] < 0)
+    {
+        output.addFromWithRamp (0, outStart, left, n, from.left, to.left);
+        if (output.getNumChannels() > 1)
+            output.addFromWithRamp (1, outStart, right, n, from.right, to.right);
+    }
+
+    for (int k = 0; k < 4; ++k)
+        if (from.sends[0][k] != 0.0f || from.sends[1][k] != 0.0f || to.sends[0][k] != 0.0f || to.sends[1][k] != 0.0f)
+        {
+            engine.sendBus.addFromWithRamp (2 * k, 0, left, n, from.sends[0][k], to.sends[0][k]);
+            engine.sendBus.addFromWithRamp (2 * k + 1, 0, right, n, from.sends[1][k], to.sends[1][k]);
+        }
+}
+
+float largestMagnitude (const float* s, int n) noexcept
+{
+    float m = 0.0f;
+    for (int i = 0; i < n; ++i)
+        m = std::max (m, std::abs (s[i]));
+    return m;
+}
+
+// Spins until the flag is set: what it waits for is already being rendered by another
+// thread of the pool. audio thread (or a worker)
+inline void awaitFlag (const std::atomic<bool>& flag) noexcept
+{
+    while (! flag.load (std::memory_order_acquire))
+        spinPause();
+}
 } // namespace
+
+void LayerStage::prepare (int blockSize)
+{
+    for (auto& m : midi)
+        m.ensureSize (SoundEngine::layerMidiBytes);
+    for (auto& b : preChain)
+        if (b.getNumChannels() != 2 || b.getNumSamples() != blockSize)
+            b.setSize (2, blockSize);
+}
+
+// audio thread
+void LayerStage::plan (SoundEngine& e) noexcept
+{
+    engine = &e;
+    anySolo = false;
+    bool active[SoundEngine::numSlots];
+    int sidechain[SoundEngine::numSlots];
+    for (int d = 0; d < SoundEngine::numSlots; ++d)
+    {
+        Layer& l = e.layer (d);
+        active[d] = isRouted (l);
+        if (! active[d])
+            l.gainsKnown = false;   // a layer taken into use again starts at its own gains
+        sidechain[d] = l.effects.compSidechain.load();
+        anySolo = anySolo || (active[d] && l.soloed.load());
+        sourceStarted[d].store (false, std::memory_order_relaxed);
+        sourceDone[d].store (false, std::memory_order_relaxed);
+        chainDone[d].store (false, std::memory_order_relaxed);
+        keepCopy[d] = false;
+    }
+
+    // The chains run in the single-threaded order: layers without a sidechain from
+    // another layer first, then the others, each in slot order. A sidechain source that
+    // comes earlier in that order is heard after its chain, one that comes later before
+    // it (its sound copied aside before its chain changes it).
+    count = 0;
+    int position[SoundEngine::numSlots];
+    for (int pass = 0; pass < 2; ++pass)
+        for (int d = 0; d < SoundEngine::numSlots; ++d)
+            if (active[d] && (pass == 0) == (sidechain[d] <= 0))
+            {
+                position[d] = count;
+                order[count++] = d;
+            }
+
+    for (int d = 0; d < SoundEngine::numSlots; ++d)
+    {
+        const Layer& l = e.layer (d);
+        audible[d] = active[d] && ! (l.muted.load() || (anySolo && ! l.soloed.load()));
+        const double p = juce::jlimit (-1.0, 1.0, (double) l.pan.load());
+        const double a = (p + 1.0) * juce::MathConstants<double>::pi / 4.0;
+        const float w = l.volume.load() * e.masterVolume.load();
+        Layer::MixGains& to = gains[d];
+        to.left = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
+        to.right = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
+        const int destination = l.output.load();
+        group[d] = destination >= 1 && destination <= 4 ? destination - 1 : -1;
+        const float amounts[4] = { l.sendA.load(), l.sendB.load(), l.sendC.load(), l.sendD.load() };
+        for (int k = 0; k < 4; ++k)
+        {
+            to.sends[0][k] = amounts[k] > 0.0f ? amounts[k] * to.left : 0.0f;
+            to.sends[1][k] = amounts[k] > 0.0f ? amounts[k] * to.right : 0.0f;
+        }
+    }
+
+    for (int g = 0; g < groups; ++g)
+    {
+        groupLevels[g] = e.groupLevels[g].load();
+        groupChannels[g][0] = e.groupBus.getWritePointer (2 * g);
+        groupChannels[g][1] = e.groupBus.getWritePointer (2 * g + 1);
+        const int source = e.groups[g].compSidechain.load() - 1;
+        groupSideSource[g] = source >= 0 && source < SoundEngine::numSlots && active[source] ? source : -1;
+        groupRan[g] = false;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int d = order[i];
+        const int source = sidechain[d] - 1;
+        sideSource[d] = -1;
+        sideBeforeChain[d] = false;
+        if (sidechain[d] <= 0 || source == d || source < 0 || source >= SoundEngine::numSlots || ! active[source])
+            continue;
+        sideSource[d] = source;
+        if (position[source] > i)
+        {
+            sideBeforeChain[d] = true;
+            keepCopy[source] = true;
+        }
+    }
+}
+
+// audio thread (or a worker)
+void LayerStage::ensureSource (int d) noexcept
+{
+    if (! sourceStarted[d].exchange (true, std::memory_order_acq_rel))
+    {
+        renderLayerSource (*engine, d, midi[d], *this);
+        if (keepCopy[d])
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::copy (preChain[d].getWritePointer (c), engine->layer (d).buffer.getReadPointer (c), numSamples);
+        sourceDone[d].store (true, std::memory_order_release);
+        return;
+    }
+    awaitFlag (sourceDone[d]);
+}
+
+// audio thread (or a worker)
+void LayerStage::renderGroup (int g) noexcept
+{
+    const int n = numSamples;
+    float* left = groupChannels[g][0];
+    float* right = groupChannels[g][1];
+    for (int i = 0; i < count; ++i)
+    {
+        const int d = order[i];
+        if (group[d] != g || ! audible[d])
+            continue;
+        awaitFlag (chainDone[d]);
+        const auto& buffer = engine->layer (d).buffer;
+        addRamped (left, buffer.getReadPointer (0), n, rampFrom[d].left, gains[d].left);
+        addRamped (right, buffer.getReadPointer (1), n, rampFrom[d].right, gains[d].right);
+    }
+
+    // A silent group whose tail has died away costs nothing.
+    if (largestMagnitude (left, n) == 0.0f && largestMagnitude (right, n) == 0.0f && engine->groupMeters[g].load() < 1.0e-5f)
+        return;
+
+    // Its sidechain hears a layer after that layer's chain, as every bus does.
+    if (groupSideSource[g] >= 0)
+        awaitFlag (chainDone[groupSideSource[g]]);
+    renderBusChain (*engine, g, left, right, n, groupLevels[g]);
+    groupRan[g] = true;
+}
+
+// audio thread (or a worker)
+void LayerStage::runTask (int index) noexcept
+{
+    // The sources first, then the chains: smaller pieces share out more evenly. The
+    // groups come last.
+    if (index < count)
+    {
+        ensureSource (order[index]);
+        return;
+    }
+    if (index >= 2 * count)
+    {
+        renderGroup (index - 2 * count);
+        return;
+    }
+    const int d = order[index - count];
+    ensureSource (d);
+
+    const float* sideLeft = nullptr;
+    const float* sideRight = nullptr;
+    if (const int s = sideSource[d]; s >= 0)
+    {
+        const juce::AudioBuffer<float>* side = &engine->layer (s).buffer;
+        if (sideBeforeChain[d])
+        {
+            ensureSource (s);
+            side = &preChain[s];
+        }
+        else
+        {
+            awaitFlag (chainDone[s]);
+        }
+        sideLeft = side->getReadPointer (0);
+        sideRight = side->getReadPointer (1);
+    }
+
+    renderLayerChain (*engine, d, sideLeft, sideRight, numSamples);
+
+    // The layer's gains ramp from where its last chunk ended; a layer that is not heard
+    // starts at its own gains when it is heard again. Only this task touches them.
+    Layer& l = engine->layer (d);
+    if (audible[d])
+    {
+        rampFrom[d] = l.gainsKnown ? l.lastGains : gains[d];
+        l.lastGains = gains[d];
+        l.gainsKnown = true;
+    }
+    else
+    {
+        l.gainsKnown = false;
+    }
+    chainDone[d].store (true, std::memory_order_release);
+}
 
 // audio thread
 void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int outStart, int n,
@@ -53,154 +384,21 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
     if (n <= 0)
         return;
 
-    bool anySolo = false;
-    for (int d = 0; d < SoundEngine::numSlots; ++d)
-    {
-        const Layer& l = engine.layer (d);
-        anySolo = anySolo || (isRouted (l) && l.soloed.load());
-    }
+    LayerStage& stage = engine.layerStage();
+    stage.liveMidi = &liveMidi;
+    stage.keysTarget = keysTarget;
+    stage.trackMidi = trackMidi;
+    stage.midiOffset = midiOffset;
+    stage.numSamples = n;
+    stage.player = player;
+    stage.plan (engine);
 
-    // First stage: every active layer makes its sound for the chunk.
-    for (int d = 0; d < SoundEngine::numSlots; ++d)
-    {
-        Layer& l = engine.layer (d);
-        if (! isRouted (l))
-        {
-            l.gainsKnown = false;   // a layer taken into use again starts at its own gains
-            continue;
-        }
-
-        if (l.clearVoicesRequest.exchange (false))
-        {
-            l.synth.fadeOutSynthVoices();
-            l.gainsKnown = false;
-        }
-
-        auto& midi = engine.layerMidi;
-        midi.clear();
-        const int keyLow = l.keyLow.load(), keyHigh = l.keyHigh.load();
-        const int velLow = l.velLow.load(), velHigh = l.velHigh.load();
-        if (keysTarget < 0 || keysTarget == d)
-            copyFilteredMidi (liveMidi, midi, midiOffset, n, keyLow, keyHigh, velLow, velHigh);
-        if (trackMidi != nullptr)
-            copyFilteredMidi (trackMidi[d], midi, midiOffset, n, keyLow, keyHigh, velLow, velHigh);
-
-        float* left = l.buffer.getWritePointer (0);
-        float* right = l.buffer.getWritePointer (1);
-        juce::FloatVectorOperations::clear (left, n);
-        juce::FloatVectorOperations::clear (right, n);
-
-        // The built-in synthesiser plays when the instrument slot is found empty under
-        // its lock; a busy or bypassed instrument leaves the layer silent for the chunk.
-        bool noInstrument = false;
-        if (! l.instrument.renderInstrument (left, right, n, midi, &noInstrument))
-        {
-            if (noInstrument)
-            {
-                l.synth.renderSynthBlock (l.buffer, n, midi);
-            }
-            else
-            {
-                juce::FloatVectorOperations::clear (left, n);
-                juce::FloatVectorOperations::clear (right, n);
-            }
-        }
-
-        if (player != nullptr)
-            renderAudioClips (*player, d, left, right, midiOffset, n);
-
-        if (d == engine.soundInLayer && engine.soundInLeft != nullptr)
-        {
-            juce::FloatVectorOperations::add (left, engine.soundInLeft + midiOffset, n);
-            if (engine.soundInRight != nullptr)
-                juce::FloatVectorOperations::add (right, engine.soundInRight + midiOffset, n);
-        }
-
-        if (l.resetChainRequest.exchange (false))
-            resetEffectChain (l.chain);
-
-        const float gainIn = l.gainIn.load();
-        if (gainIn != 1.0f)
-            l.buffer.applyGain (0, n, gainIn);
-    }
-
-    // Second stage: chains, meters and mixing. Layers that take a sidechain from another
-    // layer come in a second pass, so that layers without one have been processed.
-    const int outChannels = output.getNumChannels();
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        for (int d = 0; d < SoundEngine::numSlots; ++d)
-        {
-            Layer& l = engine.layer (d);
-            if (! isRouted (l))
-                continue;
-            const int sidechainNumber = l.effects.compSidechain.load();
-            if ((pass == 0) != (sidechainNumber <= 0))
-                continue;
-
-            const float* sideLeft = nullptr;
-            const float* sideRight = nullptr;
-            if (pass == 1 && sidechainNumber - 1 != d)
-                if (const auto* source = engine.sidechainSource (sidechainNumber))
-                {
-                    sideLeft = source->getReadPointer (0);
-                    sideRight = source->getReadPointer (1);
-                }
-
-            float* left = l.buffer.getWritePointer (0);
-            float* right = l.buffer.getWritePointer (1);
-            renderEffectChain (l.chain, left, right, n, sideLeft, sideRight);
-            for (auto& slot : l.effectSlots)
-                slot.processEffect (left, right, n);
-
-            measureBlockLevels (left, right, n, l.scopeFeed, l.peak, l.rms);
-
-            if (l.muted.load() || (anySolo && ! l.soloed.load()))
-            {
-                l.gainsKnown = false;
-                continue;
-            }
-
-            const double p = juce::jlimit (-1.0, 1.0, (double) l.pan.load());
-            const double a = (p + 1.0) * juce::MathConstants<double>::pi / 4.0;
-            const float w = l.volume.load() * engine.masterVolume.load();
-            Layer::MixGains gains;
-            gains.left = (float) (std::cos (a) * juce::MathConstants<double>::sqrt2) * w;
-            gains.right = (float) (std::sin (a) * juce::MathConstants<double>::sqrt2) * w;
-            const float amounts[4] = { l.sendA.load(), l.sendB.load(), l.sendC.load(), l.sendD.load() };
-            for (int k = 0; k < 4; ++k)
-            {
-                gains.sends[0][k] = amounts[k] > 0.0f ? amounts[k] * gains.left : 0.0f;
-                gains.sends[1][k] = amounts[k] > 0.0f ? amounts[k] * gains.right : 0.0f;
-            }
-
-            // Volume, pan and sends ramp across the chunk from where the last one ended.
-            const Layer::MixGains from = l.gainsKnown ? l.lastGains : gains;
-            l.lastGains = gains;
-            l.gainsKnown = true;
-            const int destination = l.output.load();
-            if (destination >= 1 && destination <= 4)
-            {
-                const int c = 2 * (destination - 1);
-                engine.groupBus.addFromWithRamp (c, 0, left, n, from.left, gains.left);
-                engine.groupBus.addFromWithRamp (c + 1, 0, right, n, from.right, gains.right);
-            }
-            else
-            {
-                output.addFromWithRamp (0, outStart, left, n, from.left, gains.left);
-                if (outChannels > 1)
-                    output.addFromWithRamp (1, outStart, right, n, from.right, gains.right);
-            }
-
-            for (int k = 0; k < 4; ++k)
-                if (from.sends[0][k] != 0.0f || from.sends[1][k] != 0.0f || gains.sends[0][k] != 0.0f
-                    || gains.sends[1][k] != 0.0f)
-                {
-                    engine.sendBus.addFromWithRamp (2 * k, 0, left, n, from.sends[0][k], gains.sends[0][k]);
-                    engine.sendBus.addFromWithRamp (2 * k + 1, 0, right, n, from.sends[1][k], gains.sends[1][k]);
-                }
-        }
-    }
+    // Sources, chains and groups on the pool; then the faders, pans and sends into the
+    // master and the sends in the fixed order, so the sums come out the same whichever
+    // thread rendered which layer.
+    engine.renderWorkers().run (stage, stage.taskCount());
+    for (int i = 0; i < stage.count; ++i)
+        mixLayer (engine, stage, stage.order[i], output, outStart, n);
 }
 
 void resetLayer (SoundEngine& engine, int slot)

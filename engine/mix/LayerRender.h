@@ -1,5 +1,71 @@
 #pragma once
 #include "engine/mix/Layer.h"
+#include "engine/mix/RenderWorkers.h"
+#include <atomic>
+
+// The layers' part of one chunk, handed to the render workers: of 2 × count + 4 tasks,
+// task i < count renders the source of the i-th layer of the single-threaded order
+// (unless a sidechained layer already did), task count + i that layer's chain, waiting
+// only for its own source and the layer its sidechain comes from, and the last four the
+// groups: each sums its layers in that order once their chains are done, then runs its
+// own chain unless it is silent and its tail has died away. Its buffers are made when
+// the engine is prepared.
+struct LayerStage final : RenderWorkers::Job
+{
+    static constexpr int slots = 16;
+
+    // Message thread, while nothing renders: reserves the MIDI and copy buffers.
+    void prepare (int blockSize);
+
+    // audio thread: the order and the sidechain dependencies of this chunk.
+    void plan (SoundEngine& engine) noexcept;
+
+    void runTask (int index) noexcept override;
+
+    // This chunk's input (set by renderLayers).
+    SoundEngine* engine = nullptr;
+    const juce::MidiBuffer* liveMidi = nullptr;
+    int keysTarget = -1;
+    const juce::MidiBuffer* trackMidi = nullptr;
+    int midiOffset = 0;
+    int numSamples = 0;
+    SongPlayer* player = nullptr;
+
+    static constexpr int groups = 4;
+    int taskCount() const noexcept { return 2 * count + groups; }
+
+    // The plan.
+    bool anySolo = false;
+    int count = 0;
+    int order[slots] {};
+    int sideSource[slots] {};      // the layer heard as sidechain, or -1
+    bool sideBeforeChain[slots] {}; // heard as it was before its own chain
+    bool keepCopy[slots] {};        // some layer hears this one before its chain
+
+    // Each layer's mix, read once per chunk: heard at all (not muted, not silenced by a
+    // solo), its gains into its destination and its four sends, the group it feeds (or
+    // -1 for the master), and the gains its ramp starts from (set by its chain task).
+    bool audible[slots] {};
+    Layer::MixGains gains[slots] {};
+    Layer::MixGains rampFrom[slots] {};
+    int group[slots] {};
+
+    // The groups: level, channels, the layer their sidechain hears (or -1), and whether
+    // the chain ran this chunk (so the group goes into the output).
+    float groupLevels[groups] {};
+    float* groupChannels[groups][2] {};
+    int groupSideSource[groups] {};
+    bool groupRan[groups] {};
+
+    std::atomic<bool> sourceStarted[slots] {}, sourceDone[slots] {}, chainDone[slots] {};
+    juce::MidiBuffer midi[slots];                 // each layer's MIDI of the chunk
+    juce::AudioBuffer<float> preChain[slots];     // a source's sound before its chain
+
+private:
+    void ensureSource (int d) noexcept;
+    void renderGroup (int g) noexcept;
+};
+
 
 // audio thread (or the offline renderer): renders one chunk of every active layer:
 // MIDI routing and filtering, the sound source, clips and sound input, the chain and

@@ -69,48 +69,40 @@ void softClip (float* samples, int n) noexcept
         samples[i] = softClipSample (samples[i]);
 }
 
-namespace
-{
-float largestMagnitude (const float* s, int n) noexcept
-{
-    float m = 0.0f;
-    for (int i = 0; i < n; ++i)
-        m = std::max (m, std::abs (s[i]));
-    return m;
-}
-} // namespace
 
-// audio thread
-void SoundEngine::renderBus (EffectChain& chain, const EffectParams& params, PluginSlot* plugins,
-                             juce::AudioBuffer<float>& bus, int leftChannel, int chunk, float level,
-                             float& lastLevel, std::atomic<float>& meter, juce::AudioBuffer<float>& output,
-                             int outStart) noexcept
+// audio thread (or a worker)
+void renderBusChain (SoundEngine& e, int bus, float* left, float* right, int chunk, float level) noexcept
 {
-    float* left = bus.getWritePointer (leftChannel);
-    float* right = bus.getWritePointer (leftChannel + 1);
+    const bool group = bus < SoundEngine::numGroups;
+    const int k = group ? bus : bus - SoundEngine::numGroups;
+    EffectChain& chain = group ? *e.groupChains[k] : *e.sendChains[k];
+    const EffectParams& params = group ? e.groups[k] : e.sends[k];
+    PluginSlot* plugins = e.busPlugins[group ? 5 + k : 1 + k];
+    std::atomic<float>& meter = group ? e.groupMeters[k] : e.sendMeters[k];
 
     const float* sideLeft = nullptr;
     const float* sideRight = nullptr;
-    if (const auto* source = sidechainSource (params.compSidechain.load()))
+    if (const auto* source = e.sidechainSource (params.compSidechain.load()))
     {
         sideLeft = source->getReadPointer (0);
         sideRight = source->getReadPointer (1);
     }
     renderEffectChain (chain, left, right, chunk, sideLeft, sideRight);
-    for (int k = 0; k < slotsPerBus; ++k)
-        plugins[k].processEffect (left, right, chunk);
+    for (int p = 0; p < SoundEngine::slotsPerBus; ++p)
+        plugins[p].processEffect (left, right, chunk);
 
     float peak = 0.0f;
     for (int i = 0; i < chunk; ++i)
         peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
     peak *= level;
     meter.store (std::max (0.97f * meter.load(), peak));
+}
 
-    const float from = std::isnan (lastLevel) ? level : lastLevel;
-    lastLevel = level;
-    output.addFromWithRamp (0, outStart, left, chunk, from, level);
-    if (output.getNumChannels() > 1)
-        output.addFromWithRamp (1, outStart, right, chunk, from, level);
+// audio thread (or a worker)
+void BusStage::runTask (int task) noexcept
+{
+    const int index = taskOrder[task];
+    renderBusChain (*engine, buses[index], channels[index][0], channels[index][1], chunk, levels[index]);
 }
 
 // render thread
@@ -148,24 +140,45 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
 
         renderLayers (*this, output, at, chunk, liveMidi, keysTarget, trackMidi, done, player);
 
+        // The groups ran with the layers; now the sends, side by side on the pool. Their
+        // levels go into the output in this fixed order afterwards: groups, then sends,
+        // each ramping from the level its last chunk ended on.
+        BusStage& buses = *busStage;
+        buses.engine = this;
+        buses.chunk = chunk;
+        buses.count = 0;
+        bool spoolOn[numSends];
+        for (int s = 0; s < numSends; ++s)
+        {
+            buses.add (numGroups + s, sendLevels[s].load(), sendBus.getWritePointer (2 * s), sendBus.getWritePointer (2 * s + 1));
+            spoolOn[s] = sends[s].spoolOn.load() != 0;
+        }
+        buses.orderTasks (spoolOn);
+        workers.run (buses, buses.count);
+
+        const auto addLevelled = [&] (const juce::AudioBuffer<float>& bus, int leftChannel, float level, float& lastLevel)
+        {
+            const float from = std::isnan (lastLevel) ? level : lastLevel;
+            lastLevel = level;
+            output.addFromWithRamp (0, at, bus.getReadPointer (leftChannel), chunk, from, level);
+            if (channels > 1)
+                output.addFromWithRamp (1, at, bus.getReadPointer (leftChannel + 1), chunk, from, level);
+        };
+
+        const LayerStage& layersDone = layerStage();
         for (int g = 0; g < numGroups; ++g)
         {
-            const float* l = groupBus.getReadPointer (2 * g);
-            const float* r = groupBus.getReadPointer (2 * g + 1);
-            // A silent group whose tail has died away costs nothing.
-            if (largestMagnitude (l, chunk) == 0.0f && largestMagnitude (r, chunk) == 0.0f
-                && groupMeters[g].load() < 1.0e-5f)
-            {
+            // A group that stayed silent starts at its own level when it sounds again.
+            if (layersDone.groupRan[g])
+                addLevelled (groupBus, 2 * g, layersDone.groupLevels[g], lastGroupLevels[g]);
+            else
                 lastGroupLevels[g] = std::numeric_limits<float>::quiet_NaN();
-                continue;
-            }
-            renderBus (*groupChains[g], groups[g], busPlugins[5 + g], groupBus, 2 * g, chunk, groupLevels[g].load(),
-                       lastGroupLevels[g], groupMeters[g], output, at);
         }
-
-        for (int s = 0; s < numSends; ++s)
-            renderBus (*sendChains[s], sends[s], busPlugins[1 + s], sendBus, 2 * s, chunk, sendLevels[s].load(),
-                       lastSendLevels[s], sendMeters[s], output, at);
+        for (int i = 0; i < buses.count; ++i)
+        {
+            const int s = buses.buses[i] - numGroups;
+            addLevelled (sendBus, 2 * s, buses.levels[i], lastSendLevels[s]);
+        }
 
         float* out0 = output.getWritePointer (0) + at;
         float* out1 = channels > 1 ? output.getWritePointer (1) + at : out0;

@@ -91,6 +91,7 @@ public:
 
     // Tape mechanics shared by both modes (rendering thread).
     float flutterNoise (FlutterGenerator& g) noexcept;
+    float flutterStep (FlutterGenerator& g) noexcept;
     float tensionDrag (float tension) noexcept;
     void hissNoise (float& nL, float& nR) noexcept;
     float readTape (const std::vector<float>& tape, double position) const noexcept;
@@ -200,6 +201,8 @@ private:
     float fadeGain = 1.0f, fadeStep = 0.0f;
     int overviewBin = -1;
     float overviewPeak = 0.0f;
+    int64_t overviewBinFirst = 0, overviewBinEnd = 0; // the positions of overviewBin
+    int overviewBinLoop = 0;                          // for this loop length
     int mode = -1;
     int pendingMode = 0;
     int targetLength = 0;

@@ -2,6 +2,10 @@
 // behind; at every slice boundary a chop may replay a recent (or older) slice, cut into
 // repeats, reversed or an octave away, cross-faded over the normal read. Hold freezes
 // the tape so the chops only replay the frozen material.
+// The compiler's pairing of neighbouring scalar steps into vector lanes computes the
+// random source's chain of shifts twice over (once in each kind of register); the
+// explicit two-channel vectors below need none of it.
+#pragma GCC optimize ("no-tree-slp-vectorize")
 #include "engine/spool/SpoolMechanicsInline.h"
 #include "engine/spool/SpoolMath.h"
 #include "engine/playback/SongClock.h"

@@ -9,16 +9,26 @@
 #include "engine/effects/StereoMath.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 inline float Spool::nextUniform() noexcept
 {
     rng ^= rng << 13;
     rng ^= rng >> 17;
     rng ^= rng << 5;
-    return (float) (rng >> 8) * (1.0f / 16777216.0f);
+    // Below 2^24, so the signed conversion (one instruction) gives the same float.
+    return (float) (int32_t) (rng >> 8) * (1.0f / 16777216.0f);
 }
 
 inline float Spool::flutterNoise (FlutterGenerator& g) noexcept // audio thread
+{
+    const float j = flutterStep (g);
+    return 0.45f * fastmath::sinPhaseCycles (g.phase1) + 0.25f * fastmath::sinPhaseCycles (g.phase2) + 0.3f * j; // phases in 0 ... 1
+}
+
+// The draws and state of one step of a flutter generator, without its two tones: the
+// new phases are left in the generator and the jitter term is returned. audio thread
+inline float Spool::flutterStep (FlutterGenerator& g) noexcept
 {
     const float b1 = 2.0f * nextUniform() - 1.0f;
     const float b2 = 2.0f * nextUniform() - 1.0f;
@@ -33,9 +43,7 @@ inline float Spool::flutterNoise (FlutterGenerator& g) noexcept // audio thread
     g.phase2 = spoolmath::wrapPhase (g.phase2);
 
     g.jitter = b3 + (g.jitter - b3) * jitterCoef;
-    const float j = spoolmath::clampf (g.jitter * jitterNorm, -3.0f, 3.0f);
-
-    return 0.45f * fastmath::sinPhaseCycles (g.phase1) + 0.25f * fastmath::sinPhaseCycles (g.phase2) + 0.3f * j; // phases in 0 ... 1
+    return spoolmath::clampf (g.jitter * jitterNorm, -3.0f, 3.0f);
 }
 
 inline float Spool::tensionDrag (float x) noexcept // audio thread
@@ -108,6 +116,27 @@ inline StereoFloat readTapePair (const float* left, double xL, const float* righ
         return (i < 0 || i >= L) ? 0 : i;
     };
     const int iL = index (xL), iR = index (xR);
+    const float fractionL = (float) (xL - (double) (int64_t) xL), fractionR = (float) (xR - (double) (int64_t) xR);
+
+    if (iL >= 1 && iL + 2 < L && iR >= 1 && iR + 2 < L)
+    {
+        // Away from the seam each head's four neighbours lie side by side: one load each,
+        // weighted by the same cubic written as four weights of the fraction.
+        StereoFloat a, b;
+        std::memcpy (&a, left + iL - 1, sizeof a);
+        std::memcpy (&b, right + iR - 1, sizeof b);
+        const auto weights = [] (float f) noexcept
+        {
+            const StereoFloat v = { f, f, f, f };
+            return ((StereoFloat { -0.5f, 1.5f, -1.5f, 0.5f } * v + StereoFloat { 1.0f, -2.5f, 2.0f, -0.5f }) * v
+                    + StereoFloat { -0.5f, 0.0f, 0.5f, 0.0f }) * v + StereoFloat { 0.0f, 1.0f, 0.0f, 0.0f };
+        };
+        const StereoFloat t = a * weights (fractionL), u = b * weights (fractionR);
+        const StereoFloat pairs = __builtin_shuffle (t, u, StereoMask { 0, 1, 4, 5 }) + __builtin_shuffle (t, u, StereoMask { 2, 3, 6, 7 });
+        const StereoFloat sums = pairs + __builtin_shuffle (pairs, StereoMask { 1, 0, 3, 2 });
+        return __builtin_shuffle (sums, StereoFloat {}, StereoMask { 0, 2, 4, 4 });
+    }
+
     const int bL = iL == 0 ? L - 1 : iL - 1, bR = iR == 0 ? L - 1 : iR - 1;
     const int aL = iL + 1 >= L ? iL + 1 - L : iL + 1, aR = iR + 1 >= L ? iR + 1 - L : iR + 1;
     const int cL = iL + 2 >= L ? iL + 2 - L : iL + 2, cR = iR + 2 >= L ? iR + 2 - L : iR + 2;
@@ -116,7 +145,7 @@ inline StereoFloat readTapePair (const float* left, double xL, const float* righ
     const StereoFloat y1 = stereo (left[iL], right[iR]);
     const StereoFloat y2 = stereo (left[aL], right[aR]);
     const StereoFloat y3 = stereo (left[cL], right[cR]);
-    const StereoFloat f = stereo ((float) (xL - (double) (int64_t) xL), (float) (xR - (double) (int64_t) xR));
+    const StereoFloat f = stereo (fractionL, fractionR);
 
     return y1 + f * (0.5f * (y2 - y0) + f * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + f * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
 }
@@ -132,14 +161,22 @@ inline Spool::Transport Spool::moveTransport() noexcept // audio thread
         flutterDepth.next (tFlutterDepth);
     }
 
-    // sin(4 pi phase + 1.3) and sin(2 pi phase), with the phases in cycles.
-    t.wow = (0.25f * fastmath::sinCycles (2.0 * wowPhase + 1.3 / spoolmath::twoPi) + fastmath::sinPhaseCycles (wowPhase)) * wowDepth.value;
+    // The wow's sin(4 pi phase + 1.3) and sin(2 pi phase), with the phases in cycles,
+    // and the two tones of each flutter generator: six sines, taken four and two at a
+    // time, each lane as the scalar sine gives it.
+    const StereoFloat wowSines = sinReducedFour (stereo (fastmath::reduceCycles (2.0 * wowPhase + 1.3 / spoolmath::twoPi),
+                                                         fastmath::reducePhase (wowPhase)));
+    t.wow = (0.25f * wowSines[0] + wowSines[1]) * wowDepth.value;
     wowPhase += tWowInc;
     if (wowPhase >= 1.0)
         wowPhase -= 1.0;
 
-    t.fA = flutterNoise (flutterA);
-    t.fB = flutterNoise (flutterB);
+    const float jA = flutterStep (flutterA);
+    const float jB = flutterStep (flutterB);
+    const StereoFloat tones = sinReducedFour (StereoFloat { fastmath::reducePhase (flutterA.phase1), fastmath::reducePhase (flutterA.phase2),
+                                                            fastmath::reducePhase (flutterB.phase1), fastmath::reducePhase (flutterB.phase2) });
+    t.fA = 0.45f * tones[0] + 0.25f * tones[1] + 0.3f * jA;
+    t.fB = 0.45f * tones[2] + 0.25f * tones[3] + 0.3f * jB;
     t.bump = tensionDrag (tTension);
     return t;
 }
@@ -149,13 +186,22 @@ inline void Spool::markOverview (int64_t position, float left, float right) noex
     if (loopLength <= 0)
         return;
 
-    const int bin = (int) (position * overviewBins / loopLength);
-    if (bin != overviewBin)
+    // Inside the stretch of the bin being filled (worked out when the head entered it)
+    // the bin is known without a division.
+    if (! (overviewBin >= 0 && position >= overviewBinFirst && position < overviewBinEnd && overviewBinLoop == loopLength))
     {
-        if (overviewBin >= 0 && overviewBin < overviewBins)
-            levelOverview[(size_t) overviewBin].store (overviewPeak, std::memory_order_relaxed);
-        overviewBin = bin;
-        overviewPeak = 0.0f;
+        const int bin = (int) (position * overviewBins / loopLength);
+        if (bin != overviewBin)
+        {
+            if (overviewBin >= 0 && overviewBin < overviewBins)
+                levelOverview[(size_t) overviewBin].store (overviewPeak, std::memory_order_relaxed);
+            overviewBin = bin;
+            overviewPeak = 0.0f;
+        }
+        // Bin b holds the positions p with b L <= 512 p < (b + 1) L.
+        overviewBinFirst = ((int64_t) bin * loopLength + overviewBins - 1) / overviewBins;
+        overviewBinEnd = ((int64_t) (bin + 1) * loopLength + overviewBins - 1) / overviewBins;
+        overviewBinLoop = loopLength;
     }
 
     overviewPeak = std::max (overviewPeak, std::max (std::abs (left), std::abs (right)));

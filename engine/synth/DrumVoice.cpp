@@ -81,10 +81,12 @@ void startDrumVoice (LayerSynth& synth, SynthVoice& voice, int key) noexcept
 }
 
 // (Clang 14 gives the clones of a function called from another file a name those calls do
-// not find, so there it is built once.)
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// not find, so there it is built once; the thread sanitizer's start-up cannot run the
+// clones' loader hook either.)
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
 // Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
-// the one that runs.
+// the one that runs (not under the thread sanitizer, whose runtime is not yet ready
+// when the loader picks).
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void renderDrumVoice (LayerSynth& synth, SynthVoice& voice, float* left, float* right, int n) noexcept

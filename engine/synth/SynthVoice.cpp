@@ -56,8 +56,8 @@ inline int mipLevelOf (double frequencyHz, double scale) noexcept
 // of a cycle, and pan gains.
 struct OscillatorLanes
 {
-    uint32_t phase[SynthVoice::maxUnison];
-    uint32_t increment[SynthVoice::maxUnison];
+    uint32_t phase[SynthVoice::maxUnison + 1]; // one spare lane, so four-lane stores fit
+    uint32_t increment[SynthVoice::maxUnison + 1];
     float leftGain[SynthVoice::maxUnison];
     float rightGain[SynthVoice::maxUnison];
 };
@@ -152,6 +152,52 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 readEightAvx2 (const float* 
     const __m256 first = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));  // entries o of positions 0 to 7
     const __m256 second = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1)); // entries o + 1
     return _mm256_fmadd_ps (_mm256_sub_ps (second, first), f, first);
+}
+
+// Four fractions of a cycle (0 ... 1) as unsigned 32-bit fractions, the way the scalar
+// conversion truncates them: scaled and floored, moved into the signed range, converted,
+// moved back.
+__attribute__ ((target ("avx2,fma"))) inline __m128i toFractionAvx2 (__m256d cycles) noexcept
+{
+    const __m256d scaled = _mm256_floor_pd (_mm256_mul_pd (cycles, _mm256_set1_pd (4294967296.0)));
+    return _mm_xor_si128 (_mm256_cvttpd_epi32 (_mm256_sub_pd (scaled, _mm256_set1_pd (2147483648.0))),
+                          _mm_set1_epi32 ((int) 0x80000000u));
+}
+
+// The phases and steps of the u oscillators as 32-bit fractions of a cycle, four at a
+// time, each as the scalar setup in prepareVoicePiece makes it, and the double phases
+// advanced by the piece. False, with nothing changed, when a phase lies outside one
+// cycle (a voice that played the sample until the source changed), which the scalar
+// setup mends. audio thread
+__attribute__ ((target ("avx2,fma"))) bool setLanesAvx2 (double* phases, const double* ratios, double cyclesPerSample,
+                                                        int u, int d, OscillatorLanes& lanes) noexcept
+{
+    const int groups = u > 4 ? 2 : 1;
+    __m256i mask[2];
+    __m256d p[2], step[2];
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    for (int g = 0; g < groups; ++g)
+    {
+        // Only the oscillators in use: the others' phases stay as they are.
+        const int count = std::min (4, u - 4 * g);
+        mask[g] = _mm256_cmpgt_epi64 (_mm256_set1_epi64x (count), _mm256_setr_epi64x (0, 1, 2, 3));
+        p[g] = _mm256_maskload_pd (phases + 4 * g, mask[g]);
+        step[g] = _mm256_mul_pd (_mm256_set1_pd (cyclesPerSample), _mm256_maskload_pd (ratios + 4 * g, mask[g]));
+        const __m256d inCycle = _mm256_and_pd (_mm256_cmp_pd (p[g], zero, _CMP_GE_OQ), _mm256_cmp_pd (p[g], one, _CMP_LT_OQ));
+        if (_mm256_movemask_pd (inCycle) != 0xf) // lanes past u hold zeros and pass
+            return false;
+    }
+
+    const __m256d length = _mm256_set1_pd ((double) d);
+    for (int g = 0; g < groups; ++g)
+    {
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (lanes.phase + 4 * g), toFractionAvx2 (p[g]));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (lanes.increment + 4 * g),
+                          toFractionAvx2 (_mm256_sub_pd (step[g], _mm256_floor_pd (step[g]))));
+        const __m256d moved = _mm256_add_pd (p[g], _mm256_mul_pd (step[g], length));
+        _mm256_maskstore_pd (phases + 4 * g, mask[g], _mm256_sub_pd (moved, _mm256_floor_pd (moved)));
+    }
+    return true;
 }
 
 // The same as readWavetable for a whole piece of 16 samples (the caller uses the first d),
@@ -333,7 +379,7 @@ inline void filterRows (PieceBatch& b, int d, bool stereo) noexcept
         run (b.right, b.s1Right, b.s2Right);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
@@ -350,9 +396,10 @@ void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
 // Renders one piece of d samples of a wavetable or sample voice: oscillators, noise and
 // gains, added straight into left and right when the filter is off, else prepared into
 // the next slot of the batch with the filter coefficients. audio thread
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
 // Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
-// the one that runs.
+// the one that runs (not under the thread sanitizer, whose runtime is not yet ready
+// when the loader picks).
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
@@ -446,7 +493,14 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
         // exact reference from piece to piece.
         OscillatorLanes lanes;
         const double cyclesPerSample = played / sr;
-        for (int j = 0; j < u; ++j)
+        std::copy_n (synth.unisonLeftGains.data(), u, lanes.leftGain);
+        std::copy_n (synth.unisonRightGains.data(), u, lanes.rightGain);
+#if SORVELIN_WAVETABLE_AVX2
+        const bool set = cpuHasAvx2Fma && setLanesAvx2 (v.phases.data(), synth.unisonRatios.data(), cyclesPerSample, u, d, lanes);
+#else
+        const bool set = false;
+#endif
+        for (int j = 0; j < u && ! set; ++j)
         {
             // A voice that played the sample until the source changed holds positions in
             // frames: bring the phase back into one cycle before reading the table.
@@ -456,9 +510,6 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
             const double step = playableFrequency (cyclesPerSample * synth.unisonRatios[(size_t) j]);
             lanes.phase[j] = (uint32_t) (p * 4294967296.0);
             lanes.increment[j] = (uint32_t) (int64_t) ((step - std::floor (step)) * 4294967296.0);
-            lanes.leftGain[j] = synth.unisonLeftGains[(size_t) j];
-            lanes.rightGain[j] = synth.unisonRightGains[(size_t) j];
-
             p += step * d;
             v.phases[(size_t) j] = p - std::floor (p);
         }

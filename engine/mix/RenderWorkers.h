@@ -1,0 +1,87 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// A small pool of threads that help the rendering thread with the independent parts of
+// a block (the layers, then the buses). The rendering thread hands out task numbers
+// through one atomic word, takes tasks itself, and spins on a counter until the last one
+// is done; it never allocates, takes a lock or waits on the system. Workers spin a
+// moment after a run in case the next run follows at once, then sleep until the
+// rendering thread wakes them with a call that never blocks.
+//
+// Threads are made by `start` (when the engine is prepared); `setActive` changes how
+// many of them take part at any time, also while blocks are rendered.
+class RenderWorkers
+{
+public:
+    // Work handed out by number; a task may wait (spinning) only for tasks of lower
+    // numbers, which are always taken first, so a run can never stall.
+    struct Job
+    {
+        virtual ~Job() = default;
+        virtual void runTask (int index) noexcept = 0; // any pool thread or the rendering thread
+    };
+
+    // Told on each worker thread when it starts and ends taking part in a run (tests
+    // use it to count allocations and locks on the workers).
+    struct Observer
+    {
+        virtual ~Observer() = default;
+        virtual void runStarted() noexcept = 0;
+        virtual void runEnded() noexcept = 0;
+    };
+
+    static constexpr int maxWorkers = 8;
+    static constexpr int maxTasks = 0xffff;
+
+    // The machine's processors less the rendering thread's own, at most maxWorkers.
+    static int defaultWorkerCount() noexcept;
+
+    RenderWorkers() = default;
+    ~RenderWorkers();
+
+    // Makes `count` worker threads (0 to maxWorkers), all taking part, after stopping
+    // the ones there were. Never while a run is going on.
+    void start (int count);
+
+    // How many of the started workers take part in the next runs (clamped). Any thread.
+    void setActive (int count) noexcept;
+
+    int threadCount() const noexcept { return (int) threads.size(); }
+    int activeCount() const noexcept { return active.load (std::memory_order_relaxed); }
+
+    // Runs tasks 0 to count - 1 of the job on the calling thread and the active workers,
+    // and returns when every one is done. Rendering thread only.
+    void run (Job& job, int count) noexcept;
+
+    // Only for tests; set before `start`.
+    void setObserver (Observer* o) noexcept { observer = o; }
+
+    RenderWorkers (const RenderWorkers&) = delete;
+    RenderWorkers& operator= (const RenderWorkers&) = delete;
+
+private:
+    // The run's number in the high 32 bits, its task count in the next 16, the next task
+    // to hand out in the low 16: a thread that claims a task with a compare-exchange can
+    // only ever take one of the run it saw.
+    std::atomic<uint64_t> claim { 0 };
+    std::atomic<Job*> job { nullptr };
+    std::atomic<int> remaining { 0 };
+    uint32_t runNumber = 0;
+
+    std::atomic<uint32_t> wakeWord { 0 };     // raised for every run; workers sleep on it
+    std::atomic<int> sleepers { 0 };
+    std::atomic<uint32_t> activeWord { 0 };   // raised when the active count changes
+    std::atomic<int> active { 0 };
+    std::atomic<bool> stopping { false };
+    Observer* observer = nullptr;
+    std::vector<std::thread> threads;
+
+    void workerLoop (int index) noexcept;
+    // Takes and runs tasks of run `number` until none is left.
+    void help (uint32_t number) noexcept;
+    void stop();
+};
