@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 #include <vector>
-#include "app/ButtonRow.h"
+#include "pages/ButtonRow.h"
 #include "app/ExportMenu.h"
 #include "app/LevelMeter.h"
 #include "app/LiveMidiInput.h"
@@ -38,6 +38,7 @@
 #include "pages/SoundUndo.h"
 #include "panels/DrumKitEditor.h"
 #include "panels/DrumKitHost.h"
+#include "pages/SequencerPage.h"
 #include "recorder/CursorOverlay.h"
 #include "updater/Updater.h"
 
@@ -51,7 +52,8 @@ class MainComponent : public juce::AudioAppComponent,
                       public juce::FocusChangeListener,
                       public ExportMenuHost,
                       public ControlBindings::Host,
-                      public SoundUndo::Host
+                      public SoundUndo::Host,
+                      public SequencerPage::Host
 {
 public:
     explicit MainComponent (bool interactive);
@@ -175,7 +177,7 @@ public:
     juce::MidiBuffer* trackMidi() override { return trackMidiBuffers; }
     bool isInteractive() const override { return interactive; }
     void refreshTransport() override;
-    juce::Component& exportButton() override { return exportButtonControl; }
+    juce::Component& exportButton() override { return sequencer.exportButton; }
     std::unique_ptr<juce::FileChooser>& fileChooser() override { return fileChooserValue; }
     std::unique_ptr<juce::ThreadWithProgressWindow>& exportJob() override { return exportJobValue; }
     juce::File songFile() const override { return songFileValue; }
@@ -184,6 +186,8 @@ public:
     // tuning and the song; a MIDI file as a new song with a layer per track; a Scala
     // scale as the tuning. True when it was taken; a failure is shown in an alert.
     bool openSongOrMedia (const juce::File& file);
+    // The "Tempo" dialog for an imported MIDI file that names no tempo.
+    void askTempoOf (const juce::File& file);
 
     // The decoded sound of a file, from the cache or decoded now and kept there; null
     // with the reader's message when the file cannot be read. Message thread.
@@ -250,8 +254,6 @@ public:
     std::unique_ptr<juce::PropertiesFile> settings;   // only in the interactive window
     std::unique_ptr<Updater> updater;                  // only in the interactive window
     juce::File songFileValue;
-    // The "Export..." button: its menu is there for the Sequencer page, which shows it.
-    juce::TextButton exportButtonControl { "Export..." };
     std::unique_ptr<juce::FileChooser> fileChooserValue;
     std::unique_ptr<juce::ThreadWithProgressWindow> exportJobValue;
 
@@ -259,9 +261,6 @@ public:
     ClipStretchCache stretchCache;
     SongHistory songHistory;
     // The Sequencer page's song Undo and Redo.
-    juce::TextButton songUndoButton { "Undo" }, songRedoButton { "Redo" };
-    bool arrangementShown = false;   // the arrangement, not the piano roll side, is shown
-    int openPatternId = 0;           // the pattern the piano roll shows; 0 = the track's own notes
     int shownFrameIndex = 0;         // the wave frame being drawn
 
     // The song as a document.
@@ -385,7 +384,6 @@ public:
 
     // The host sides of the bindings and of sound undo.
     const Song& currentSong() const override { return song; }
-    int editedLayer() const override { return currentLayer; }
     int selectedBus() const override { return selectedBusIndex; }
     bool masterEffectsShown() const override { return page == masterEffectsPage; }
     bool fillingControls() const override { return controls.isUpdatingControls(); }
@@ -407,6 +405,38 @@ public:
     ControlBindings controls { *this, *this };
     SoundUndo soundUndo { engine, *this };
     //==============================================================================
+
+    // The Sequencer page, and what it asks of the window (MainComponentSequencer.cpp).
+    SequencerPage sequencer { *this };
+    Song& currentSong() override { return song; }
+    Tuning& currentTuning() override { return tuning; }
+    SongPlayer& player() override { return playbackState; }
+    void songEditBegins() override;
+    void stepSongHistory (bool redo) override;
+    bool songCanUndo() const override;
+    bool songCanRedo() const override;
+    int editedLayer() const override { return currentLayer; }
+    void selectEditedLayer (int slot) override;
+    std::vector<int> trackOrder() const override { return engine.layerOrder(); }
+    juce::String trackName (int track) const override;
+    LayerSettings* trackLayer (int track) override;
+    bool trackFlag (int track, int which) const override;
+    void toggleTrackFlag (int track, int which) override;
+    void ensureSpoolTapes() override { engine.ensureSpoolTapes(); }
+    void auditionNote (int pitch, bool on) override;
+    void importMidi() override;
+    void showExportMenu (juce::Component& button) override;
+    void toggleSoundIn() override;
+    bool soundInOn() const override { return soundIn.soundInOn.load(); }
+    bool hearsInput() const override { return hearInput.load(); }
+    void setHearsInput (bool on) override { hearInput = on; }
+    void followChanged (bool on) override;
+    bool keysPlayThisTrack() const override { return keysThisTrack; }
+    void setKeysPlayThisTrack (bool on) override;
+    void chopClip (int track, int clipIndex, int mode) override;
+    bool windowKeyPressed (const juce::KeyPress& key) override { return keyPressed (key); }
+    // Space plays and stops the song on the Sequencer page.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;

@@ -213,6 +213,7 @@ void MainComponent::resized()
 
     layout.effectPanels = juce::Rectangle<int>::leftTopRightBottom (layout.waveEditor.getX(), upper.getY(), meterRight,
                                                                     juce::jmax (upper.getY(), headerRow.getY() - 4));
+    sequencer.setBounds (pageArea);
     layout.lowerPages = pageArea.withTop (juce::jmax (pageArea.getY(), pageArea.getBottom() - lowerPageHeight));
     tuningPageView.setBounds (layout.lowerPages);
     capturePageView.setBounds (layout.lowerPages);
@@ -298,7 +299,7 @@ void MainComponent::paint (juce::Graphics& g)
 
 std::vector<juce::Component*> MainComponent::tuningPageComponents() { return { &tuningPageView }; }
 std::vector<juce::Component*> MainComponent::capturePageComponents() { return { &capturePageView }; }
-std::vector<juce::Component*> MainComponent::sequencerPageComponents() { return {}; }
+std::vector<juce::Component*> MainComponent::sequencerPageComponents() { return { &sequencer }; }
 
 void MainComponent::showPage (int n)
 {
@@ -319,6 +320,9 @@ void MainComponent::showPage (int n)
         c->setVisible (voiceTools);
     for (auto& tool : waveTools)
         tool.setVisible (voiceTools);
+
+    if (n == sequencerPage)
+        sequencer.refreshShownView();
 
     refreshSourceControls();
     resetPageButton.setVisible (n == voicePage || n == layerEffectsPage || n == masterEffectsPage);
