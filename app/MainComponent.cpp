@@ -11,6 +11,7 @@
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
 #include "engine/playback/PlaybackBlock.h"
+#include "pages/TempoAsk.h"
 
 namespace
 {
@@ -47,6 +48,7 @@ MainComponent::MainComponent (bool isInteractive)
     juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (keyboard);
     buildWindowControls();
+    addChildComponent (sequencer);
     wireLayerList();
     wireVoicePage();
     wireEffectsPages();
@@ -61,8 +63,6 @@ MainComponent::MainComponent (bool isInteractive)
 
     // A stretched copy that arrives brings its clips up to date and into the player.
     stretchCache.onCopyFiled = [this] { publishSong(); };
-    songUndoButton.onClick = [this] { undoRedoSong (false); };
-    songRedoButton.onClick = [this] { undoRedoSong (true); };
 
     const auto order = engine.layerOrder();
     selectLayer (order.empty() ? 0 : order.front());
@@ -83,6 +83,7 @@ MainComponent::MainComponent (bool isInteractive)
 
     settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
     followPlayhead = settings->getBoolValue ("followPlayhead", false);
+    sequencer.followPlayhead = followPlayhead;
 
     // The threads that help render each block (and each export), made when the device
     // prepares the engine: one per processor beside the audio thread's own, unless the
@@ -165,6 +166,21 @@ MainComponent::~MainComponent()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         juce::Typeface::clearTypefaceCache();
     }
+}
+
+void MainComponent::askTempoOf (const juce::File& file)
+{
+    auto panel = std::make_unique<TempoAsk> (file.getFileName());
+    juce::Component::SafePointer<MainComponent> safe (this);
+    panel->onTempo = [safe] (double bpm)
+    {
+        if (safe == nullptr)
+            return;
+        safe->song.bpm = bpm;
+        safe->publishSong();
+        safe->refreshTransport();
+    };
+    showTempoDialog (std::move (panel), this);
 }
 
 std::shared_ptr<AudioData> MainComponent::getCachedAudio (const juce::String& path, juce::String& error)

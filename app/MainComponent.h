@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 #include "app/AudioDeviceStart.h"
-#include "app/ButtonRow.h"
+#include "pages/ButtonRow.h"
 #include "app/ExportMenu.h"
 #include "app/LevelMeter.h"
 #include "app/LiveMidiInput.h"
@@ -43,6 +43,7 @@
 #include "panels/FxOrderPanel.h"
 #include "panels/SpoolPanel.h"
 #include "plugins/PluginMenu.h"
+#include "pages/SequencerPage.h"
 #include "recorder/CursorOverlay.h"
 #include "updater/Updater.h"
 
@@ -58,7 +59,8 @@ class MainComponent : public juce::AudioAppComponent,
                       public ExportMenuHost,
                       public ControlBindings::Host,
                       public SoundUndo::Host,
-                      public EffectPanelsHost
+                      public EffectPanelsHost,
+                      public SequencerPage::Host
 {
 public:
     explicit MainComponent (bool interactive);
@@ -70,7 +72,8 @@ public:
     // The computer keys play the keyboard strip wherever the focus is inside the
     // window, except while the user types into a text box or edits notes.
     bool keyStateChanged (bool isKeyDown) override;
-    // The window's shortcuts: Ctrl + S saves (with Shift: Save as); Ctrl + Z undoes and
+    // The window's shortcuts: Space plays and stops on the Sequencer page, where Ctrl with
+    // C, X, V, D, A or P goes to the view shown; Ctrl + S saves (with Shift: Save as); Ctrl + Z undoes and
     // Ctrl + Shift + Z or Ctrl + Y redoes: the song's steps on the Sequencer page, the
     // sound's on every other page.
     bool keyPressed (const juce::KeyPress& key) override;
@@ -231,7 +234,7 @@ public:
     juce::MidiBuffer* trackMidi() override { return trackMidiBuffers; }
     bool isInteractive() const override { return interactive; }
     void refreshTransport() override;
-    juce::Component& exportButton() override { return exportButtonControl; }
+    juce::Component& exportButton() override { return sequencer.exportButton; }
     std::unique_ptr<juce::FileChooser>& fileChooser() override { return fileChooserValue; }
     std::unique_ptr<juce::ThreadWithProgressWindow>& exportJob() override { return exportJobValue; }
     juce::File songFile() const override { return songFileValue; }
@@ -240,6 +243,8 @@ public:
     // tuning and the song; a MIDI file as a new song with a layer per track; a Scala
     // scale as the tuning. True when it was taken; a failure is shown in an alert.
     bool openSongOrMedia (const juce::File& file);
+    // The "Tempo" dialog for an imported MIDI file that names no tempo.
+    void askTempoOf (const juce::File& file);
 
     // The decoded sound of a file, from the cache or decoded now and kept there; null
     // with the reader's message when the file cannot be read. Message thread.
@@ -306,8 +311,6 @@ public:
     std::unique_ptr<juce::PropertiesFile> settings;   // only in the interactive window
     std::unique_ptr<Updater> updater;                  // only in the interactive window
     juce::File songFileValue;
-    // The "Export..." button: its menu is there for the Sequencer page, which shows it.
-    juce::TextButton exportButtonControl { "Export..." };
     std::unique_ptr<juce::FileChooser> fileChooserValue;
     std::unique_ptr<juce::ThreadWithProgressWindow> exportJobValue;
 
@@ -315,9 +318,6 @@ public:
     ClipStretchCache stretchCache;
     SongHistory songHistory;
     // The Sequencer page's song Undo and Redo.
-    juce::TextButton songUndoButton { "Undo" }, songRedoButton { "Redo" };
-    bool arrangementShown = false;   // the arrangement, not the piano roll side, is shown
-    int openPatternId = 0;           // the pattern the piano roll shows; 0 = the track's own notes
     int shownFrameIndex = 0;         // the wave frame being drawn
 
     // The song as a document.
@@ -446,7 +446,6 @@ public:
 
     // The host sides of the bindings and of sound undo.
     const Song& currentSong() const override { return song; }
-    int editedLayer() const override { return currentLayer; }
     int selectedBus() const override { return selectedBusIndex; }
     bool masterEffectsShown() const override { return page == masterEffectsPage; }
     bool fillingControls() const override { return controls.isUpdatingControls(); }
@@ -469,6 +468,35 @@ public:
     SoundUndo soundUndo { engine, *this };
     //==============================================================================
 
+    // The Sequencer page, and what it asks of the window (MainComponentSequencer.cpp).
+    SequencerPage sequencer { *this };
+    Song& currentSong() override { return song; }
+    Tuning& currentTuning() override { return tuning; }
+    SongPlayer& player() override { return playbackState; }
+    void songEditBegins() override;
+    void stepSongHistory (bool redo) override;
+    bool songCanUndo() const override;
+    bool songCanRedo() const override;
+    int editedLayer() const override { return currentLayer; }
+    void selectEditedLayer (int slot) override;
+    std::vector<int> trackOrder() const override { return engine.layerOrder(); }
+    juce::String trackName (int track) const override;
+    LayerSettings* trackLayer (int track) override;
+    bool trackFlag (int track, int which) const override;
+    void toggleTrackFlag (int track, int which) override;
+    void ensureSpoolTapes() override { engine.ensureSpoolTapes(); }
+    void auditionNote (int pitch, bool on) override;
+    void importMidi() override;
+    void showExportMenu (juce::Component& button) override;
+    void toggleSoundIn() override;
+    bool soundInOn() const override { return soundIn.soundInOn.load(); }
+    bool hearsInput() const override { return hearInput.load(); }
+    void setHearsInput (bool on) override { hearInput = on; }
+    void followChanged (bool on) override;
+    bool keysPlayThisTrack() const override { return keysThisTrack; }
+    void setKeysPlayThisTrack (bool on) override;
+    void chopClip (int track, int clipIndex, int mode) override;
+    bool windowKeyPressed (const juce::KeyPress& key) override { return keyPressed (key); }
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
 

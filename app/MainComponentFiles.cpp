@@ -62,7 +62,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         // Sound steps and picks name layer slots, which now hold the opened layers.
         soundUndo.clear();
         pickedLayers.clear();
-        openPatternId = 0;
+        sequencer.editorHost.openPatternId = 0;
         keysThisTrack = severalTracksPlay (engine, song);
 
         const auto order = engine.layerOrder();
@@ -104,7 +104,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             tuning = Tuning();
             rebuildFrequencyTable (tuning, keyFrequencies);
             tuningPageView.showTuning();
-            openPatternId = 0;
+            sequencer.editorHost.openPatternId = 0;
             songHistory.clear();
             soundUndo.clear();
             pickedLayers.clear();
@@ -112,12 +112,16 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             keysThisTrack = true;
             selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
             keysTarget = currentLayer;
-            arrangementShown = true;
+            // The arrangement shows every track at once.
+            sequencer.arrangementShown = true;
+            sequencer.refreshShownView();
             publishSong();
             refreshTransport();
             keyboard.layoutKeys();
             keyboard.repaint();
             forgetSongFile();
+            if (! result.fileSetTempo && interactive)
+                askTempoOf (file);
         }
         if (error.isNotEmpty() && interactive)
             showAlert (imported ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon,

@@ -167,6 +167,13 @@ void MainComponent::runStartupChecks()
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        if (page != sequencerPage)
+            return false;
+        sequencer.togglePlay();
+        return true;
+    }
     if (! mods.isCommandDown())
         return false;
     const auto letter = juce::CharacterFunctions::toUpperCase (key.getTextCharacter() >= ' ' ? key.getTextCharacter()
@@ -175,6 +182,12 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     {
         saveSong (mods.isShiftDown());
         return true;
+    }
+    if (page == sequencerPage && juce::String ("CXVDAP").containsChar (letter))
+    {
+        auto& view = sequencer.arrangementShown ? static_cast<juce::Component&> (sequencer.arrangeView)
+                                                : static_cast<juce::Component&> (sequencer.pianoRoll);
+        return view.keyPressed (key);
     }
     if (letter == 'Z' || letter == 'Y')
     {
@@ -267,7 +280,7 @@ void MainComponent::newSong()
     clearSongUndo();
     soundUndo.clear();
     pickedLayers.clear();
-    openPatternId = 0;
+    sequencer.editorHost.openPatternId = 0;
     playbackState.startBeat = 0.0;
     publishSong();
 

@@ -215,6 +215,7 @@ void MainComponent::resized()
                                                                     juce::jmax (upper.getY(), headerRow.getY() - 4));
     spoolPanel.setBounds (layout.effectPanels);
     fxOrderPanel.setBounds (layout.effectPanels);
+    sequencer.setBounds (pageArea);
     layout.lowerPages = pageArea.withTop (juce::jmax (pageArea.getY(), pageArea.getBottom() - lowerPageHeight));
     tuningPageView.setBounds (layout.lowerPages);
     capturePageView.setBounds (layout.lowerPages);
@@ -300,7 +301,7 @@ void MainComponent::paint (juce::Graphics& g)
 
 std::vector<juce::Component*> MainComponent::tuningPageComponents() { return { &tuningPageView }; }
 std::vector<juce::Component*> MainComponent::capturePageComponents() { return { &capturePageView }; }
-std::vector<juce::Component*> MainComponent::sequencerPageComponents() { return {}; }
+std::vector<juce::Component*> MainComponent::sequencerPageComponents() { return { &sequencer }; }
 
 void MainComponent::showPage (int n)
 {
@@ -321,6 +322,9 @@ void MainComponent::showPage (int n)
         c->setVisible (voiceTools);
     for (auto& tool : waveTools)
         tool.setVisible (voiceTools);
+
+    if (n == sequencerPage)
+        sequencer.refreshShownView();
 
     refreshSourceControls();
     refreshEffectsHeader();

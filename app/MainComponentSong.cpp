@@ -8,8 +8,8 @@ void MainComponent::publishSong()
     stretchCache.refresh (song);
     rebuildLinkTable();
 
-    if (! arrangementShown)
-        if (auto patternSong = buildPatternSong (song, openPatternId, currentLayer))
+    if (! sequencer.arrangementShown)
+        if (auto patternSong = buildPatternSong (song, sequencer.editorHost.openPatternId, currentLayer))
         {
             publishPlaybackSong (playbackState, std::move (*patternSong));
             return;
@@ -21,17 +21,22 @@ void MainComponent::publishSong()
 void MainComponent::pushSongUndo()
 {
     songHistory.push (song);
-    songUndoButton.setEnabled (true);
-    songRedoButton.setEnabled (false);
+    sequencer.songUndoButton.setEnabled (true);
+    sequencer.songRedoButton.setEnabled (false);
 }
 
 void MainComponent::undoRedoSong (bool redo)
 {
     if (! songHistory.step (song, redo))
         return;
-    // The open pattern may be gone with the step: the piano roll then shows the track.
-    if (findPattern (song, openPatternId) == nullptr)
-        openPatternId = 0;
+    // The selections may name notes the step took away; the open pattern may be gone
+    // with it, and the piano roll then shows the track.
+    sequencer.pianoRoll.selection.clear();
+    sequencer.pianoRoll.repaint();
+    sequencer.arrangeView.selectedNotes.clear();
+    sequencer.arrangeView.selectedBlocks.clear();
+    sequencer.arrangeView.repaint();
+    sequencer.refreshShownView();
     publishSong();
     refreshTransport();
 }
@@ -42,8 +47,4 @@ void MainComponent::clearSongUndo()
     refreshTransport();
 }
 
-void MainComponent::refreshTransport()
-{
-    songUndoButton.setEnabled (songHistory.canUndo());
-    songRedoButton.setEnabled (songHistory.canRedo());
-}
+void MainComponent::refreshTransport() { sequencer.refreshTransport(); }

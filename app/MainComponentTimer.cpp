@@ -57,9 +57,11 @@ void MainComponent::timerCallback()
 
 void MainComponent::updateStatusDisplay()
 {
-    // Scopes, meters and the keyboard strip follow the audio thread.
+    // Scopes, meters and the keyboard strip follow the audio thread; the Sequencer page
+    // takes the recorded notes and shows the playhead.
     refreshLiveViews();
     capturePageView.refreshLive();
+    sequencer.updateStatus();
 }
 
 bool MainComponent::isSongDirty() const

@@ -7,7 +7,7 @@ packages=(
   juce-modules-source cmake g++ make ninja-build pkg-config ccache
   libgtest-dev libbenchmark-dev
   libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libjack-jackd2-dev
+  libjack-jackd2-dev jackd2
   fonts-inter ca-certificates shared-mime-info
   xvfb xauth xdotool ffmpeg flac python3
 )

@@ -18,7 +18,7 @@ TEST (MainComponentScripted, ControllersFollowTheirLinksByTheKnobsRangeAndMasked
     EXPECT_EQ (main.song.midiLinks[0].track, main.currentLayer);
     EXPECT_FALSE (main.song.midiLinks[0].effect);
     EXPECT_EQ (main.linkMessage, "Linked to controller 7");
-    EXPECT_TRUE (main.songUndoButton.isEnabled()) << "one song undo step";
+    EXPECT_TRUE (main.sequencer.songUndoButton.isEnabled()) << "one song undo step";
 
     auto& layer = main.engine.layer (main.currentLayer);
     main.handleControllerMessage (7, 200);
@@ -46,7 +46,7 @@ TEST (MainComponentScripted, TempoChangesByCallClampTheSongTempoAndKeepOnlyRealP
     MainComponent main (false);
     main.setTempoAt (0.0, 500.0);
     EXPECT_EQ (main.song.bpm, 400.0);
-    EXPECT_TRUE (main.songUndoButton.isEnabled());
+    EXPECT_TRUE (main.sequencer.songUndoButton.isEnabled());
 
     main.setTempoAt (8.0, 500.0);
     ASSERT_EQ (main.song.tempos.size(), (size_t) 1);

@@ -1,33 +1,10 @@
 // The computer keyboard reaching the keyboard strip in a real window under the X server.
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
+#include "tests/app/MessagePump.h"
 #include "tests/support/ScreenInputLock.h"
 
-namespace
-{
-bool runTool (const juce::StringArray& args)
-{
-    juce::ChildProcess tool;
-    if (! tool.start (args, 0))
-        return false;
-    tool.waitForProcessToFinish (5000);
-    return tool.getExitCode() == 0;
-}
-
-void pumpMessages (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-// Runs the message loop until the condition holds or the time is up; true when it held.
-template <typename Condition>
-bool pumpUntil (Condition condition, int ms)
-{
-    for (int waited = 0; waited < ms && ! condition(); waited += 20)
-        pumpMessages (20);
-    return condition();
-}
-} // namespace
+using namespace windowtest;
 
 TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
 {

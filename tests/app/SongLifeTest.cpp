@@ -175,7 +175,7 @@ TEST (SongLife, MidiImportsMakeAnUntitledSongOfAtMost16Layers)
     EXPECT_EQ (main.songFile(), juce::File()) << "an imported song is untitled";
     EXPECT_TRUE (main.lastDirty);
     EXPECT_FALSE (main.songHistory.canUndo());
-    EXPECT_FALSE (main.songUndoButton.isEnabled());
+    EXPECT_FALSE (main.sequencer.songUndoButton.isEnabled());
 
     main.alerts.clear();
     ASSERT_TRUE (main.openSongOrMedia (writeMidi (home.file ("tune.mid"), 2, 17.5)));
@@ -188,26 +188,26 @@ TEST (SongLife, MidiImportsMakeAnUntitledSongOfAtMost16Layers)
 TEST (SongLife, SongUndoKeeps400StepsAndRepublishes)
 {
     Main main (false);
-    EXPECT_FALSE (main.songUndoButton.isEnabled());
+    EXPECT_FALSE (main.sequencer.songUndoButton.isEnabled());
     for (int edit = 1; edit <= 401; ++edit)
     {
         main.pushSongUndo();
         main.song.bars = edit + 1;
         main.publishSong();
     }
-    EXPECT_TRUE (main.songUndoButton.isEnabled());
-    EXPECT_FALSE (main.songRedoButton.isEnabled());
+    EXPECT_TRUE (main.sequencer.songUndoButton.isEnabled());
+    EXPECT_FALSE (main.sequencer.songRedoButton.isEnabled());
     for (int undo = 0; undo < 401; ++undo)
         main.undoRedoSong (false);
     EXPECT_EQ (main.song.bars, 2) << "only the newest 400 steps are kept";
     EXPECT_EQ (main.playbackState.song.load()->bars, 2);
-    EXPECT_FALSE (main.songUndoButton.isEnabled());
-    EXPECT_TRUE (main.songRedoButton.isEnabled());
+    EXPECT_FALSE (main.sequencer.songUndoButton.isEnabled());
+    EXPECT_TRUE (main.sequencer.songRedoButton.isEnabled());
 
     main.undoRedoSong (true);
     EXPECT_EQ (main.song.bars, 3);
     main.pushSongUndo();   // an edit after an undo
-    EXPECT_FALSE (main.songRedoButton.isEnabled());
+    EXPECT_FALSE (main.sequencer.songRedoButton.isEnabled());
 }
 
 TEST (SongLife, WhileThePianoRollShowsAPatternThePlayerLoopsIt)
@@ -219,7 +219,7 @@ TEST (SongLife, WhileThePianoRollShowsAPatternThePlayerLoopsIt)
     p.notes.push_back (makeNote (70, 0.5, 1.0));
     main.song.patterns.push_back (p);
     main.song.notes[0].push_back (makeNote (40, 0.0, 8.0));
-    main.openPatternId = 4;
+    main.sequencer.editorHost.openPatternId = 4;
     main.selectLayer (2);
     main.publishSong();
     auto played = main.playbackState.song.load();
@@ -227,19 +227,19 @@ TEST (SongLife, WhileThePianoRollShowsAPatternThePlayerLoopsIt)
     EXPECT_EQ (noteCount (*played), 1);
     EXPECT_EQ (played->notes[2].size(), 1u);
 
-    main.arrangementShown = true;
+    main.sequencer.arrangementShown = true;
     main.publishSong();
     played = main.playbackState.song.load();
     EXPECT_EQ (played->notes[0].size(), 1u);
     EXPECT_DOUBLE_EQ (played->playLength, 0.0);
 
     // Undoing the pattern's creation shows the track's own notes.
-    main.arrangementShown = false;
+    main.sequencer.arrangementShown = false;
     main.pushSongUndo();
     main.song.patterns.clear();
     main.undoRedoSong (false);
     main.undoRedoSong (true);
-    EXPECT_EQ (main.openPatternId, 0);
+    EXPECT_EQ (main.sequencer.editorHost.openPatternId, 0);
 }
 
 TEST (SongLife, TheTimerMarksTheTitleAndAutosavesOnceWhileNothingChanges)

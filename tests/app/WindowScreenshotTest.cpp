@@ -5,10 +5,17 @@
 // SORVELIN_UPDATE_GOLDEN=1 writes the photographs as the new golden images; every run
 // leaves them in the build folder's "screenshots" folder to look at.
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
+#include <cstdlib>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/ScreenInputLock.h"
 #include "app/MainComponent.h"
+
+extern char** environ;
 
 namespace
 {
@@ -61,9 +68,8 @@ juce::Image photograph (const juce::String& window, const juce::File& file)
 // apart in a channel count as different).
 constexpr double maximumShare = 0.00004;
 
-// The program's main window once it shows, its start panel closed with "New" and the
-// window painted (empty when either did not come in time).
-juce::String firstWindowOf (const RunningProgram& program)
+// The program's main window once it shows, or nothing after 10 s.
+juce::String waitForMainWindow (const RunningProgram& program)
 {
     juce::StringArray windows;
     for (int waited = 0; windows.isEmpty() && waited < 10000; waited += 50)
@@ -71,7 +77,15 @@ juce::String firstWindowOf (const RunningProgram& program)
         windows = sorvelinWindows (program.processId());
         juce::Thread::sleep (50);
     }
-    if (windows.isEmpty())
+    return windows.isEmpty() ? juce::String() : windows[0];
+}
+
+// The program's main window once it shows, its start panel closed with "New" and the
+// window painted (empty when either did not come in time).
+juce::String firstWindowOf (const RunningProgram& program)
+{
+    const auto window = waitForMainWindow (program);
+    if (window.isEmpty())
         return {};
 
     // A start without a file shows the start panel over the window: its "New" closes it.
@@ -87,7 +101,7 @@ juce::String firstWindowOf (const RunningProgram& program)
     for (int waited = 0; ! sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty() && waited < 5000; waited += 50)
         juce::Thread::sleep (50);
     juce::Thread::sleep (500);
-    return windows[0];
+    return window;
 }
 
 // The program started in a home of its own, with the screen's input to itself, and its
@@ -101,8 +115,10 @@ struct ShownProgram
 };
 
 // Photographs the window (a few times, in case another program's window passed over it)
-// and compares it with the golden image of that name.
-void expectLooksLike (const juce::String& window, const juce::String& name, juce::Point<int> size)
+// and compares it with the golden image of that name, apart from an area that shows what
+// changes by itself (the sound load while a device plays).
+void expectLooksLike (const juce::String& window, const juce::String& name, juce::Point<int> size,
+                      juce::Rectangle<int> ignored = {})
 {
     const auto shot = screenshotFolder().getChildFile (name + ".png");
     screenshotFolder().createDirectory();
@@ -123,7 +139,14 @@ void expectLooksLike (const juce::String& window, const juce::String& name, juce
             ASSERT_TRUE (shot.copyFileTo (golden));
             return;
         }
-        share = differingShare (image, juce::ImageFileFormat::loadFrom (golden), 32);
+        auto expected = juce::ImageFileFormat::loadFrom (golden);
+        if (! ignored.isEmpty() && expected.isValid())
+        {
+            image = image.createCopy();
+            for (auto* picture : { &image, &expected })
+                juce::Graphics (*picture).fillRect (ignored);
+        }
+        share = differingShare (image, expected, 32);
     }
     std::cout << "[ measured ] " << name << ": " << juce::String (share * 100.0, 3) << "% of the pixels differ" << std::endl;
     EXPECT_LT (share, maximumShare) << name << ": " << juce::String (share * 100.0, 2) << "% of the pixels differ from "
@@ -270,4 +293,165 @@ TEST (WindowScreenshots, TheEffectsPagesDrivenByTheMouse)
     runTool ({ "xdotool", "key", "Down", "Down", "Return" });
     juce::Thread::sleep (300);
     expectLooksLike (window, "main-window-1400x900-master-effects-send-b", { 1400, 900 });
+}
+
+namespace
+{
+// A JACK server of this test's own with the dummy driver: a sound card that needs none.
+// The program finds it through JACK_DEFAULT_SERVER.
+struct DummyJackServer
+{
+    // One name for every run: a server that did not end cleanly leaves its entry in JACK's
+    // small list of servers, and only an entry of the same name is taken over.
+    juce::String name = "sorvelin-test";
+    pid_t server = -1;
+    bool running = false;
+
+    DummyJackServer()
+    {
+        // The children started here find the server by its name.
+        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        const char* args[] = { "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512", nullptr };
+        if (posix_spawnp (&server, "jackd", nullptr, nullptr, const_cast<char* const*> (args), environ) != 0)
+            server = -1;
+        for (int waited = 0; server > 0 && waited < 5000 && ! running; waited += 100)
+        {
+            juce::Thread::sleep (100);
+            juce::String ports;
+            running = runTool ({ "jack_lsp" }, &ports) && ports.contains ("system:playback_1");
+        }
+    }
+    ~DummyJackServer()
+    {
+        // Asked to end, the server takes its entry out of the list.
+        if (server > 0)
+        {
+            kill (server, SIGTERM);
+            int status = 0;
+            waitpid (server, &status, 0);
+        }
+        unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    // The program's two output ports once it has opened the device.
+    juce::StringArray programOutputs (int timeoutMs) const
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 100)
+        {
+            juce::String text;
+            runTool ({ "jack_lsp" }, &text);
+            juce::StringArray outputs;
+            for (const auto& line : juce::StringArray::fromLines (text))
+                if (line.startsWith ("Sorvelin:out_"))
+                    outputs.add (line.trim());
+            if (outputs.size() >= 2)
+                return outputs;
+            juce::Thread::sleep (100);
+        }
+        return {};
+    }
+
+    // The RMS of what the ports play over the next seconds (the left one).
+    double recordLevel (const juce::StringArray& ports, double seconds, const juce::File& file) const
+    {
+        file.deleteFile();
+        if (! runTool ({ "jack_rec", "-f", file.getFullPathName(), "-d", juce::String (seconds), ports[0], ports[1] }))
+            return -1.0;
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr || reader->lengthInSamples <= 0)
+            return -1.0;
+        juce::AudioBuffer<float> sound (2, (int) reader->lengthInSamples);
+        reader->read (&sound, 0, sound.getNumSamples(), 0, true, true);
+        return sound.getRMSLevel (0, 0, sound.getNumSamples());
+    }
+};
+
+bool haveJack()
+{
+    return runTool ({ "sh", "-c", "command -v jackd && command -v jack_rec && command -v jack_lsp" });
+}
+
+// A MIDI file of three tracks that names its tempo (120): a run of quarter notes, slow
+// bass notes and a chord.
+juce::File writeThreeTrackMidi (const juce::File& folder)
+{
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    juce::MidiMessageSequence tempo;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000));
+    midi.addTrack (tempo);
+    for (int t = 0; t < 3; ++t)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::programChange (t + 1, t * 24));
+        for (int i = 0; i < 16; ++i)
+        {
+            const int note = (t == 0 ? 60 + i % 8 : t == 1 ? 36 + i % 4 : 64 + 3 * (i % 3));
+            const double start = i * 480.0 * (t == 1 ? 2 : 1);
+            track.addEvent (juce::MidiMessage::noteOn (t + 1, note, (juce::uint8) 100), start);
+            track.addEvent (juce::MidiMessage::noteOff (t + 1, note), start + 400.0);
+        }
+        track.updateMatchedPairs();
+        midi.addTrack (track);
+    }
+    const auto file = folder.getChildFile ("three tracks.mid");
+    juce::FileOutputStream out (file);
+    midi.writeTo (out);
+    return file;
+}
+} // namespace
+
+TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSpaceAndStops)
+{
+    if (! haveTools() || ! haveJack())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool, ffmpeg and JACK (run under xvfb-run)";
+
+    ScreenInputLock screen;
+    DummyJackServer jack;
+    ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
+    TemporaryHome home;
+    const auto midi = writeThreeTrackMidi (home.folder);
+    auto environment = home.environment();
+    environment["JACK_DEFAULT_SERVER"] = jack.name;
+    RunningProgram program ({ midi.getFullPathName() }, home.folder, environment);
+    ASSERT_TRUE (program.started());
+
+    const auto window = waitForMainWindow (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+    const auto outputs = jack.programOutputs (5000);
+    ASSERT_EQ (outputs.size(), 2) << "the program did not open the JACK device";
+    juce::Thread::sleep (500);
+
+    // The Sequencer tab, then the song as it stands: the first track's notes in the roll.
+    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", window, "914", "62" }));
+    ASSERT_TRUE (runTool ({ "xdotool", "click", "1" }));
+    expectLooksLike (window, "main-window-1400x900-sequencer-midi", { 1400, 900 }, { 1170, 8, 100, 32 });
+    const auto folder = screenshotFolder();
+    const double silence = jack.recordLevel (outputs, 1.0, folder.getChildFile ("before-space.wav"));
+    ASSERT_GE (silence, 0.0) << "jack_rec recorded nothing";
+
+    // Space plays: sound comes out and the playhead moves across the roll.
+    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    juce::Thread::sleep (300);
+    const auto first = photograph (window, folder.getChildFile ("playing-1.png"));
+    const double playing = jack.recordLevel (outputs, 1.5, folder.getChildFile ("playing.wav"));
+    const auto second = photograph (window, folder.getChildFile ("playing-2.png"));
+    std::cout << "[ measured ] output RMS stopped " << silence << ", playing " << playing << std::endl;
+    EXPECT_GT (playing, 0.005);
+    EXPECT_GT (playing, 20.0 * silence);
+    // The piano roll's part of the window (the scopes and meters move by themselves).
+    const juce::Rectangle<int> roll (250, 150, 860, 560);
+    EXPECT_GT (differingShare (first.getClippedImage (roll), second.getClippedImage (roll), 32), 0.0) << "the playhead did not move";
+
+    // Space again stops: silence once the notes have died away, and a still picture.
+    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    juce::Thread::sleep (1500);
+    const double stopped = jack.recordLevel (outputs, 1.0, folder.getChildFile ("stopped.wav"));
+    EXPECT_LT (stopped, playing / 20.0);
+    const auto still1 = photograph (window, folder.getChildFile ("stopped-1.png"));
+    juce::Thread::sleep (500);
+    const auto still2 = photograph (window, folder.getChildFile ("stopped-2.png"));
+    EXPECT_EQ (differingShare (still1.getClippedImage (roll), still2.getClippedImage (roll), 32), 0.0);
 }

@@ -1,4 +1,4 @@
-#include "app/ButtonRow.h"
+#include "pages/ButtonRow.h"
 #include <cmath>
 
 namespace

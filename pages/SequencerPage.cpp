@@ -1,0 +1,879 @@
+#include "pages/SequencerPage.h"
+#include "editors/TrackColours.h"
+#include "model/Automation.h"
+#include "model/EffectParamKeys.h"
+#include "model/LayerParamKeys.h"
+#include "pages/ButtonRow.h"
+#include "pages/TapTempo.h"
+
+namespace
+{
+constexpr int compactBelow = 880;
+
+const juce::Colour playOnColour (0xff3f9a5a);
+const juce::Colour recordOnColour (0xffb84a3a);
+const juce::Colour switchOnColour (0xff2f6fa8);
+
+// The control gets the next `width` pixels of the row (or what is left), then a gap.
+void place (juce::Rectangle<int>& row, juce::Component& c, int width, int gap = 0)
+{
+    c.setBounds (row.removeFromLeft (juce::jmax (0, width)));
+    row.removeFromLeft (gap);
+}
+
+// 2 px below the top of its place and 4 px less high: the sliders and boxes of a row.
+juce::Rectangle<int> inset (juce::Rectangle<int> r, int by)
+{
+    return r.withTrimmedTop (juce::jmin (by, r.getHeight())).withHeight (juce::jmax (0, r.getHeight() - 2 * by));
+}
+
+void placeInset (juce::Rectangle<int>& row, juce::Component& c, int width, int by)
+{
+    c.setBounds (inset (row.removeFromLeft (juce::jmax (0, width)), by));
+}
+
+void setUp (juce::TextButton& b, juce::Colour onColour = {}, bool takesFocus = false)
+{
+    if (! onColour.isTransparent())
+        b.setColour (juce::TextButton::buttonOnColourId, onColour);
+    b.setMouseClickGrabsKeyboardFocus (takesFocus);
+}
+
+void setUpLabel (juce::Label& l, float height, bool bold, juce::Justification justification)
+{
+    l.setFont (juce::Font (height, bold ? juce::Font::bold : juce::Font::plain));
+    l.setJustificationType (justification);
+}
+} // namespace
+
+SequencerPage::SequencerPage (Host& h) : host (h), editorHost (h.currentSong(), h.currentTuning())
+{
+    tapClock = [] { return tapClockSeconds(); };
+    buildControls();
+    bindEditorHost();
+    setArrangement (&arrangeView);
+    refreshShownView();
+    refreshTransport();
+}
+
+SequencerPage::~SequencerPage() = default;
+
+void SequencerPage::buildControls()
+{
+    addChildComponent (pianoRoll);
+
+    setUp (playButton, playOnColour);
+    setUp (recordButton, recordOnColour);
+    setUp (soundInButton, recordOnColour);
+    soundInButton.setTooltip ("Sound in: Record takes the sound card's input (a mic, a guitar, line in) onto the selected "
+                              "track as a sound clip while the song plays. Pick the input in Audio / MIDI...");
+    setUp (hearItButton, switchOnColour);
+    hearItButton.setTooltip ("Hear the input live through the selected track's effects while Sound in is on (headphones: "
+                             "a microphone near speakers can feed back). The take is saved without the effects.");
+    setUp (loopButton, switchOnColour);
+    setUp (clickButton, switchOnColour);
+    setUp (followButton, switchOnColour);
+    followButton.setTooltip ("Scroll the view along with the playhead while the song plays");
+
+    for (auto* l : { &tempoLabel, &barsLabel, &gridLabel })
+        setUpLabel (*l, 12.0f, false, juce::Justification::centredRight);
+    tempoSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    tempoSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 78, 20);
+    tempoSlider.setRange (20.0, 300.0, 0.1);
+    tempoSlider.setTextValueSuffix (" bpm");
+    setUp (tapButton);
+    tapButton.setTooltip ("Tap in time with the music to set the tempo");
+
+    barsSlider.setSliderStyle (juce::Slider::IncDecButtons);
+    barsSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 44, 20);
+    barsSlider.setRange (1.0, 999.0, 1.0);
+
+    const juce::StringArray grids { "1/1", "1/2", "1/4", "1/8", "1/16", "1/32", "1/8 triplet", "1/16 triplet" };
+    for (int i = 0; i < grids.size(); ++i)
+        gridBox.addItem (grids[i], i + 1);
+    setUp (helpButton);
+    setUpLabel (positionLabel, 13.0f, true, juce::Justification::centredLeft);
+    positionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff59c3ff));
+
+    setUpLabel (patternLabel, 12.0f, false, juce::Justification::centredRight);
+    patternBox.setTooltip ("The pattern open in the piano roll (or the track's own notes). Placing puts this one in the arrangement.");
+    setUp (newPatternButton);
+    newPatternButton.getProperties().set ("icon", "add");
+    newPatternButton.setTooltip ("A new, empty pattern a bar long");
+    setUp (makePatternButton);
+    makePatternButton.setTooltip ("The selected notes become a pattern, placed where they were (Ctrl + P)");
+    setUp (patternMenuButton);
+    patternMenuButton.setTooltip ("Rename, copy, dissolve or delete the pattern (or right-click its block in the arrangement)");
+    setUp (placeButton, switchOnColour);
+    placeButton.setClickingTogglesState (true);
+    placeButton.setTooltip ("While on: click a track's lane in the arrangement to place the pattern, drag to repeat it");
+    setUp (stepsButton, switchOnColour);
+    stepsButton.setClickingTogglesState (true);
+    stepsButton.getProperties().set ("icon", "sequencer");
+    stepsButton.setTooltip ("Draw the pattern as rows of steps, like a drum machine");
+    setUpLabel (patternBarsLabel, 12.0f, false, juce::Justification::centredRight);
+    patternBarsSlider.setSliderStyle (juce::Slider::IncDecButtons);
+    patternBarsSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 36, 20);
+    patternBarsSlider.setRange (0.25, 64.0, 0.25);
+    patternBarsSlider.setTooltip ("The open pattern's length in bars. + and - go a whole bar (a quarter below one bar); or "
+                                  "type a length like 0.5 or 3");
+
+    toolBox.addItem ("Draw notes  (D)", 1);
+    toolBox.addItem ("Select  (S)", 2);
+    toolBox.addItem ("Velocity  (V)", 3);
+    toolBox.addItem ("Erase  (E)", 4);
+    toolBox.setSelectedId (1, juce::dontSendNotification);
+    toolBox.setTooltip ("What the left mouse does in the piano roll. Draw: click or drag on empty space makes a note. "
+                        "Select: drag a box round notes. Velocity: drag a note up or down for louder or softer. Erase: "
+                        "click or drag over notes. Keys D, S, V, E");
+    toolBox.setWantsKeyboardFocus (false);
+    toolBox.setMouseClickGrabsKeyboardFocus (false);
+    setUpLabel (heightLabel, 12.0f, false, juce::Justification::centredRight);
+    setUp (tallerButton);
+    tallerButton.setTooltip ("Taller rows in the piano roll, taller lanes in the arrangement (Alt + wheel)");
+    setUp (shorterButton);
+    shorterButton.setTooltip ("Shorter rows in the piano roll, shorter lanes in the arrangement (Alt + wheel)");
+
+    setUp (viewButton, switchOnColour);
+    mixerButton.setColour (juce::TextButton::buttonOnColourId, switchOnColour);
+    mixerButton.setTooltip ("The mixer: every track's volume, pan, sends, mute and solo side by side, the two sends and the master");
+    automationButton.setColour (juce::TextButton::buttonOnColourId, switchOnColour);
+    automationButton.setTooltip ("Automation: draw how a setting of the selected track (volume, filter, an effect, Spool...) "
+                                 "changes along the song");
+    for (auto* b : { &songUndoButton, &songRedoButton, &quantiseButton, &clearTrackButton, &keysButton })
+        setUp (*b);
+    setUpLabel (trackLabel, 12.0f, false, juce::Justification::centredLeft);
+    exportButton.setTooltip ("The song as a sound file (WAV, MP3, FLAC, OGG), each track as its own, or as a MIDI file");
+
+    // Controls whose views or choices arrive with other parts of the program stay off
+    // until those are bound.
+    mixerButton.setEnabled (false);
+    automationButton.setEnabled (false);
+    viewButton.setEnabled (false);
+    stepsButton.setEnabled (false);
+
+    for (auto* c : pageComponents())
+        if (c != shownView())
+            addAndMakeVisible (c);
+
+    // What each control does.
+    playButton.onClick = [this] { togglePlay(); };
+    recordButton.onClick = [this] { toggleMidiRecording(); };
+    soundInButton.onClick = [this]
+    {
+        host.toggleSoundIn();
+        soundInButton.setToggleState (host.soundInOn(), juce::dontSendNotification);
+    };
+    hearItButton.onClick = [this]
+    {
+        host.setHearsInput (! host.hearsInput());
+        hearItButton.setToggleState (host.hearsInput(), juce::dontSendNotification);
+    };
+    loopButton.onClick = [this] { toggleLoop(); };
+    clickButton.onClick = [this]
+    {
+        auto& m = host.player().metronome;
+        m = ! m.load();
+        refreshTransport();
+    };
+    followButton.onClick = [this]
+    {
+        followPlayhead = ! followPlayhead;
+        host.followChanged (followPlayhead);
+        refreshTransport();
+    };
+    tempoSlider.onDragStart = [this] { host.songEditBegins(); };
+    tempoSlider.onValueChange = [this]
+    {
+        host.currentSong().bpm = tempoSlider.getValue();
+        host.publishSong();
+    };
+    tapButton.onClick = [this] { tapTempoClicked(); };
+    barsSlider.onValueChange = [this] { barsChanged ((int) barsSlider.getValue()); };
+    gridBox.onChange = [this] { gridChanged (gridBox.getSelectedId()); };
+    toolBox.onChange = [this]
+    {
+        if (editorHost.setTool)
+            editorHost.setTool (toolBox.getSelectedId() - 1);
+    };
+    tallerButton.onClick = [this] { zoomHeight (1); };
+    shorterButton.onClick = [this] { zoomHeight (-1); };
+    quantiseButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('q')); };
+    makePatternButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('p', juce::ModifierKeys::ctrlModifier, 'p')); };
+    clearTrackButton.onClick = [this] { clearTrack(); };
+    keysButton.onClick = [this]
+    {
+        host.setKeysPlayThisTrack (! host.keysPlayThisTrack());
+        refreshKeyPlayButton();
+    };
+    importMidiButton.onClick = [this] { host.importMidi(); };
+    exportButton.onClick = [this] { host.showExportMenu (exportButton); };
+    viewButton.onClick = [this] { toggleView(); };
+    mixerButton.onClick = [this] { toggleMixer(); };
+    automationButton.onClick = [this] { toggleAutomation(); };
+    songUndoButton.onClick = [this] { host.stepSongHistory (false); };
+    songRedoButton.onClick = [this] { host.stepSongHistory (true); };
+    patternBox.onChange = [this]
+    {
+        const int index = patternBox.getSelectedId() - 2;
+        const auto& patterns = host.currentSong().patterns;
+        editorHost.openPatternId = index >= 0 && index < (int) patterns.size() ? patterns[(size_t) index].id : 0;
+        host.publishSong();
+        refreshTransport();
+    };
+
+    // The grid's handler sets the step.
+    gridBox.setSelectedId (5, juce::sendNotificationSync);
+}
+
+void SequencerPage::bindEditorHost()
+{
+    auto& e = editorHost;
+    e.openPatternOnTrack = [this] (int patternId, int track)
+    {
+        host.selectEditedLayer (track);
+        if (findPattern (host.currentSong(), patternId) != nullptr)
+            editorHost.openPatternId = patternId;
+        arrangementShown = false;
+        refreshShownView();
+        host.publishSong();
+        refreshTransport();
+    };
+    e.patternsChanged = [this] { refreshShownView(); };
+    e.isDrumTrack = [this] (int track)
+    {
+        const auto* layer = host.trackLayer (track);
+        return layer != nullptr && juce::roundToInt (getLayerParam (*layer, "source")) == 2;
+    };
+    e.beforeEdit = [this] { host.songEditBegins(); };
+    e.afterEdit = [this]
+    {
+        host.publishSong();
+        const auto& song = host.currentSong();
+        setSliderSilently (tempoSlider, song.bpm);
+        setSliderSilently (barsSlider, song.bars);
+        if (auto* p = findPattern (host.currentSong(), editorHost.openPatternId))
+            setSliderSilently (patternBarsSlider, p->length / juce::jmax (1, song.beatsPerBar));
+        // The note count beside the track's name follows every edit.
+        refreshTrackLabel();
+    };
+    e.trackOrder = [this] { return host.trackOrder(); };
+    e.trackName = [this] (int track) { return host.trackName (track); };
+    e.currentTrack = [this] { return host.editedLayer(); };
+    e.selectTrack = [this] (int track)
+    {
+        if (track != host.editedLayer())
+            host.selectEditedLayer (track);
+    };
+    e.editTrack = [this] (int track)
+    {
+        host.selectEditedLayer (track);
+        arrangementShown = false;
+        refreshShownView();
+        host.publishSong();
+        refreshTransport();
+    };
+    e.playheadBeat = [this] { return playheadBeat(); };
+    e.isPlaying = [this] { return host.player().playing.load(); };
+    e.setPlayhead = [this] (double beat) { setPlayhead (beat); };
+    e.auditionNote = [this] (int, int pitch, bool on) { host.auditionNote (pitch, on); };
+    e.setGridChoice = [this] (int index) { gridBox.setSelectedId (index + 1, juce::sendNotificationSync); };
+    e.refreshTransport = [this] { refreshTransport(); };
+    e.trackFlag = [this] (int track, int which) { return host.trackFlag (track, which); };
+    e.toggleTrackFlag = [this] (int track, int which)
+    {
+        host.toggleTrackFlag (track, which);
+        host.refreshLayerList();
+    };
+    e.trackMix = [this] (int track, int which)
+    {
+        const auto* layer = host.trackLayer (track);
+        return layer != nullptr ? (float) getLayerParam (*layer, which == 0 ? "volume" : "pan") : 0.0f;
+    };
+    e.setTrackMix = [this] (int track, int which, float value)
+    {
+        if (auto* layer = host.trackLayer (track))
+            setLayerParam (*layer, which == 0 ? "volume" : "pan", value);
+        if (track == host.editedLayer())
+            host.refreshLayerControls();
+    };
+    e.setTool = [this] (int tool)
+    {
+        editorHost.tool = juce::jlimit (0, 3, tool);
+        toolBox.setSelectedId (editorHost.tool + 1, juce::dontSendNotification);
+        pianoRoll.repaint();
+    };
+    e.chopClipToTrack = [this] (int track, int clip, int mode)
+    {
+        // The clip's menu has closed before its clip is chopped.
+        juce::Component::SafePointer<SequencerPage> safe (this);
+        juce::MessageManager::callAsync ([safe, track, clip, mode]
+        {
+            if (safe != nullptr)
+                safe->host.chopClip (track, clip, mode);
+        });
+    };
+    e.openPattern = [this] (int patternId)
+    {
+        if (findPattern (host.currentSong(), patternId) == nullptr || patternId == editorHost.openPatternId)
+            return;
+        editorHost.openPatternId = patternId;
+        if (placeButton.getToggleState())
+            editorHost.patternToPlace = patternId;
+        refreshShownView();
+    };
+}
+
+void SequencerPage::bindView (juce::Component* view, juce::Button& button)
+{
+    if (view != nullptr)
+        addChildComponent (view);
+    button.setEnabled (view != nullptr);
+    refreshShownView();
+    resized();
+}
+
+void SequencerPage::setArrangement (TimelineView* view)
+{
+    arrangement = view;
+    bindView (view, viewButton);
+}
+
+void SequencerPage::setStepGrid (juce::Component* view)
+{
+    stepGrid = view;
+    bindView (view, stepsButton);
+}
+
+void SequencerPage::setMixer (juce::Component* view)
+{
+    mixer = view;
+    bindView (view, mixerButton);
+}
+
+void SequencerPage::setAutomationLanes (juce::Component* view)
+{
+    automationLanes = view;
+    bindView (view, automationButton);
+}
+
+juce::Component* SequencerPage::shownView()
+{
+    if (mixerShown && mixer != nullptr)
+        return mixer;
+    if (arrangementShown && arrangement != nullptr)
+        return arrangement;
+    if (stepsShown && stepGrid != nullptr && findPattern (host.currentSong(), editorHost.openPatternId) != nullptr)
+        return stepGrid;
+    return &pianoRoll;
+}
+
+TimelineView& SequencerPage::shownTimeline()
+{
+    if (arrangementShown && arrangement != nullptr)
+        return *arrangement;
+    return pianoRoll;
+}
+
+Pattern* SequencerPage::openPattern()
+{
+    if (arrangementShown)
+        return nullptr;
+    return findPattern (host.currentSong(), editorHost.openPatternId);
+}
+
+std::vector<juce::Component*> SequencerPage::pageComponents()
+{
+    return { shownView(), &patternBox, &patternLabel, &patternBarsLabel, &newPatternButton, &makePatternButton,
+             &placeButton, &stepsButton, &patternMenuButton, &patternBarsSlider, &tapButton, &toolBox, &tallerButton,
+             &shorterButton, &heightLabel, &playButton, &recordButton, &soundInButton, &hearItButton, &loopButton,
+             &clickButton, &followButton, &quantiseButton, &clearTrackButton, &importMidiButton, &exportButton,
+             &viewButton, &mixerButton, &automationButton, &helpButton, &songUndoButton, &songRedoButton, &keysButton,
+             &tempoSlider, &barsSlider, &gridBox, &tempoLabel, &barsLabel, &gridLabel, &positionLabel, &trackLabel };
+}
+
+void SequencerPage::refreshShownView()
+{
+    // The pattern list: the track's own notes, then every pattern.
+    patternBox.clear (juce::dontSendNotification);
+    patternBox.addItem ("Track notes", 1);
+    const auto& patterns = host.currentSong().patterns;
+    int selected = 1;
+    for (size_t i = 0; i < patterns.size(); ++i)
+    {
+        patternBox.addItem (patterns[i].name.isNotEmpty() ? patterns[i].name : "Pattern " + juce::String (patterns[i].id),
+                            (int) i + 2);
+        if (patterns[i].id == editorHost.openPatternId)
+            selected = (int) i + 2;
+    }
+    if (selected == 1)
+        editorHost.openPatternId = 0;
+    patternBox.setSelectedId (selected, juce::dontSendNotification);
+
+    auto* shown = shownView();
+    for (auto* view : std::initializer_list<juce::Component*> { &pianoRoll, arrangement, stepGrid, mixer })
+        if (view != nullptr)
+            view->setVisible (view == shown);
+    if (automationLanes != nullptr)
+        automationLanes->setVisible (automationShown && ! mixerShown);
+    if (isShowing() && shown->getWantsKeyboardFocus())
+        shown->grabKeyboardFocus();
+}
+
+//==============================================================================
+void SequencerPage::resized()
+{
+    auto area = getLocalBounds();
+    const int w = area.getWidth();
+    const bool compact = w < compactBelow;
+
+    // The transport row.
+    auto top = area.removeFromTop (28);
+    place (top, playButton, 58, 3);
+    place (top, recordButton, 58, 3);
+    place (top, soundInButton, compact ? 70 : 96, 3);
+    place (top, hearItButton, compact ? 0 : 58, 3);
+    place (top, loopButton, 58, 3);
+    place (top, clickButton, 58, 3);
+    place (top, followButton, 58, 0);
+    place (top, tempoLabel, 44);
+    place (top, tempoSlider, compact ? juce::jmin (150, top.getWidth() - 44) : 150, 3);
+    place (top, tapButton, 40);
+
+    // Bars, grid and the position: on the transport row, or a row of their own.
+    juce::Rectangle<int> row = top;
+    if (compact)
+    {
+        area.removeFromTop (4);
+        row = area.removeFromTop (28);
+    }
+    else
+    {
+        row.removeFromLeft (3);
+    }
+    place (row, barsLabel, 34);
+    placeInset (row, barsSlider, 96, 2);
+    place (row, gridLabel, 34);
+    placeInset (row, gridBox, 96, 2);
+    row.removeFromLeft (4);
+    helpButton.setBounds (row.removeFromRight (28));
+    row.removeFromRight (4);
+    if (compact)
+    {
+        place (row, patternBarsLabel, 80);
+        placeInset (row, patternBarsSlider, 96, 2);
+        row.removeFromLeft (4);
+    }
+    positionLabel.setBounds (row);
+    patternBarsLabel.setText (compact ? "Pattern bars" : "Bars", juce::dontSendNotification);
+
+    // The pattern row.
+    area.removeFromTop (4);
+    auto patterns = area.removeFromTop (26);
+    place (patterns, patternLabel, 52);
+    placeInset (patterns, patternBox, compact ? 120 : 150, 1);
+    patterns.removeFromLeft (4);
+    auto strip = patterns.withWidth (juce::jmin (420, patterns.getWidth()));
+    patterns.removeFromLeft (layoutButtonRow (strip, { { &newPatternButton, &makePatternButton, &patternMenuButton },
+                                                       { &placeButton, &stepsButton } }));
+    if (! compact)
+    {
+        place (patterns, patternBarsLabel, 36);
+        placeInset (patterns, patternBarsSlider, 96, 2);
+    }
+    shorterButton.setBounds (patterns.removeFromRight (26));
+    patterns.removeFromRight (2);
+    tallerButton.setBounds (patterns.removeFromRight (26));
+    heightLabel.setBounds (patterns.removeFromRight (patterns.getWidth() > 190 ? 46 : 0));
+    patterns.removeFromRight (6);
+    toolBox.setBounds (inset (patterns.removeFromRight (juce::jlimit (0, 136, patterns.getWidth() - 4)), 1));
+
+    // The song commands at the bottom, and the view area between.
+    area.removeFromTop (4);
+    auto bottom = area.removeFromBottom (28);
+    auto commands = bottom;
+    if (compact)
+    {
+        area.removeFromBottom (4);
+        commands = area.removeFromBottom (28);
+    }
+    place (commands, viewButton, 100, 4);
+    place (commands, mixerButton, 64, 4);
+    place (commands, automationButton, 96, 4);
+    place (commands, songUndoButton, 54, 3);
+    place (commands, songRedoButton, 54, 3);
+    place (commands, quantiseButton, 70, 3);
+    place (commands, clearTrackButton, 80, 6);
+    auto& right = compact ? bottom : commands;
+    exportButton.setBounds (right.removeFromRight (90));
+    right.removeFromRight (3);
+    importMidiButton.setBounds (right.removeFromRight (104));
+    right.removeFromRight (6);
+    keysButton.setBounds (right.removeFromRight (170));
+    trackLabel.setBounds (commands);
+
+    area.removeFromBottom (4);
+    layoutViews (area);
+}
+
+void SequencerPage::layoutViews (juce::Rectangle<int> area)
+{
+    viewArea = area;
+    lanesArea = {};
+    if (automationShown && ! mixerShown)
+    {
+        const int height = juce::jmin (area.getHeight(), juce::jlimit (110, 180, area.getHeight() / 4));
+        lanesArea = area.removeFromBottom (height);
+        area.removeFromBottom (2);
+    }
+    if (automationLanes != nullptr)
+        automationLanes->setBounds (lanesArea);
+
+    const bool firstPlacement = pianoRoll.getHeight() == 0 && area.getHeight() > 0;
+    for (auto* view : std::initializer_list<juce::Component*> { &pianoRoll, arrangement, stepGrid, mixer })
+        if (view != nullptr)
+            view->setBounds (area);
+
+    // The first time the piano roll has a height, middle C comes to the middle of it.
+    if (firstPlacement)
+    {
+        const int rows = juce::jmax (1, (int) ((float) (pianoRoll.getHeight() - 20 - 12) / pianoRoll.rowHeight));
+        const int centred = 60 + rows / 2;
+        pianoRoll.topPitch = centred >= rows - 1 ? juce::jmin (127, centred) : rows - 1;
+        pianoRoll.resized();
+    }
+}
+
+void SequencerPage::paint (juce::Graphics&) {}
+
+//==============================================================================
+void SequencerPage::setSliderSilently (juce::Slider& slider, double value)
+{
+    slider.setValue (value, juce::dontSendNotification);
+}
+
+void SequencerPage::relayoutTimelines()
+{
+    pianoRoll.updateScrollRange();
+    pianoRoll.resized();
+    if (arrangement != nullptr)
+    {
+        arrangement->updateScrollRange();
+        arrangement->resized();
+    }
+}
+
+void SequencerPage::refreshTransport()
+{
+    auto& player = host.player();
+    auto& song = host.currentSong();
+    const bool playing = player.playing.load();
+    playButton.setToggleState (playing, juce::dontSendNotification);
+    playButton.setButtonText (playing ? "Stop" : "Play");
+    recordButton.setToggleState (player.recording.load(), juce::dontSendNotification);
+
+    const auto* pattern = findPattern (song, editorHost.openPatternId);
+    const bool songLoop = arrangementShown || song.patterns.empty() || pattern == nullptr;
+    loopButton.setToggleState (songLoop ? song.loop : pattern->loop, juce::dontSendNotification);
+    clickButton.setToggleState (player.metronome.load(), juce::dontSendNotification);
+    followButton.setToggleState (followPlayhead, juce::dontSendNotification);
+    viewButton.setToggleState (arrangementShown, juce::dontSendNotification);
+    viewButton.setButtonText (arrangementShown ? "Piano roll" : "Arrangement");
+    soundInButton.setToggleState (host.soundInOn(), juce::dontSendNotification);
+    hearItButton.setToggleState (host.hearsInput(), juce::dontSendNotification);
+
+    setSliderSilently (tempoSlider, song.bpm);
+    setSliderSilently (barsSlider, song.bars);
+    if (pattern != nullptr)
+        setSliderSilently (patternBarsSlider, pattern->length / juce::jmax (1, song.beatsPerBar));
+
+    songUndoButton.setEnabled (host.songCanUndo());
+    songRedoButton.setEnabled (host.songCanRedo());
+
+    refreshKeyPlayButton();
+    refreshTrackLabel();
+
+    pianoRoll.updateScrollRange();
+    pianoRoll.repaint();
+    if (arrangement != nullptr)
+    {
+        arrangement->updateScrollRange();
+        arrangement->repaint();
+    }
+}
+
+void SequencerPage::refreshTrackLabel()
+{
+    const auto& song = host.currentSong();
+    const int track = host.editedLayer();
+    const int notes = track >= 0 && track < Song::numTracks ? (int) song.notes[(size_t) track].size() : 0;
+    trackLabel.setText ("Track: " + host.trackName (track) + "  (" + juce::String (notes) + " notes)",
+                        juce::dontSendNotification);
+    trackLabel.setColour (juce::Label::textColourId, trackColour (track));
+}
+
+void SequencerPage::refreshKeyPlayButton()
+{
+    host.setKeysPlayThisTrack (host.keysPlayThisTrack());
+    host.player().recordTrack = host.editedLayer();
+    const juce::String text = host.keysPlayThisTrack() ? "Keys play: this track" : "Keys play: all layers";
+    if (keysButton.getButtonText() != text)
+        keysButton.setButtonText (text);
+}
+
+void SequencerPage::updateStatus()
+{
+    if (automationLanes != nullptr && automationLanes->isVisible())
+        automationLanes->repaint();
+
+    drainRecordedMidi();
+
+    auto& player = host.player();
+    const double beat = playheadBeat();
+    if (isVisible())
+    {
+        auto& view = shownTimeline();
+        if (player.playing.load() && followPlayhead && view.pixelsPerBeat > 0.0)
+        {
+            const double visible = ((double) view.getWidth() - view.headerWidth()) / view.pixelsPerBeat;
+            if (beat < view.viewStart || beat > view.viewStart + 0.9 * visible)
+            {
+                view.viewStart = juce::jmax (0.0, beat - 0.1 * visible);
+                view.updateScrollRange();
+            }
+        }
+        view.repaint();
+    }
+
+    if (playButton.getToggleState() != player.playing.load())
+        refreshTransport();
+
+    const auto& song = host.currentSong();
+    const int perBar = juce::jmax (1, song.beatsPerBar);
+    const auto text = "Bar " + juce::String ((int) (beat / perBar) + 1) + "  beat "
+                      + juce::String ((int) std::fmod (beat, (double) perBar) + 1) + "   " + juce::String (noteCount (song))
+                      + " notes";
+    if (positionLabel.getText() != text)
+        positionLabel.setText (text, juce::dontSendNotification);
+}
+
+//==============================================================================
+double SequencerPage::playheadBeat()
+{
+    auto& player = host.player();
+    return player.playing.load() ? player.playhead.load() : player.startBeat.load();
+}
+
+void SequencerPage::setPlayhead (double beat)
+{
+    auto& player = host.player();
+    player.startBeat = beat;
+    if (player.playing.load())
+    {
+        // The player starts again from the new place a moment later.
+        player.playing = false;
+        juce::Component::SafePointer<SequencerPage> safe (this);
+        juce::Timer::callAfterDelay (30, [safe]
+        {
+            if (safe != nullptr)
+                safe->host.player().playing = true;
+        });
+    }
+    relayoutTimelines();
+}
+
+void SequencerPage::togglePlay()
+{
+    auto& player = host.player();
+    if (player.playing.load())
+    {
+        player.playing = false;
+        if (player.recording.exchange (false))
+            if (take.drop (player, host.currentSong(), openPattern()) > 0)
+                host.publishSong();
+    }
+    else
+    {
+        player.playing = true;
+    }
+    refreshTransport();
+}
+
+void SequencerPage::toggleMidiRecording()
+{
+    auto& player = host.player();
+    const bool wasRecording = player.recording.load();
+    if (! wasRecording)
+    {
+        // One undo takes back the whole take.
+        host.songEditBegins();
+        take.begin();
+    }
+    player.recordTrack = host.editedLayer();
+    player.recording = ! wasRecording;
+    if (wasRecording)
+    {
+        take.finish (player, host.currentSong(), openPattern(), player.playhead.load());
+        host.publishSong();
+    }
+    else if (! player.playing.load())
+    {
+        player.playing = true;
+    }
+    refreshTransport();
+}
+
+void SequencerPage::drainRecordedMidi()
+{
+    if (take.drain (host.player(), host.currentSong(), openPattern()) > 0)
+    {
+        host.publishSong();
+        refreshTransport();
+    }
+}
+
+bool SequencerPage::forwardKeyToSequencerView (const juce::KeyPress& key)
+{
+    const bool used = shownTimeline().keyPressed (key) || host.windowKeyPressed (key);
+    refreshTransport();
+    return used;
+}
+
+//==============================================================================
+void SequencerPage::toggleLoop()
+{
+    host.songEditBegins();
+    auto& song = host.currentSong();
+    if (auto* pattern = openPattern())
+    {
+        pattern->loop = ! pattern->loop;
+    }
+    else
+    {
+        song.loop = ! song.loop;
+        if (song.loop && song.loopStart >= song.loopEnd)
+        {
+            song.loopStart = 0.0;
+            song.loopEnd = song.bars * song.beatsPerBar;
+        }
+    }
+    host.publishSong();
+    refreshTransport();
+}
+
+void SequencerPage::tapTempoClicked()
+{
+    const double t = tapTempo (tapTimes, tapClock());
+    if (t <= 0.0)
+        return;
+    // The first tempo a run measures is one undo step; its later taps only change it.
+    if (tapTimes.size() == 2)
+        host.songEditBegins();
+    auto& song = host.currentSong();
+    song.bpm = juce::jlimit (20.0, 300.0, std::round (t * 10.0) / 10.0);
+    setSliderSilently (tempoSlider, song.bpm);
+    host.publishSong();
+}
+
+void SequencerPage::barsChanged (int bars)
+{
+    auto& song = host.currentSong();
+    if (bars == song.bars)
+        return;
+    host.songEditBegins();
+    const double oldEnd = song.bars * song.beatsPerBar;
+    song.bars = juce::jlimit (1, 999, bars);
+    const double newEnd = song.bars * song.beatsPerBar;
+    if (song.loopStart <= 1e-9 && std::abs (song.loopEnd - oldEnd) < 1e-9)
+        song.loopEnd = newEnd;
+    song.loopEnd = juce::jmin (song.loopEnd, newEnd);
+    if (song.loopEnd <= song.loopStart)
+    {
+        song.loopStart = 0.0;
+        song.loopEnd = newEnd;
+    }
+    auto& player = host.player();
+    if (newEnd <= player.startBeat.load())
+        player.startBeat = 0.0;
+    host.publishSong();
+    refreshTransport();
+    relayoutTimelines();
+}
+
+void SequencerPage::gridChanged (int id)
+{
+    editorHost.gridStep = gridStepTable[juce::jlimit (0, 7, id - 1)];
+    relayoutTimelines();
+}
+
+void SequencerPage::clearTrack()
+{
+    host.songEditBegins();
+    const int track = host.editedLayer();
+    if (track >= 0 && track < Song::numTracks)
+        host.currentSong().notes[(size_t) track].clear();
+    pianoRoll.selection.clear();
+    host.publishSong();
+    refreshTransport();
+}
+
+void SequencerPage::zoomHeight (int direction)
+{
+    auto& view = shownTimeline();
+    view.zoomVertically ((float) direction);
+    view.resized();
+}
+
+void SequencerPage::toggleView()
+{
+    if (mixerShown)
+    {
+        mixerShown = false;
+        mixerButton.setToggleState (false, juce::dontSendNotification);
+        refreshShownView();
+    }
+    arrangementShown = ! arrangementShown;
+    refreshShownView();
+    host.publishSong();
+    refreshTransport();
+}
+
+void SequencerPage::toggleMixer()
+{
+    mixerShown = ! mixerShown;
+    mixerButton.setToggleState (mixerShown, juce::dontSendNotification);
+    refreshShownView();
+    resized();
+}
+
+void SequencerPage::toggleAutomation()
+{
+    automationShown = ! automationShown;
+    automationButton.setToggleState (automationShown, juce::dontSendNotification);
+    refreshShownView();
+    resized();
+}
+
+void SequencerPage::laneAdded (int track, const juce::String& key)
+{
+    if (auto* layer = host.trackLayer (track))
+    {
+        switchOnForNewLane (*layer, key);
+        host.ensureSpoolTapes();
+    }
+    if (track == host.editedLayer())
+        host.refreshLayerControls();
+}
+
+void switchOnForNewLane (LayerSettings& layer, const juce::String& key)
+{
+    if ((key == "cutoff" || key == "resonance") && getLayerParam (layer, "filter") < 0.5)
+        setLayerParam (layer, "filter", 1.0);
+
+    const auto* row = findAutomatableParameter (key);
+    if (row == nullptr || ! row->effect || row->stepped)
+        return;
+    const auto switchKey = key.upToFirstOccurrenceOf ("_", false, false) + "_on";
+    if (getEffectParam (layer.effects, switchKey) < 0.5)
+        setEffectParam (layer.effects, switchKey, 1.0);
+}

@@ -1,0 +1,154 @@
+// The Sequencer page inside the main window under the X server: clicks and keys come
+// through xdotool as a user's would, and the song is heard through the offline render.
+#include <gtest/gtest.h>
+#include "app/MainComponent.h"
+#include "tests/app/MessagePump.h"
+#include "tests/support/ScreenInputLock.h"
+#include "tests/support/SoundMeasure.h"
+
+using namespace windowtest;
+
+namespace
+{
+// The main window on the Sequencer page, shown on the X server.
+struct SequencerWindow
+{
+    MainComponent main { false };
+    juce::DocumentWindow window { "Sorvelin sequencer test", juce::Colours::black, juce::DocumentWindow::allButtons, true };
+    juce::String id;
+
+    SequencerWindow()
+    {
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (&main, true);
+        window.setVisible (true);
+        main.showPage (MainComponent::sequencerPage);
+        pumpMessages (200);
+        if (auto* peer = window.getPeer())
+            id = juce::String ((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
+    }
+    ~SequencerWindow() { window.clearContentComponent(); }
+
+    // A click at a point of a component, in the window's own coordinates.
+    bool clickAt (juce::Component& c, juce::Point<int> local)
+    {
+        const auto p = main.getLocalPoint (&c, local);
+        return runTool ({ "xdotool", "mousemove", "--window", id, juce::String (p.x), juce::String (p.y) })
+               && runTool ({ "xdotool", "click", "1" });
+    }
+    bool click (juce::Component& c) { return clickAt (c, c.getLocalBounds().getCentre()); }
+    bool key (const juce::String& name) { return runTool ({ "xdotool", "key", "--window", id, name }); }
+
+    // Renders this many seconds of the window's sound at 48 kHz; the left channel.
+    std::vector<float> render (double seconds)
+    {
+        std::vector<float> left;
+        juce::AudioBuffer<float> block (2, 512);
+        for (int done = 0; done < (int) (seconds * 48000.0); done += 512)
+        {
+            main.renderBlockOffline (block, 0, 512);
+            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + 512);
+        }
+        return left;
+    }
+};
+
+bool haveScreen()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty() && runTool ({ "xdotool", "version" });
+}
+} // namespace
+
+TEST (SequencerWindow, NoFocusButtonsLeaveTheKeysWhereTheyWereAndSpacePlaysAndStops)
+{
+    if (! haveScreen())
+        GTEST_SKIP() << "needs an X display and xdotool (run under xvfb-run)";
+    ScreenInputLock screen;
+    SequencerWindow w;
+    ASSERT_TRUE (w.id.isNotEmpty());
+    auto& page = w.main.sequencer;
+    auto& player = w.main.playbackState;
+
+    // The user clicks into the piano roll's keys column: the roll has the keys. (The
+    // first clicks also settle the X server's focus on the new window, which has no
+    // window manager to give it.)
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        ASSERT_TRUE (w.clickAt (page.pianoRoll, { 10, 200 }));
+        pumpMessages (300);
+    }
+    ASSERT_TRUE (page.pianoRoll.hasKeyboardFocus (false));
+
+    for (auto* button : { &page.playButton, &page.loopButton, &page.clickButton, &page.tallerButton, &page.playButton })
+    {
+        ASSERT_TRUE (w.click (*button));
+        pumpMessages (150);
+        EXPECT_TRUE (page.pianoRoll.hasKeyboardFocus (false)) << button->getButtonText() << " took the keys";
+    }
+    EXPECT_FALSE (player.playing.load()) << "Play clicked twice";
+    EXPECT_TRUE (page.loopButton.getToggleState());
+    EXPECT_TRUE (player.metronome.load());
+
+    // The tool box opens its list without taking the keys.
+    ASSERT_TRUE (w.click (page.toolBox));
+    pumpMessages (300);
+    EXPECT_FALSE (page.toolBox.hasKeyboardFocus (true));
+    ASSERT_TRUE (w.key ("Escape"));
+    pumpMessages (200);
+    if (! page.pianoRoll.hasKeyboardFocus (false))
+        page.pianoRoll.grabKeyboardFocus();
+
+    // Space plays, and Space again stops.
+    ASSERT_TRUE (w.key ("space"));
+    EXPECT_TRUE (pumpUntil ([&] { return player.playing.load(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return page.playButton.getButtonText() == "Stop"; }, 2000));
+    ASSERT_TRUE (w.key ("space"));
+    EXPECT_TRUE (pumpUntil ([&] { return ! player.playing.load(); }, 2000));
+}
+
+TEST (SequencerWindow, ASongDrawnWithTheMouseInAnEmptyProjectPlaysAndStops)
+{
+    if (! haveScreen())
+        GTEST_SKIP() << "needs an X display and xdotool (run under xvfb-run)";
+    ScreenInputLock screen;
+    SequencerWindow w;
+    ASSERT_TRUE (w.id.isNotEmpty());
+    w.main.prepareToPlay (512, 48000.0);
+    auto& page = w.main.sequencer;
+    auto& roll = page.pianoRoll;
+    const int track = w.main.currentLayer;
+    ASSERT_TRUE (w.main.song.notes[(size_t) track].empty());
+
+    // Three clicks with the draw tool in the first bar draw three notes.
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto at = roll.pointAt (60 + 4 * i, i * 1.0).toInt() + juce::Point<int> (4, 0);
+        ASSERT_TRUE (w.clickAt (roll, at));
+        pumpMessages (150);
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return w.main.song.notes[(size_t) track].size() == 3; }, 2000))
+        << w.main.song.notes[(size_t) track].size() << " notes drawn";
+    EXPECT_TRUE (page.songUndoButton.isEnabled());
+    EXPECT_TRUE (page.trackLabel.getText().contains ("(3 notes)"));
+
+    // Next to nothing while stopped; the notes sound once Play is clicked, and the playhead
+    // moves.
+    const double stopped = sound::rms (w.render (0.3));
+    ASSERT_TRUE (w.click (page.playButton));
+    ASSERT_TRUE (pumpUntil ([&] { return w.main.playbackState.playing.load(); }, 2000));
+    const auto heard = w.render (1.5);
+    EXPECT_GT (sound::rms (heard), 1e-3);
+    EXPECT_GT (sound::rms (heard), 30.0 * stopped);
+    EXPECT_GT (w.main.playbackState.playhead.load(), 2.5);
+    page.updateStatus();
+    EXPECT_TRUE (page.positionLabel.getText().startsWith ("Bar 1  beat 4")) << page.positionLabel.getText();
+
+    // Undo takes the last note back.
+    ASSERT_TRUE (w.click (page.songUndoButton));
+    EXPECT_TRUE (pumpUntil ([&] { return w.main.song.notes[(size_t) track].size() == 2; }, 2000));
+
+    ASSERT_TRUE (w.click (page.playButton));
+    ASSERT_TRUE (pumpUntil ([&] { return ! w.main.playbackState.playing.load(); }, 2000));
+    w.render (0.5);   // the release dies away
+    EXPECT_LT (sound::rms (w.render (0.3)), 2.0 * stopped + 1e-6);
+}
