@@ -282,16 +282,20 @@ TEST (WindowScreenshots, TheEffectsPagesDrivenByTheMouse)
 
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[1])));
     reference.showPage (MainComponent::layerEffectsPage);
+    juce::Thread::sleep (600);
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.spoolButton)));
+    juce::Thread::sleep (600);
     expectLooksLike (window, "main-window-1400x900-layer-effects-spool", { 1400, 900 });
 
+    // A busy machine may be slow to take each click in: the waits give it time.
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[2])));
+    juce::Thread::sleep (600);
     reference.showPage (MainComponent::masterEffectsPage);
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.busSelector)));
-    juce::Thread::sleep (300);
+    juce::Thread::sleep (800);
     // The box's list opens below it: Master, Send A, Send B.
     runTool ({ "xdotool", "key", "Down", "Down", "Return" });
-    juce::Thread::sleep (300);
+    juce::Thread::sleep (600);
     expectLooksLike (window, "main-window-1400x900-master-effects-send-b", { 1400, 900 });
 }
 
