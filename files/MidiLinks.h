@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "engine/SharedSnapshot.h"
+#include "model/SettingRanges.h"
 #include "model/Song.h"
 
 class SoundEngine;
@@ -31,6 +32,12 @@ struct LinkTable
         juce::String param;        // empty: the controller drives nothing
         bool flag = false;         // as MidiLink::effect
         std::array<float, 128> values {};
+        // The setting's field, found once here so the audio thread compares no key: its
+        // place inside the layer's LayerSettings (a Voice page setting) or inside the
+        // EffectParams of the layer's chain or of the bus, its kind and its range.
+        std::ptrdiff_t offset = 0;
+        bool isInt = false;
+        const SettingRange* range = nullptr;
     };
     std::array<Entry, 128> entries;
 };
@@ -83,7 +90,8 @@ public:
     void readEvents (const std::function<void (const LinkEvent&)>& handle);
 
 private:
-    void applyEntry (const LinkTable::Entry& entry, int cc, int value, SoundEngine& engine) noexcept;
+    // Sets the entry's setting to its value at the controller value; returns that value.
+    static double applyEntry (const LinkTable::Entry& entry, int value, SoundEngine& engine) noexcept;
 
     SharedSnapshot<const LinkTable> published;
     std::atomic<bool> learnArmed { false };

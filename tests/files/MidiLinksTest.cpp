@@ -139,14 +139,26 @@ TEST (MidiLinks, ControllersSetLayerEffectAndBusSettingsWithoutAllocatingOrLocki
     EXPECT_EQ (rig.read().size(), 5u) << "an unlinked controller reports nothing";
 }
 
+TEST (MidiLinks, EachControllerIsSetOnceABlockWithItsLastValue)
+{
+    LinkRig rig;
+    rig.links.rebuild ({ { 1, 0, "keylow", false }, { 2, 1, "keylow", false } }, rig.knobs);
+    rig.links.apply (controllers ({ { 2, 0 }, { 1, 0 }, { 2, 127 }, { 1, 64 }, { 1, 127 } }), rig.engine);
+    EXPECT_EQ (rig.engine.layer (0).keyLow.load(), 10);
+    EXPECT_EQ (rig.engine.layer (1).keyLow.load(), 10);
+    const auto events = rig.read();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].cc, 2) << "in the order the controllers first came";
+    EXPECT_EQ (events[1].cc, 1);
+    EXPECT_DOUBLE_EQ (events[1].value, 10.0);
+}
+
 TEST (MidiLinks, AFullQueueDropsEventsButTheSettingsStillMove)
 {
     LinkRig rig;
     rig.links.rebuild ({ { 1, 0, "keylow", false } }, rig.knobs);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 600; ++i)
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, i % 128), i);
-    rig.links.apply (midi, rig.engine);
+    for (int block = 0; block < 600; ++block)
+        rig.links.apply (controllers ({ { 1, block % 128 } }), rig.engine);
     EXPECT_EQ (rig.read().size(), (size_t) MidiLinks::eventCapacity);
     EXPECT_EQ (rig.engine.layer (0).keyLow.load(), juce::roundToInt (599 % 128 / 127.0 * 10.0));
     rig.links.apply (controllers ({ { 1, 127 } }), rig.engine);
