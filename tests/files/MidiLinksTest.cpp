@@ -2,6 +2,7 @@
 // knobs' travel, learning, and applying controller messages to a real engine.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <thread>
 #include "engine/SoundEngine.h"
 #include "files/MidiLinks.h"
 #include "model/EffectParamKeys.h"
@@ -177,4 +178,34 @@ TEST (MidiLinks, ReplacedTablesAreFreedOnTheMessageThreadOnceUnheld)
     held.reset();
     rig.links.rebuild ({}, rig.knobs);
     EXPECT_TRUE (first.expired());
+}
+
+TEST (MidiLinks, ApplyingWhileTheTableIsRebuiltSeesOneWholeTableAtATime)
+{
+    LinkRig rig;
+    // Two tables that set controller 1 to opposite ends of "keylow" for the same value.
+    const std::vector<LinkKnob> rising { knob ("keylow", 0.0, 10.0) }, falling { knob ("keylow", 10.0, 0.0) };
+    rig.links.rebuild ({ { 1, 0, "keylow", false } }, rising);
+    std::atomic<bool> stop { false };
+    std::atomic<int> wrong { 0 }, applied { 0 };
+    std::thread audio ([&] {
+        const auto midi = controllers ({ { 1, 127 } });
+        while (! stop.load())
+        {
+            rig.links.apply (midi, rig.engine);
+            const int v = rig.engine.layer (0).keyLow.load();
+            wrong += (v == 0 || v == 10) ? 0 : 1;
+            ++applied;
+        }
+    });
+    for (int i = 0; i < 2000 || applied.load() < 1000; ++i)
+    {
+        rig.links.rebuild ({ { 1, 0, "keylow", false } }, i % 2 == 0 ? falling : rising);
+        rig.read();
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ (wrong.load(), 0);
+    rig.links.rebuild ({}, rising);
+    rig.links.rebuild ({}, rising);
 }
