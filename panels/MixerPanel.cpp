@@ -121,23 +121,23 @@ void MixerPanel::wireStrip (Strip& strip)
             break;
         }
         case Strip::sendReturn:
-            strip.fader.onValueChange = [this, s, index] { engine.sendLevels[index].store ((float) s->fader.getValue()); };
-            strip.effectsButton.onClick = [this, index] {
-                if (onShowBusEffects)
-                    onShowBusEffects (index + 1);
-            };
-            break;
         case Strip::group:
-            strip.fader.onValueChange = [this, s, index] { engine.groupLevels[index].store ((float) s->fader.getValue()); };
-            strip.effectsButton.onClick = [this, index] {
+        {
+            const bool isGroup = strip.kind == Strip::group;
+            auto& level = isGroup ? engine.groupLevels[index] : engine.sendLevels[index];
+            const int bus = index + (isGroup ? 1 + SoundEngine::numSends : 1);
+            strip.fader.onValueChange = [s, &level] { level.store ((float) s->fader.getValue()); };
+            strip.effectsButton.onClick = [this, bus] {
                 if (onShowBusEffects)
-                    onShowBusEffects (index + 5);
+                    onShowBusEffects (bus);
             };
-            strip.nameButton.onClick = [this, index] {
-                if (onRenameGroup)
-                    onRenameGroup (index);
-            };
+            if (isGroup)
+                strip.nameButton.onClick = [this, index] {
+                    if (onRenameGroup)
+                        onRenameGroup (index);
+                };
             break;
+        }
         default:
             strip.fader.onValueChange = [this, s] {
                 engine.masterVolume.store ((float) s->fader.getValue());
