@@ -10,7 +10,7 @@
 #include <vector>
 #include "pages/ButtonRow.h"
 #include "app/ExportMenu.h"
-#include "app/LevelMeter.h"
+#include "panels/LevelMeter.h"
 #include "app/LiveMidiInput.h"
 #include "app/MainCaptureHost.h"
 #include "app/ProjectChangeCheck.h"
