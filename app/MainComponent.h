@@ -11,7 +11,7 @@
 #include "app/AudioDeviceStart.h"
 #include "pages/ButtonRow.h"
 #include "app/ExportMenu.h"
-#include "app/LevelMeter.h"
+#include "panels/LevelMeter.h"
 #include "app/LiveMidiInput.h"
 #include "app/MainCaptureHost.h"
 #include "app/ProjectChangeCheck.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
-#include "app/LevelMeter.h"
+#include "panels/LevelMeter.h"
 #include "app/MainComponent.h"
 #include "pages/RecordingView.h"
 #include "app/Scope.h"

@@ -1,4 +1,4 @@
-#include "app/LevelMeter.h"
+#include "panels/LevelMeter.h"
 #include <cmath>
 
 namespace
