@@ -1,6 +1,6 @@
 #include "panels/SoundsPanel.h"
+#include "platform/OpenFolder.h"
 #include "panels/PanelColours.h"
-#include "platform/ProgramLaunch.h"
 #include "platform/SystemFolders.h"
 #include "platform/Trash.h"
 
@@ -14,7 +14,7 @@ SoundsPanel::SoundsPanel() : SoundsPanel (builtInSoundsFolder(), userSoundsFolde
 SoundsPanel::SoundsPanel (const juce::File& builtIn, const juce::File& user) : builtInFolder (builtIn), userFolder (user)
 {
     formats.registerBasicFormats();
-    openFolder = [] (const juce::File& folder) { return showFolder (folder); };
+    openFolder = [] (const juce::File& folder) { return ::openFolder (folder); };
 
     title.setText ("SOUNDS", juce::dontSendNotification);
     title.setFont (juce::Font (13.0f, juce::Font::bold));

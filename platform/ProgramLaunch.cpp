@@ -48,8 +48,3 @@ bool openWebPage (const juce::String& address)
 {
     return spawn ("xdg-open", { address }, true);
 }
-
-bool showFolder (const juce::File& folder)
-{
-    return spawn ("xdg-open", { folder.getFullPathName() }, true);
-}

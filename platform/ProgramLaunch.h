@@ -13,5 +13,3 @@ bool startProgram (const juce::File& program, const juce::StringArray& arguments
 // could not be started.
 bool openWebPage (const juce::String& address);
 
-// Opens a folder in the desktop's file manager through xdg-open.
-bool showFolder (const juce::File& folder);

@@ -1,5 +1,5 @@
 #include "updater/KeptFilesNotice.h"
-#include "platform/ProgramLaunch.h"
+#include "platform/OpenFolder.h"
 #include "updater/Updater.h"
 #include "updater/UpdateWindow.h"
 
@@ -44,6 +44,6 @@ void Updater::showKeptFilesNotice()
     showUpdateWindow (window, [folder = found.newest] (int result)
                       {
                           if (result == 1)
-                              showFolder (folder);
+                              openFolder (folder);
                       });
 }
