@@ -1,20 +1,4 @@
 #include "engine/playback/RecordingPlayback.h"
-#include <thread>
-
-bool RecordingPlayback::tryLock() noexcept
-{
-    int expected = 0;
-    return locked.compare_exchange_strong (expected, 1);
-}
-
-void RecordingPlayback::lock() noexcept
-{
-    for (int i = 0; i < 21; ++i)
-        if (tryLock())
-            return;
-    while (! tryLock())
-        std::this_thread::yield();
-}
 
 void RecordingPlayback::togglePlaying()
 {

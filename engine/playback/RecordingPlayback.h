@@ -28,17 +28,17 @@ public:
     // channel of `output` from `start`; stops by itself at the recording's last sample.
     void mixInto (juce::AudioBuffer<float>& output, int start, int numSamples, double deviceRate) noexcept;
 
-    // The lock: one attempt, twenty more, then attempts with a yield between them.
-    void lock() noexcept;
-    bool tryLock() noexcept;
-    void unlock() noexcept { locked.store (0); }
+    // The player's spin lock (the framework's: a few attempts, then a yield between them).
+    void lock() noexcept { spin.enter(); }
+    bool tryLock() noexcept { return spin.tryEnter(); }
+    void unlock() noexcept { spin.exit(); }
 
     RecordingPlayback (const RecordingPlayback&) = delete;
     RecordingPlayback& operator= (const RecordingPlayback&) = delete;
 
 private:
     const AudioData& recording;
-    std::atomic<int> locked { 0 };
+    juce::SpinLock spin;
     std::atomic<bool> playing { false };
     double readPosition = 0.0;   // under the lock
     std::atomic<double> shownPosition { -1.0 };
