@@ -146,6 +146,11 @@ TEST (Clips, AClipWithItsOwnTempoFollowsATempoChangeAndKeepsItsPitch)
     EXPECT_NEAR (sound::rms (played.data() + 88000, 28000), 0.2828, 0.02);
     EXPECT_LT (peakIn (played, 118600, 144000), 1.0e-4f);
 
+    // Chopping by beat finds the clip the same way and slices it onto a layer of its own.
+    const auto layers = w.engine.layerOrder().size();
+    EXPECT_FALSE (w.chopClipAt (3.9, 1));
+    EXPECT_EQ (w.engine.layerOrder().size(), layers);
+
     // Tempo 0 turns following off and keeps the clip's tempo: the tone plays its whole second.
     ASSERT_TRUE (w.setClipTempoAt (4.5, 0.0));
     EXPECT_FALSE (clip.stretch);
@@ -153,6 +158,10 @@ TEST (Clips, AClipWithItsOwnTempoFollowsATempoChangeAndKeepsItsPitch)
     const auto plain = w.play (3.0);
     EXPECT_NEAR (sound::rms (plain.data() + 120000, 12000), 0.2828, 0.02);
     EXPECT_LT (peakIn (plain, 134600, 144000), 1.0e-4f);
+
+    ASSERT_TRUE (w.chopClipAt (4.0 - 1.0e-7, 1));
+    ASSERT_EQ (w.engine.layerOrder().size(), layers + 1);
+    EXPECT_EQ (w.song.notes[(size_t) w.currentLayer].size(), 8u) << "eight slices, one note each";
 }
 
 // "Put on the track" shows the arrangement and puts the sound on the edited track at the
