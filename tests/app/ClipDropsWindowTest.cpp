@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
 #include "tests/app/MessagePump.h"
+#include "tests/app/SoundRows.h"
 #include "tests/support/ScreenInputLock.h"
 #include "tests/support/TestSoundFiles.h"
 
@@ -134,7 +135,7 @@ TEST (ClipDropsWindow, ASoundDraggedFromTheSoundsPanelLandsOnTheLaneUnderThePoin
         GTEST_SKIP() << "needs an X display and xdotool (run under xvfb-run)";
     ScreenInputLock screen;
     testsound::ScratchFolder scratch;
-    const auto kick = tone (scratch.file ("user/Drums/Zap.wav"), 0.5);
+    const auto zap = tone (scratch.file ("user/Drums/Zap.wav"), 0.5);
     ArrangementWindow w (scratch.file ("user"));
     auto& main = *w.main;
     const int track = main.currentLayer;
@@ -142,14 +143,8 @@ TEST (ClipDropsWindow, ASoundDraggedFromTheSoundsPanelLandsOnTheLaneUnderThePoin
     ASSERT_TRUE (w.click (main.soundsButton));
     auto& panel = main.soundsPanel;
     ASSERT_TRUE (pumpUntil ([&] { return panel.isShowing(); }, 2000));
-    ASSERT_TRUE (panel.selectSound ("Zap"));
-    int row = -1;
-    for (size_t i = 0; i < panel.shown.size(); ++i)
-        if (panel.sounds[(size_t) panel.shown[i]].file == kick)
-            row = (int) i;
-    ASSERT_GE (row, 0);
-    auto rowArea = panel.list.getRowPosition (row, true);
-    const auto from = main.getLocalPoint (&panel.list, rowArea.getCentre());
+    const auto from = soundRowCentre (main, zap);
+    ASSERT_TRUE (main.getLocalBounds().contains (from));
     const auto to = w.lanePoint (track, 6.1);
     ASSERT_TRUE (main.getLocalBounds().contains (to));
     ASSERT_FALSE (panel.getBoundsInParent().contains (to)) << "the lane is not under the panel";
@@ -171,7 +166,7 @@ TEST (ClipDropsWindow, ASoundDraggedFromTheSoundsPanelLandsOnTheLaneUnderThePoin
     const auto& clips = main.song.audioClips[(size_t) track];
     ASSERT_TRUE (pumpUntil ([&] { return clips.size() == 1; }, 3000));
     EXPECT_TRUE (tinted) << "the lane showed where the sound would land";
-    EXPECT_EQ (clips[0].path, kick.getFullPathName());
+    EXPECT_EQ (clips[0].path, zap.getFullPathName());
     EXPECT_DOUBLE_EQ (clips[0].start, 6.0);
     EXPECT_EQ (w.arrangement().dropLane, -1);
 

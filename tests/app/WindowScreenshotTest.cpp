@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include "tests/app/ProgramRunner.h"
+#include "tests/app/SoundRows.h"
 #include "tests/support/ScreenInputLock.h"
 #include "tests/support/TestSoundFiles.h"
 #include "app/MainComponent.h"
@@ -378,6 +379,15 @@ bool haveJack()
     return runTool ({ "sh", "-c", "command -v jackd && command -v jack_rec && command -v jack_lsp" });
 }
 
+// A run of the program against the dummy JACK server: the screen's input to itself, the
+// server, and a home of its own.
+struct JackRun
+{
+    ScreenInputLock screen;
+    DummyJackServer jack;
+    TemporaryHome home;
+};
+
 // A MIDI file of three tracks that names its tempo (120): a run of quarter notes, slow
 // bass notes and a chord.
 juce::File writeThreeTrackMidi (const juce::File& folder)
@@ -413,10 +423,10 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     if (! haveTools() || ! haveJack())
         GTEST_SKIP() << "needs the built program, an X display, xdotool, ffmpeg and JACK (run under xvfb-run)";
 
-    ScreenInputLock screen;
-    DummyJackServer jack;
+    JackRun run;
+    auto& jack = run.jack;
+    auto& home = run.home;
     ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
-    TemporaryHome home;
     const auto midi = writeThreeTrackMidi (home.folder);
     auto environment = home.environment();
     environment["JACK_DEFAULT_SERVER"] = jack.name;
@@ -469,10 +479,10 @@ TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPl
     if (! haveTools() || ! haveJack())
         GTEST_SKIP() << "needs the built program, an X display, xdotool, ffmpeg and JACK (run under xvfb-run)";
 
-    ScreenInputLock screen;
-    DummyJackServer jack;
+    JackRun run;
+    auto& jack = run.jack;
+    auto& home = run.home;
     ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
-    TemporaryHome home;
     const auto sounds = home.folder.getChildFile ("My sounds");
     const auto zap = sounds.getChildFile ("Loops").getChildFile ("Zap.wav");
     ASSERT_TRUE (zap.getParentDirectory().createDirectory());
@@ -491,13 +501,8 @@ TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPl
     reference.showSidePanel (reference.soundsPanel, reference.soundsButton, true);
     unsetenv ("SORVELIN_USER_SOUNDS");
     auto& panel = reference.soundsPanel;
-    ASSERT_TRUE (panel.selectSound ("Zap"));
-    int row = -1;
-    for (size_t i = 0; i < panel.shown.size(); ++i)
-        if (panel.sounds[(size_t) panel.shown[i]].file == zap)
-            row = (int) i;
-    ASSERT_GE (row, 0);
-    const auto rowCentre = reference.getLocalPoint (&panel.list, panel.list.getRowPosition (row, true).getCentre());
+    const auto rowCentre = soundRowCentre (reference, zap);
+    ASSERT_TRUE (reference.getLocalBounds().contains (rowCentre));
     auto& lanes = reference.sequencer.arrangeView;
     const auto beatFour = reference.getLocalPoint (&lanes, lanes.pointAt (reference.currentLayer, 4.05).roundToInt());
 
