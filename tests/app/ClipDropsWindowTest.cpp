@@ -1,8 +1,10 @@
 // Sounds arriving on the arrangement in a real window under the X server: files dropped
 // through the window's own drop handling, a sound dragged from the sounds panel with the
-// pointer (xdotool, as a user's hand would), and the panel's "Put on the track" clicked.
+// pointer (xdotool, as a user's hand would), and the panel's "Put on the track" and "Use as
+// sample" clicked.
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
+#include "model/LayerParamKeys.h"
 #include "tests/app/MessagePump.h"
 #include "tests/app/SoundRows.h"
 #include "tests/support/ScreenInputLock.h"
@@ -124,11 +126,18 @@ TEST (ClipDropsWindow, SoundsDroppedOnALaneLieEndToEndAndTheUnreadableOneIsNamed
     EXPECT_TRUE (main.song.audioClips[(size_t) main.currentLayer].empty()) << "the lane's track, not the edited one";
     EXPECT_EQ (main.alerts, juce::StringArray ("Could not read it: Could not read Broken.wav"));
     EXPECT_EQ (main.page, MainComponent::sequencerPage) << "nothing was opened instead";
+
+    // A step back for each sound placed, none for the unreadable one.
+    for (int step = 0; step < 3; ++step)
+        main.undoRedoSong (false);
+    EXPECT_TRUE (clips.empty());
+    EXPECT_FALSE (main.songHistory.canUndo());
 }
 
 // The user opens the sounds panel, drags a sound from its list onto a lane at beat 6 and
 // lets go: the lane is tinted while the sound is over it and the clip lands there. Then,
-// with the start position at beat 2, "Put on the track" puts it on the edited track.
+// with the start position at beat 2, "Put on the track" puts it on the edited track, and
+// "Use as sample" makes it the edited layer's sample.
 TEST (ClipDropsWindow, ASoundDraggedFromTheSoundsPanelLandsOnTheLaneUnderThePointer)
 {
     if (! haveScreen())
@@ -175,4 +184,9 @@ TEST (ClipDropsWindow, ASoundDraggedFromTheSoundsPanelLandsOnTheLaneUnderThePoin
     ASSERT_TRUE (pumpUntil ([&] { return clips.size() == 2; }, 2000));
     EXPECT_DOUBLE_EQ (clips[1].start, 2.0);
     EXPECT_TRUE (main.alerts.isEmpty());
+
+    // "Use as sample": the edited layer plays the sound from its keys.
+    ASSERT_TRUE (w.click (panel.useButton));
+    EXPECT_EQ (getLayerParam (main.engine.layer (main.currentLayer), "source"), 1.0);
+    EXPECT_NE (main.engine.layer (main.currentLayer).sample.load(), nullptr);
 }
