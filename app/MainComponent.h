@@ -51,7 +51,8 @@
 // the song, the tuning and its key frequencies, the song player and the keyboard, keeps
 // the settings file, and is the audio source of the device. The copy that the demo
 // recorder drives (interactive false) opens no device, no settings file and no MIDI
-// input, and runs no timer: its sound comes from renderBlockOffline.
+// input, and runs no timer: its sound comes from renderBlockOffline. Sounds are dragged
+// from the sounds panel to the arrangement through it (the drag-and-drop container).
 class MainComponent : public juce::AudioAppComponent,
                       public juce::Timer,
                       public juce::FocusChangeListener,

@@ -186,6 +186,12 @@ TEST (Clips, PutOnTheTrackFromTheSoundsPanelLandsOnTheGridAtTheStartPosition)
     w.soundsPanel.onPutOnTrack (broken);
     EXPECT_EQ (w.alerts, juce::StringArray ("Could not read it: Could not read Snare.wav"));
     EXPECT_EQ (w.clips().size(), 1u);
+
+    // The arrangement's "Add a sound file here..." asks for the file with the window's chooser.
+    ASSERT_EQ (w.fileChooser(), nullptr);
+    w.sequencer.arrangeView.applyNoteMenuItem (16, 3.0, w.currentLayer);
+    EXPECT_NE (w.fileChooser(), nullptr);
+    w.fileChooser() = nullptr;
 }
 
 // Saving copies a clip's sound from elsewhere into "<song> audio" and points the clip
