@@ -2,39 +2,15 @@
 // dialog kept for the next start.
 #include <gtest/gtest.h>
 #include "app/AudioDeviceStart.h"
+#include "tests/support/DummyJackServer.h"
 #include "tests/support/TestSoundFiles.h"
-
-namespace
-{
-// A JACK server of its own name with no sound card behind it, for one test.
-struct DummyJackServer
-{
-    juce::String name = "sorvelin-test-" + juce::String (juce::Time::getHighResolutionTicks());
-    juce::ChildProcess server;
-    bool running = false;
-
-    DummyJackServer()
-    {
-        if (! juce::File ("/usr/bin/jackd").existsAsFile())
-            return;
-        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        running = server.start (juce::StringArray { "jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" }, 0);
-        juce::Thread::sleep (1500);
-        running = running && server.isRunning();
-    }
-    ~DummyJackServer()
-    {
-        server.kill();
-        unsetenv ("JACK_DEFAULT_SERVER");
-    }
-};
-} // namespace
 
 TEST (AudioDeviceStart, ARunningJackServerIsTheDefaultAndTheChoiceIsKept)
 {
-    DummyJackServer jack;
-    if (! jack.running)
+    if (! DummyJackServer::installed())
         GTEST_SKIP() << "needs jackd";
+    DummyJackServer jack (256);
+    ASSERT_TRUE (jack.running()) << jack.failure();
 
     testsound::ScratchFolder scratch;
     juce::PropertiesFile::Options options;

@@ -8,16 +8,12 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 #include <cstdlib>
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
 #include "tests/app/ProgramRunner.h"
 #include "tests/app/SoundRows.h"
+#include "tests/support/DummyJackServer.h"
 #include "tests/support/ScreenInputLock.h"
 #include "tests/support/TestSoundFiles.h"
 #include "app/MainComponent.h"
-
-extern char** environ;
 
 namespace
 {
@@ -303,42 +299,10 @@ TEST (WindowScreenshots, TheEffectsPagesDrivenByTheMouse)
 
 namespace
 {
-// A JACK server of this test's own with the dummy driver: a sound card that needs none.
-// The program finds it through JACK_DEFAULT_SERVER.
-struct DummyJackServer
+// The test's dummy JACK server (a sound card that needs none), with what the tests ask
+// of it: the program's ports and what they play.
+struct DummyJack : DummyJackServer
 {
-    // One name for every run: a server that did not end cleanly leaves its entry in JACK's
-    // small list of servers, and only an entry of the same name is taken over.
-    juce::String name = "sorvelin-test";
-    pid_t server = -1;
-    bool running = false;
-
-    DummyJackServer()
-    {
-        // The children started here find the server by its name.
-        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        const char* args[] = { "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512", nullptr };
-        if (posix_spawnp (&server, "jackd", nullptr, nullptr, const_cast<char* const*> (args), environ) != 0)
-            server = -1;
-        for (int waited = 0; server > 0 && waited < 5000 && ! running; waited += 100)
-        {
-            juce::Thread::sleep (100);
-            juce::String ports;
-            running = runTool ({ "jack_lsp" }, &ports) && ports.contains ("system:playback_1");
-        }
-    }
-    ~DummyJackServer()
-    {
-        // Asked to end, the server takes its entry out of the list.
-        if (server > 0)
-        {
-            kill (server, SIGTERM);
-            int status = 0;
-            waitpid (server, &status, 0);
-        }
-        unsetenv ("JACK_DEFAULT_SERVER");
-    }
-
     // The program's two output ports once it has opened the device.
     juce::StringArray programOutputs (int timeoutMs) const
     {
@@ -376,7 +340,7 @@ struct DummyJackServer
 
 bool haveJack()
 {
-    return runTool ({ "sh", "-c", "command -v jackd && command -v jack_rec && command -v jack_lsp" });
+    return DummyJackServer::installed() && runTool ({ "sh", "-c", "command -v jack_rec" });
 }
 
 // A run of the program against the dummy JACK server: the screen's input to itself, the
@@ -384,7 +348,7 @@ bool haveJack()
 struct JackRun
 {
     ScreenInputLock screen;
-    DummyJackServer jack;
+    DummyJack jack;
     TemporaryHome home;
 };
 
@@ -426,10 +390,10 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     JackRun run;
     auto& jack = run.jack;
     auto& home = run.home;
-    ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
+    ASSERT_TRUE (jack.running()) << "the dummy JACK server did not start: " << jack.failure();
     const auto midi = writeThreeTrackMidi (home.folder);
     auto environment = home.environment();
-    environment["JACK_DEFAULT_SERVER"] = jack.name;
+    environment["JACK_DEFAULT_SERVER"] = jack.name();
     RunningProgram program ({ midi.getFullPathName() }, home.folder, environment);
     ASSERT_TRUE (program.started());
 
@@ -482,7 +446,7 @@ TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPl
     JackRun run;
     auto& jack = run.jack;
     auto& home = run.home;
-    ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
+    ASSERT_TRUE (jack.running()) << "the dummy JACK server did not start: " << jack.failure();
     const auto sounds = home.folder.getChildFile ("My sounds");
     const auto zap = sounds.getChildFile ("Loops").getChildFile ("Zap.wav");
     ASSERT_TRUE (zap.getParentDirectory().createDirectory());
@@ -507,7 +471,7 @@ TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPl
     const auto beatFour = reference.getLocalPoint (&lanes, lanes.pointAt (reference.currentLayer, 4.05).roundToInt());
 
     auto environment = home.environment();
-    environment["JACK_DEFAULT_SERVER"] = jack.name;
+    environment["JACK_DEFAULT_SERVER"] = jack.name();
     environment["SORVELIN_USER_SOUNDS"] = sounds.getFullPathName();
     RunningProgram program ({}, home.folder, environment);
     ASSERT_TRUE (program.started());
