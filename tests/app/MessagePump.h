@@ -25,4 +25,26 @@ bool pumpUntil (Condition condition, int ms)
         pumpMessages (20);
     return condition();
 }
+// Does what sends a click to the window (a tool run) and runs the message loop until the
+// window has taken that press and release in; false when the tool failed or they did not
+// come within 5 s.
+template <typename SendClick>
+bool clickTaken (SendClick send)
+{
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto before = mouse.getLastMouseDownTime();
+    return send() && pumpUntil ([&] { return mouse.getLastMouseDownTime() != before && ! mouse.isDragging(); }, 5000);
+}
+
+// Runs the message loop until the X window is mapped and viewable (the server shows it
+// only after the framework's requests have reached it); false after 5 s.
+inline bool waitUntilOnScreen (const juce::String& window)
+{
+    return pumpUntil ([&]
+    {
+        juce::ChildProcess info;
+        return info.start (juce::StringArray { "xwininfo", "-id", window }, juce::ChildProcess::wantStdOut)
+               && info.readAllProcessOutput().contains ("Map State: IsViewable");
+    }, 5000);
+}
 } // namespace windowtest

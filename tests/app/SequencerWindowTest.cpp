@@ -23,18 +23,20 @@ struct SequencerWindow
         window.setContentNonOwned (&main, true);
         window.setVisible (true);
         main.showPage (MainComponent::sequencerPage);
-        pumpMessages (200);
         if (auto* peer = window.getPeer())
             id = juce::String ((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
+        if (! waitUntilOnScreen (id))
+            id = {};
     }
     ~SequencerWindow() { window.clearContentComponent(); }
 
-    // A click at a point of a component, in the window's own coordinates.
+    // A click at a point of a component, in the window's own coordinates; true once the
+    // window has taken the press and the release in.
     bool clickAt (juce::Component& c, juce::Point<int> local)
     {
         const auto p = main.getLocalPoint (&c, local);
         return runTool ({ "xdotool", "mousemove", "--window", id, juce::String (p.x), juce::String (p.y) })
-               && runTool ({ "xdotool", "click", "1" });
+               && clickTaken ([] { return runTool ({ "xdotool", "click", "1" }); });
     }
     bool click (juce::Component& c) { return clickAt (c, c.getLocalBounds().getCentre()); }
     bool key (const juce::String& name) { return runTool ({ "xdotool", "key", "--window", id, name }); }
@@ -70,19 +72,24 @@ TEST (SequencerWindow, NoFocusButtonsLeaveTheKeysWhereTheyWereAndSpacePlaysAndSt
     auto& player = w.main.playbackState;
 
     // The user clicks into the piano roll's keys column: the roll has the keys. (The
-    // first clicks also settle the X server's focus on the new window, which has no
-    // window manager to give it.)
-    for (int attempt = 0; attempt < 3; ++attempt)
+    // first click also gives the new window the X server's focus, which it has no window
+    // manager to give it; the window taking the focus hands the keys to its first
+    // control, so the roll is clicked again when that took them from it.)
+    auto* peer = w.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    int attempt = 0;
+    do
     {
         ASSERT_TRUE (w.clickAt (page.pianoRoll, { 10, 200 }));
-        pumpMessages (300);
-    }
+        if (pumpUntil ([&] { return peer->isFocused(); }, 2000))
+            pumpMessages (100);   // the focus change the server has already sent
+    } while (++attempt < 3 && ! (peer->isFocused() && page.pianoRoll.hasKeyboardFocus (false)));
     ASSERT_TRUE (page.pianoRoll.hasKeyboardFocus (false));
 
     for (auto* button : { &page.playButton, &page.loopButton, &page.clickButton, &page.tallerButton, &page.playButton })
     {
         ASSERT_TRUE (w.click (*button));
-        pumpMessages (150);
+        pumpMessages (50);   // what the click set off
         EXPECT_TRUE (page.pianoRoll.hasKeyboardFocus (false)) << button->getButtonText() << " took the keys";
     }
     EXPECT_FALSE (player.playing.load()) << "Play clicked twice";
@@ -91,10 +98,10 @@ TEST (SequencerWindow, NoFocusButtonsLeaveTheKeysWhereTheyWereAndSpacePlaysAndSt
 
     // The tool box opens its list without taking the keys.
     ASSERT_TRUE (w.click (page.toolBox));
-    pumpMessages (300);
+    pumpUntil ([&] { return page.toolBox.isPopupActive(); }, 2000);
     EXPECT_FALSE (page.toolBox.hasKeyboardFocus (true));
     ASSERT_TRUE (w.key ("Escape"));
-    pumpMessages (200);
+    pumpUntil ([&] { return ! page.toolBox.isPopupActive(); }, 2000);
     if (! page.pianoRoll.hasKeyboardFocus (false))
         page.pianoRoll.grabKeyboardFocus();
 
@@ -124,7 +131,6 @@ TEST (SequencerWindow, ASongDrawnWithTheMouseInAnEmptyProjectPlaysAndStops)
     {
         const auto at = roll.pointAt (60 + 4 * i, i * 1.0).toInt() + juce::Point<int> (4, 0);
         ASSERT_TRUE (w.clickAt (roll, at));
-        pumpMessages (150);
     }
     ASSERT_TRUE (pumpUntil ([&] { return w.main.song.notes[(size_t) track].size() == 3; }, 2000))
         << w.main.song.notes[(size_t) track].size() << " notes drawn";
