@@ -3,9 +3,11 @@
 #include "app/MainComponent.h"
 #include "app/SorvelinApplication.h"
 #include "resources/ProgramIcon.h"
+#include "tests/support/ScreenInputLock.h"
 
 TEST (MainWindow, OpensAtTheSizeTheScreenAllowsWithTheProgramsLookAndIcon)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
 

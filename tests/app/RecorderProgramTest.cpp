@@ -2,6 +2,7 @@
 // the system's ffmpeg, and the scripts and outputs it refuses.
 #include <gtest/gtest.h>
 #include "tests/app/ProgramRunner.h"
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ juce::StringArray streams (const juce::File& video)
 
 TEST (RecorderProgram, FilmsAScriptIntoAVideoWithSound)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     if (! sorvelinProgram().existsAsFile() || ! found ("ffmpeg") || ! found ("ffprobe"))
         GTEST_SKIP() << "needs the built program, ffmpeg and ffprobe";
 
@@ -58,6 +60,7 @@ TEST (RecorderProgram, FilmsAScriptIntoAVideoWithSound)
 
 TEST (RecorderProgram, RefusesBrokenScriptsAndOutputsThatWouldBeOverwritten)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     if (! sorvelinProgram().existsAsFile())
         GTEST_SKIP() << "needs the built program";
 

@@ -4,6 +4,7 @@
 #include <set>
 #include "tests/editors/EditorRig.h"
 #include "tests/support/Builders.h"
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {
@@ -87,6 +88,7 @@ TEST (PianoRollNoteMenu, ItemsOnANoteAndOnEmptySpace)
 
 TEST (PianoRollNoteMenu, ARightClickSelectsTheNoteAndShowsTheMenuAsynchronously)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     RollRig rig;
     rig.addNote (60, 0, 1);
     rig.addNote (64, 2, 1);

@@ -2,6 +2,7 @@
 #include "editors/EditorHost.h"
 #include "model/Song.h"
 #include "pages/SequencerPickers.h"
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {
@@ -160,6 +161,7 @@ TEST (SequencerPickers, KeyPlayTextsAndTheHelpText)
 
 TEST (SequencerPickers, TheHelpWindowShowsEveryBindingAndOwnsItsText)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     showSequencerHelp();
     juce::DialogWindow* help = nullptr;
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)

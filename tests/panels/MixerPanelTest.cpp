@@ -7,6 +7,7 @@
 #include "model/KeyFrequencyTable.h"
 #include "model/LayerParamKeys.h"
 #include "tests/panels/PanelTestSupport.h"
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {
@@ -183,6 +184,7 @@ TEST (MixerPanel, ValueChangesKeepTheStripsAndMovingALayerRebuildsThem)
 
 TEST (MixerPanel, MetersFollowSoloAndMuteAndTheHoldFallsHalfADecibelATick)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     MixerRig rig (3);
     rig.panel.setVisible (true);
     rig.panel.addToDesktop (0);

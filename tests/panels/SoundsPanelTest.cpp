@@ -3,6 +3,7 @@
 #include "tests/panels/PanelTestSupport.h"
 #include "tests/support/TestSoundFiles.h"
 #include <cstdlib>
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {
@@ -259,6 +260,7 @@ TEST (SoundsPanel, TheBuiltInLibraryHoldsReadableSounds)
 
 TEST (SoundsPanel, DroppedFilesAskForTheirCategoryAndAreAdded)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     SoundsRig rig;
     const auto wav = rig.sound (rig.scratch.get(), "in/Clap.wav");
     const auto text = rig.scratch.file ("in/notes.txt");
@@ -295,6 +297,7 @@ TEST (SoundsPanel, DroppedFilesAskForTheirCategoryAndAreAdded)
 
 TEST (SoundsPanel, RemoveAsksFirstAndKeepsTheSoundOnKeepIt)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     SoundsRig rig;
     const auto mine = rig.sound (rig.user, "Ask.wav");
     SoundsPanel panel (rig.builtIn, rig.user);

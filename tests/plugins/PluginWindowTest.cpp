@@ -5,6 +5,7 @@
 #include "tests/support/TestPluginHost.h"
 #include <gtest/gtest.h>
 #include <vector>
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ bool plays (PluginSlot& slot)
 // keeps playing. Asking again makes a new window.
 TEST (PluginWindow, OneWindowPerPluginAndClosingKeepsThePluginPlaying)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     testplugins::ScopedHost scoped;
     auto& host = scoped.host();
     PluginSlot slot;
@@ -60,6 +62,7 @@ TEST (PluginWindow, OneWindowPerPluginAndClosingKeepsThePluginPlaying)
 // replaced before the loop turns has already let go of the editor.
 TEST (PluginWindow, ReplacingAPluginClosesOnlyItsWindows)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     testplugins::ScopedHost scoped;
     auto& host = scoped.host();
     PluginSlot a, b, c;
@@ -85,6 +88,7 @@ TEST (PluginWindow, ReplacingAPluginClosesOnlyItsWindows)
 // A plugin without an editor gets a resizable window listing its own settings.
 TEST (PluginWindow, PluginWithoutEditorGetsAListOfItsOwnSettings)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     testplugins::ScopedHost scoped;
     auto& host = scoped.host();
     PluginSlot mono, half;
@@ -106,6 +110,7 @@ TEST (PluginWindow, PluginWithoutEditorGetsAListOfItsOwnSettings)
 // The plugin-list window is made once: closing hides it, showing again brings back the same one.
 TEST (ScannerWindow, MadeOnceAndHiddenWhenClosed)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     testplugins::ScopedHost scoped;
     auto& host = scoped.host();
     EXPECT_EQ (host.getScannerWindow(), nullptr);
