@@ -112,9 +112,10 @@ struct ShownProgram
     juce::String window = program.started() ? firstWindowOf (program) : juce::String();
 };
 
-// Photographs the window (a few times, in case another program's window passed over it)
-// and compares it with the golden image of that name, apart from an area that shows what
-// changes by itself (the sound load while a device plays).
+// Photographs the window and compares it with the golden image of that name, apart from
+// an area that shows what changes by itself (the sound load while a device plays). A
+// loaded machine may take a while to take the last clicks in and paint them: it is
+// photographed again until it matches, for up to 15 s.
 void expectLooksLike (const juce::String& window, const juce::String& name, juce::Point<int> size,
                       juce::Rectangle<int> ignored = {})
 {
@@ -125,12 +126,13 @@ void expectLooksLike (const juce::String& window, const juce::String& name, juce
 
     double share = 1.0;
     juce::Image image;
-    for (int attempt = 0; attempt < 3 && share > maximumShare; ++attempt)
+    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+    while (share > maximumShare && juce::Time::getMillisecondCounter() < deadline)
     {
         image = photograph (window, shot);
         ASSERT_FALSE (image.isNull()) << "no photograph of the window";
-        EXPECT_EQ (image.getWidth(), size.x);
-        EXPECT_EQ (image.getHeight(), size.y);
+        if (image.getBounds() != juce::Rectangle<int> (size.x, size.y))
+            continue;   // not yet at its new size
         if (update)
         {
             goldenFolder().createDirectory();
@@ -146,6 +148,8 @@ void expectLooksLike (const juce::String& window, const juce::String& name, juce
         }
         share = differingShare (image, expected, 32);
     }
+    EXPECT_EQ (image.getWidth(), size.x);
+    EXPECT_EQ (image.getHeight(), size.y);
     std::cout << "[ measured ] " << name << ": " << juce::String (share * 100.0, 3) << "% of the pixels differ" << std::endl;
     EXPECT_LT (share, maximumShare) << name << ": " << juce::String (share * 100.0, 2) << "% of the pixels differ from "
                              << golden.getFullPathName() << " (see " << shot.getFullPathName() << ")";
@@ -210,6 +214,27 @@ bool dragFromTo (const juce::String& window, juce::Point<int> from, juce::Point<
     const bool done = runTool ({ "xdotool", "mouseup", "1" });
     juce::Thread::sleep (150);
     return done;
+}
+
+// How many windows of the program show on the screen (its menus and lists are windows too).
+int visibleWindowsOf (pid_t pid)
+{
+    juce::String found;
+    runTool ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String ((int) pid) }, &found);
+    int count = 0;
+    for (const auto& line : juce::StringArray::fromLines (found))
+        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
+            ++count;
+    return count;
+}
+
+template <typename Condition>
+bool waitFor (Condition done, int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (50);
+    return done();
 }
 
 // The share of pixels of an area that differ clearly between two photographs.
@@ -289,9 +314,11 @@ TEST (WindowScreenshots, TheEffectsPagesDrivenByTheMouse)
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[2])));
     juce::Thread::sleep (600);
     reference.showPage (MainComponent::masterEffectsPage);
+    const int windowsBefore = visibleWindowsOf (shown.program.processId());
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.busSelector)));
-    juce::Thread::sleep (800);
-    // The box's list opens below it: Master, Send A, Send B.
+    // The box's list opens below it, a window of its own: Master, Send A, Send B.
+    ASSERT_TRUE (waitFor ([&] { return visibleWindowsOf (shown.program.processId()) > windowsBefore; }, 10000))
+        << "the list did not open";
     runTool ({ "xdotool", "key", "Down", "Down", "Return" });
     juce::Thread::sleep (600);
     expectLooksLike (window, "main-window-1400x900-master-effects-send-b", { 1400, 900 });
