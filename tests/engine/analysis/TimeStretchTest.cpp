@@ -43,6 +43,7 @@ TEST (TimeStretch, RatioOneAndTinySourcesAreExactCopies)
         EXPECT_TRUE (sameSamples (timeStretch (noise, 48000, ratio, {}), noise)) << ratio;
 
     juce::AudioBuffer<float> tiny (2, 15);
+    tiny.clear();   // a new buffer holds whatever the memory held, a NaN now and then, which equals nothing
     for (int i = 0; i < 15; ++i)
         tiny.setSample (i % 2, i, 0.1f * (float) i);
     EXPECT_TRUE (sameSamples (timeStretch (tiny, 48000, 2.0, {}), tiny));
