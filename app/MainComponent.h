@@ -553,7 +553,7 @@ public:
     bool saveLayerAsVoice (const juce::String& name, const juce::String& category, const juce::String& description);
 
     // MIDI controller links (MainComponentLinks.cpp): the published table, learning and the
-    // events the audio thread applied; the knob being learnt, and the top bar's status.
+    // events the audio thread applied; the knob being learnt, and the status beside the tabs.
     MidiLinks links;
     int learnTarget = 0;
     juce::String learnParam;
