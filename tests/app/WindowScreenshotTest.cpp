@@ -319,13 +319,15 @@ TEST (WindowScreenshots, TheMixerOpenedFromTheSequencerPage)
     const auto window = shown.window;
     ASSERT_TRUE (window.isNotEmpty()) << shown.program.waitForExit (100).standardError;
 
+    // A busy machine may be slow to take each click in: the waits give it time.
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.addLayerButton)));
+    juce::Thread::sleep (600);
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[5])));
-    juce::Thread::sleep (600);
+    juce::Thread::sleep (800);
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.sequencer.mixerButton)));
-    juce::Thread::sleep (600);
+    juce::Thread::sleep (1000);
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.mixerPanel.getStrips()[1]->muteButton)));
-    juce::Thread::sleep (600);
+    juce::Thread::sleep (800);
     expectLooksLike (window, "main-window-1400x900-mixer", { 1400, 900 });
 }
 
