@@ -166,3 +166,27 @@ TEST (MixerWindow, FadersFollowLinkedControllers)
     w.main.followLinksAndMixer();
     EXPECT_EQ (w.strip (MixerPanel::Strip::track, layer)->fader.getValue(), 0.0);
 }
+
+// While the song plays, every third tick brings the faders and the page's knobs to where
+// the automation lanes took them.
+TEST (MixerWindow, FadersAndKnobsFollowAutomationWhileTheSongPlays)
+{
+    MixerWindow w;
+    w.main.prepareToPlay (512, 48000.0);
+    w.clickMixerButton();
+    const int layer = w.main.currentLayer;
+    w.main.song.lanes[(size_t) layer] = { AutomationLane { "volume", { { 0.0, 0.2f }, { 64.0, 0.2f } } } };
+    w.main.publishSong();
+    w.main.playbackState.playing = true;
+    juce::AudioBuffer<float> buffer (2, 512);
+    w.main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 512));
+    ASSERT_NEAR (getLayerParam (w.main.engine.layer (layer), "volume"), 0.2, 1e-6);
+
+    w.main.timerTicks = 1;
+    w.main.followLinksAndMixer();
+    EXPECT_NEAR (w.strip (MixerPanel::Strip::track, layer)->fader.getValue(), 0.8, 1e-6) << "not on this tick";
+    w.main.timerTicks = 3;
+    w.main.followLinksAndMixer();
+    EXPECT_NEAR (w.strip (MixerPanel::Strip::track, layer)->fader.getValue(), 0.2, 1e-6);
+    EXPECT_NEAR (w.main.controls.find ("volume")->slider->getValue(), 0.2, 1e-6);
+}
