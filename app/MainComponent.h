@@ -560,6 +560,9 @@ public:
     bool learnFlag = false;
     juce::Label linkStatusLabel;
     AutomationRecorder automationRecorder;
+    // The links the published table was built from: the knobs never change, so a publish
+    // of a song whose links are these builds nothing.
+    std::vector<MidiLink> linksInTable;
     void wireLinks();
     void rebuildLinkTable();
     // The knob menu's "Automate it": a point of the knob's value at the playhead in the

@@ -15,6 +15,9 @@ void MainComponent::wireLinks()
 
 void MainComponent::rebuildLinkTable()
 {
+    if (links.table() != nullptr && song.midiLinks == linksInTable)
+        return;
+    linksInTable = song.midiLinks;
     std::vector<LinkKnob> knobs;
     knobs.reserve (controls.bindings().size());
     for (const auto& binding : controls.bindings())

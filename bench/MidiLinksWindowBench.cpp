@@ -16,14 +16,28 @@ void linkEverything (MainComponent& main)
     main.rebuildLinkTable();
 }
 
+// Each round changes one link, so every call builds and publishes a whole new table.
 void linkTableRebuild (benchmark::State& state)
+{
+    MainComponent main (false);
+    linkEverything (main);
+    for (auto _ : state)
+    {
+        main.song.midiLinks[0].track ^= 1;
+        main.rebuildLinkTable();
+    }
+}
+BENCHMARK (linkTableRebuild)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
+
+// A publish of the whole song whose links did not change (the usual edit): the table stays.
+void linkTableKept (benchmark::State& state)
 {
     MainComponent main (false);
     linkEverything (main);
     for (auto _ : state)
         main.rebuildLinkTable();
 }
-BENCHMARK (linkTableRebuild)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
+BENCHMARK (linkTableKept)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
 
 // The timer's tick after a block that moved all 128 linked controllers: the knobs of the
 // layer and of the bus filled again once each (the mixer hidden, not recording).
