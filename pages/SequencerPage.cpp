@@ -4,6 +4,7 @@
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include "pages/ButtonRow.h"
+#include "pages/ControlWidths.h"
 #include "pages/TapTempo.h"
 
 namespace
@@ -427,22 +428,43 @@ void SequencerPage::resized()
     const int w = area.getWidth();
     const bool compact = w < compactBelow;
 
+    // Every control gets its own width or, when its text needs more in the fonts it is
+    // drawn with, that much.
+    auto fit = [] (juce::Component& c, int width, int height) { return juce::jmax (width, neededWidth (c, height)); };
+    auto fitTexts = [] (juce::Component& c, int width, int height, std::initializer_list<const char*> texts)
+    {
+        for (auto* text : texts)
+            width = juce::jmax (width, neededWidthFor (c, text, height));
+        return width;
+    };
+
     // The transport row.
+    const int soundInWidth = fitTexts (soundInButton, compact ? 70 : 96, 28, { "Sound in", "Sound in: REC" });
+    const int playWidth = fitTexts (playButton, 58, 28, { "Play", "Stop" });
+    const int transportWidths[] = { playWidth, fit (recordButton, 58, 28), soundInWidth, compact ? 0 : fit (hearItButton, 58, 28),
+                                    fit (loopButton, 58, 28), fit (clickButton, 58, 28), fit (followButton, 58, 28) };
+    const int tempoLabelWidth = fit (tempoLabel, 44, 28), tapWidth = fit (tapButton, 40, 28);
+    const int barsLabelWidth = fit (barsLabel, 34, 28), gridLabelWidth = fit (gridLabel, 34, 28);
+    const int gridBoxWidth = fit (gridBox, 96, 24), helpWidth = fit (helpButton, 28, 28);
+    int transportWidth = tempoLabelWidth + 150 + 3 + tapWidth;
+    for (int width : transportWidths)
+        transportWidth += width + 3;
+    const int barsRowWidth = barsLabelWidth + 96 + gridLabelWidth + gridBoxWidth + 4 + helpWidth + 4
+                             + neededWidthFor (positionLabel, "Bar 999  beat 4   9999 notes", 28);
+    // Bars, grid and the position join the transport row only when all of it fits there.
+    const bool secondRow = compact || transportWidth + 3 + barsRowWidth > w;
+
     auto top = area.removeFromTop (28);
-    place (top, playButton, 58, 3);
-    place (top, recordButton, 58, 3);
-    place (top, soundInButton, compact ? 70 : 96, 3);
-    place (top, hearItButton, compact ? 0 : 58, 3);
-    place (top, loopButton, 58, 3);
-    place (top, clickButton, 58, 3);
-    place (top, followButton, 58, 0);
-    place (top, tempoLabel, 44);
-    place (top, tempoSlider, compact ? juce::jmin (150, top.getWidth() - 44) : 150, 3);
-    place (top, tapButton, 40);
+    juce::Component* transport[] = { &playButton, &recordButton, &soundInButton, &hearItButton, &loopButton, &clickButton, &followButton };
+    for (size_t i = 0; i < std::size (transport); ++i)
+        place (top, *transport[i], transportWidths[i], i + 1 < std::size (transport) ? 3 : 0);
+    place (top, tempoLabel, tempoLabelWidth);
+    place (top, tempoSlider, compact ? juce::jmin (150, top.getWidth() - tapWidth - 3) : 150, 3);
+    place (top, tapButton, tapWidth);
 
     // Bars, grid and the position: on the transport row, or a row of their own.
     juce::Rectangle<int> row = top;
-    if (compact)
+    if (secondRow)
     {
         area.removeFromTop (4);
         row = area.removeFromTop (28);
@@ -451,65 +473,78 @@ void SequencerPage::resized()
     {
         row.removeFromLeft (3);
     }
-    place (row, barsLabel, 34);
+    place (row, barsLabel, barsLabelWidth);
     placeInset (row, barsSlider, 96, 2);
-    place (row, gridLabel, 34);
-    placeInset (row, gridBox, 96, 2);
+    place (row, gridLabel, gridLabelWidth);
+    placeInset (row, gridBox, gridBoxWidth, 2);
     row.removeFromLeft (4);
-    helpButton.setBounds (row.removeFromRight (28));
+    helpButton.setBounds (row.removeFromRight (helpWidth));
     row.removeFromRight (4);
+    patternBarsLabel.setText (compact ? "Pattern bars" : "Bars", juce::dontSendNotification);
+    const int patternBarsLabelWidth = fit (patternBarsLabel, compact ? 80 : 36, 26);
     if (compact)
     {
-        place (row, patternBarsLabel, 80);
+        place (row, patternBarsLabel, patternBarsLabelWidth);
         placeInset (row, patternBarsSlider, 96, 2);
         row.removeFromLeft (4);
     }
     positionLabel.setBounds (row);
-    patternBarsLabel.setText (compact ? "Pattern bars" : "Bars", juce::dontSendNotification);
 
-    // The pattern row.
+    // The pattern row. The pattern buttons shrink to their icons before the controls to
+    // their right lose the room their texts need.
     area.removeFromTop (4);
     auto patterns = area.removeFromTop (26);
-    place (patterns, patternLabel, 52);
+    place (patterns, patternLabel, fit (patternLabel, 52, 26));
     placeInset (patterns, patternBox, compact ? 120 : 150, 1);
     patterns.removeFromLeft (4);
-    auto strip = patterns.withWidth (juce::jmin (420, patterns.getWidth()));
+    const int toolWidth = fit (toolBox, 136, 24);
+    const int rightOfButtons = (compact ? 0 : patternBarsLabelWidth + 96) + toolWidth + 4 + 6 + 26 + 2 + 26;
+    auto strip = patterns.withWidth (juce::jlimit (0, 420, patterns.getWidth() - rightOfButtons));
     patterns.removeFromLeft (layoutButtonRow (strip, { { &newPatternButton, &makePatternButton, &patternMenuButton },
                                                        { &placeButton, &stepsButton } }));
     if (! compact)
     {
-        place (patterns, patternBarsLabel, 36);
+        place (patterns, patternBarsLabel, patternBarsLabelWidth);
         placeInset (patterns, patternBarsSlider, 96, 2);
     }
     shorterButton.setBounds (patterns.removeFromRight (26));
     patterns.removeFromRight (2);
     tallerButton.setBounds (patterns.removeFromRight (26));
-    heightLabel.setBounds (patterns.removeFromRight (patterns.getWidth() > 190 ? 46 : 0));
+    heightLabel.setBounds (patterns.removeFromRight (patterns.getWidth() > 190 ? fit (heightLabel, 46, 26) : 0));
     patterns.removeFromRight (6);
-    toolBox.setBounds (inset (patterns.removeFromRight (juce::jlimit (0, 136, patterns.getWidth() - 4)), 1));
+    toolBox.setBounds (inset (patterns.removeFromRight (juce::jlimit (0, toolWidth, patterns.getWidth() - 4)), 1));
 
-    // The song commands at the bottom, and the view area between.
+    // The song commands at the bottom, and the view area between. The right-hand group
+    // takes a row of its own when the commands, the track's name and it do not fit in one.
+    const int commandWidths[] = { fitTexts (viewButton, 100, 28, { "Arrangement", "Piano roll" }), fit (mixerButton, 64, 28),
+                                  fit (automationButton, 96, 28), fit (songUndoButton, 54, 28), fit (songRedoButton, 54, 28),
+                                  fit (quantiseButton, 70, 28), fit (clearTrackButton, 80, 28) };
+    const int commandGaps[] = { 4, 4, 4, 3, 3, 3, 6 };
+    const int exportWidth = fit (exportButton, 90, 28), importWidth = fit (importMidiButton, 104, 28);
+    const int keysWidth = fitTexts (keysButton, 170, 28, { "Keys play: this track", "Keys play: all layers" });
+    int bottomWidth = exportWidth + 3 + importWidth + 6 + keysWidth + neededWidth (trackLabel, 28);
+    for (size_t i = 0; i < std::size (commandWidths); ++i)
+        bottomWidth += commandWidths[i] + commandGaps[i];
+    const bool secondBottomRow = compact || bottomWidth > w;
+
     area.removeFromTop (4);
     auto bottom = area.removeFromBottom (28);
     auto commands = bottom;
-    if (compact)
+    if (secondBottomRow)
     {
         area.removeFromBottom (4);
         commands = area.removeFromBottom (28);
     }
-    place (commands, viewButton, 100, 4);
-    place (commands, mixerButton, 64, 4);
-    place (commands, automationButton, 96, 4);
-    place (commands, songUndoButton, 54, 3);
-    place (commands, songRedoButton, 54, 3);
-    place (commands, quantiseButton, 70, 3);
-    place (commands, clearTrackButton, 80, 6);
-    auto& right = compact ? bottom : commands;
-    exportButton.setBounds (right.removeFromRight (90));
+    juce::Component* commandButtons[] = { &viewButton, &mixerButton, &automationButton, &songUndoButton,
+                                          &songRedoButton, &quantiseButton, &clearTrackButton };
+    for (size_t i = 0; i < std::size (commandButtons); ++i)
+        place (commands, *commandButtons[i], commandWidths[i], commandGaps[i]);
+    auto& right = secondBottomRow ? bottom : commands;
+    exportButton.setBounds (right.removeFromRight (exportWidth));
     right.removeFromRight (3);
-    importMidiButton.setBounds (right.removeFromRight (104));
+    importMidiButton.setBounds (right.removeFromRight (importWidth));
     right.removeFromRight (6);
-    keysButton.setBounds (right.removeFromRight (170));
+    keysButton.setBounds (right.removeFromRight (keysWidth));
     trackLabel.setBounds (commands);
 
     area.removeFromBottom (4);

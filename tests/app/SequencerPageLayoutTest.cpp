@@ -1,0 +1,33 @@
+// The Sequencer page laid out inside the main window in the program's own fonts: at the
+// window's default size and around the width where its rows fold, every control shows
+// its text whole and none overlaps another.
+#include <gtest/gtest.h>
+#include "app/MainComponent.h"
+#include "tests/app/PageTextFits.h"
+
+TEST (SequencerPageLayout, EveryControlShowsItsTextWholeAtTheDefaultWindowSizeAndAroundTheFoldingWidth)
+{
+    MainComponent main (false);
+    main.setBounds (0, 0, 1400, 900);
+    main.showPage (MainComponent::sequencerPage);
+    auto& p = main.sequencer;
+    ASSERT_EQ (p.getWidth(), 882) << "the page of the default window";
+
+    main.song.bars = 999;
+    main.playbackState.startBeat = 998 * 4 + 3;
+    for (int width : { 882, 880, 879, 1400 })
+    {
+        if (width != 882)
+            p.setSize (width, p.getHeight());
+        p.updateStatus();
+        const auto problems = unreadableControls (p,
+                                                  { { &p.playButton, "Stop" }, { &p.soundInButton, "Sound in: REC" },
+                                                    { &p.keysButton, "Keys play: this track" },
+                                                    { &p.keysButton, "Keys play: all layers" }, { &p.viewButton, "Piano roll" } },
+                                                  { &p.hearItButton, &p.heightLabel });
+        EXPECT_TRUE (problems.isEmpty()) << width << " px: " << problems.joinIntoString ("; ");
+        for (auto* c : std::initializer_list<juce::Component*> { &p.helpButton, &p.positionLabel, &p.gridBox, &p.toolBox })
+            EXPECT_GT (c->getWidth(), 0) << width;
+        EXPECT_EQ (p.hearItButton.getWidth() > 0, width >= 880) << width;
+    }
+}
