@@ -53,6 +53,7 @@ SequencerPage::SequencerPage (Host& h) : host (h), editorHost (h.currentSong(), 
     buildControls();
     bindEditorHost();
     setArrangement (&arrangeView);
+    bindStepGridAndLanes();
     refreshShownView();
     refreshTransport();
 }
@@ -364,7 +365,7 @@ juce::Component* SequencerPage::shownView()
         return mixer;
     if (arrangementShown && arrangement != nullptr)
         return arrangement;
-    if (stepsShown && stepGrid != nullptr && findPattern (host.currentSong(), editorHost.openPatternId) != nullptr)
+    if (stepsInView())
         return stepGrid;
     return &pianoRoll;
 }
@@ -416,9 +417,19 @@ void SequencerPage::refreshShownView()
         if (view != nullptr)
             view->setVisible (view == shown);
     if (automationLanes != nullptr)
-        automationLanes->setVisible (automationShown && ! mixerShown);
+        automationLanes->setVisible (automationShown && ! mixerShown && ! stepsInView());
+    if (automationLanes == &automationView && automationView.isVisible())
+        automationView.refreshLanes();
+    stepsButton.setToggleState (stepsShown, juce::dontSendNotification);
+    if (auto* pattern = findPattern (host.currentSong(), editorHost.openPatternId))
+        stepGridView.swing.setValue (pattern->swing * 100.0, juce::dontSendNotification);
     if (isShowing() && shown->getWantsKeyboardFocus())
         shown->grabKeyboardFocus();
+
+    // The lanes make room for themselves, or give it back, when the view under them changes.
+    const bool lanesWanted = automationShown && ! mixerShown && ! stepsInView();
+    if (lanesWanted != ! lanesArea.isEmpty() && viewArea.getHeight() > 0)
+        resized();
 }
 
 //==============================================================================
@@ -555,7 +566,7 @@ void SequencerPage::layoutViews (juce::Rectangle<int> area)
 {
     viewArea = area;
     lanesArea = {};
-    if (automationShown && ! mixerShown)
+    if (automationShown && ! mixerShown && ! stepsInView())
     {
         const int height = juce::jmin (area.getHeight(), juce::jlimit (110, 180, area.getHeight() / 4));
         lanesArea = area.removeFromBottom (height);
@@ -635,6 +646,11 @@ void SequencerPage::refreshTransport()
         arrangement->updateScrollRange();
         arrangement->repaint();
     }
+    // The step grid and the lanes show the edited track's pattern and lanes.
+    if (stepGrid != nullptr && stepGrid->isVisible())
+        stepGrid->repaint();
+    if (automationLanes == &automationView && automationView.isVisible())
+        automationView.refreshLanes();
 }
 
 void SequencerPage::refreshTrackLabel()

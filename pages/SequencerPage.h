@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 #include "editors/ArrangeView.h"
+#include "editors/AutomationView.h"
 #include "editors/EditorHost.h"
 #include "editors/PianoRoll.h"
+#include "editors/StepGrid.h"
 #include "engine/playback/SongPlayer.h"
 #include "model/LayerSettings.h"
 #include "pages/MidiTake.h"
@@ -123,6 +125,11 @@ public:
     void toggleView();
     void toggleMixer();
     void toggleAutomation();
+    // "Steps": the step grid takes the piano roll's place while a pattern is open.
+    void toggleSteps();
+    // Whether the step grid is the view shown: "Steps" on, the piano roll side shown and a
+    // pattern open.
+    bool stepsInView();
     // A new automation lane of a setting on a track: switch on what it needs.
     void laneAdded (int track, const juce::String& key);
 
@@ -136,6 +143,9 @@ public:
     EditorHost editorHost;
     PianoRoll pianoRoll { &editorHost };
     ArrangeView arrangeView { &editorHost };
+    // The open pattern as rows of steps, and the automation lanes under the view.
+    StepGrid stepGridView { &editorHost };
+    AutomationView automationView { &editorHost };
     TimelineView* arrangement = nullptr;
     juce::Component* stepGrid = nullptr;
     juce::Component* mixer = nullptr;
@@ -184,6 +194,8 @@ private:
     // A view joins the page, and the button that shows it works from now on.
     void bindView (juce::Component* view, juce::Button& button);
     void bindEditorHost();
+    // The step grid and the automation lanes join the page, bound to its editor host.
+    void bindStepGridAndLanes();
     void layoutViews (juce::Rectangle<int> area);
     void setSliderSilently (juce::Slider& slider, double value);
     void relayoutTimelines();
