@@ -54,6 +54,7 @@ SequencerPage::SequencerPage (Host& h) : host (h), editorHost (h.currentSong(), 
     bindEditorHost();
     setArrangement (&arrangeView);
     bindStepGridAndLanes();
+    bindPickers();
     refreshShownView();
     refreshTransport();
 }
@@ -120,11 +121,6 @@ void SequencerPage::buildControls()
     patternBarsSlider.setTooltip ("The open pattern's length in bars. + and - go a whole bar (a quarter below one bar); or "
                                   "type a length like 0.5 or 3");
 
-    toolBox.addItem ("Draw notes  (D)", 1);
-    toolBox.addItem ("Select  (S)", 2);
-    toolBox.addItem ("Velocity  (V)", 3);
-    toolBox.addItem ("Erase  (E)", 4);
-    toolBox.setSelectedId (1, juce::dontSendNotification);
     toolBox.setTooltip ("What the left mouse does in the piano roll. Draw: click or drag on empty space makes a note. "
                         "Select: drag a box round notes. Velocity: drag a note up or down for louder or softer. Erase: "
                         "click or drag over notes. Keys D, S, V, E");
@@ -164,7 +160,7 @@ void SequencerPage::buildControls()
     soundInButton.onClick = [this]
     {
         host.toggleSoundIn();
-        soundInButton.setToggleState (host.soundInOn(), juce::dontSendNotification);
+        refreshSoundInButton();
     };
     hearItButton.onClick = [this]
     {
@@ -193,11 +189,6 @@ void SequencerPage::buildControls()
     tapButton.onClick = [this] { tapTempoClicked(); };
     barsSlider.onValueChange = [this] { barsChanged ((int) barsSlider.getValue()); };
     gridBox.onChange = [this] { gridChanged (gridBox.getSelectedId()); };
-    toolBox.onChange = [this]
-    {
-        if (editorHost.setTool)
-            editorHost.setTool (toolBox.getSelectedId() - 1);
-    };
     tallerButton.onClick = [this] { zoomHeight (1); };
     shorterButton.onClick = [this] { zoomHeight (-1); };
     quantiseButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('q')); };
@@ -299,12 +290,7 @@ void SequencerPage::bindEditorHost()
         if (track == host.editedLayer())
             host.refreshLayerControls();
     };
-    e.setTool = [this] (int tool)
-    {
-        editorHost.tool = juce::jlimit (0, 3, tool);
-        toolBox.setSelectedId (editorHost.tool + 1, juce::dontSendNotification);
-        pianoRoll.repaint();
-    };
+    e.setTool = [this] (int tool) { pickers.setTool (tool); };
     e.chopClipToTrack = [this] (int track, int clip, int mode)
     {
         // The clip's menu has closed before its clip is chopped.
@@ -450,7 +436,7 @@ void SequencerPage::resized()
     };
 
     // The transport row.
-    const int soundInWidth = fitTexts (soundInButton, compact ? 70 : 96, 28, { "Sound in", "Sound in: REC" });
+    const int soundInWidth = fit (soundInButton, compact ? 70 : 96, 28);
     const int playWidth = fitTexts (playButton, 58, 28, { "Play", "Stop" });
     const int transportWidths[] = { playWidth, fit (recordButton, 58, 28), soundInWidth, compact ? 0 : fit (hearItButton, 58, 28),
                                     fit (loopButton, 58, 28), fit (clickButton, 58, 28), fit (followButton, 58, 28) };
@@ -510,9 +496,12 @@ void SequencerPage::resized()
     patterns.removeFromLeft (4);
     const int toolWidth = fit (toolBox, 136, 24);
     const int rightOfButtons = (compact ? 0 : patternBarsLabelWidth + 96) + toolWidth + 4 + 6 + 26 + 2 + 26;
-    auto strip = patterns.withWidth (juce::jlimit (0, 420, patterns.getWidth() - rightOfButtons));
-    patterns.removeFromLeft (layoutButtonRow (strip, { { &newPatternButton, &makePatternButton, &patternMenuButton },
-                                                       { &placeButton, &stepsButton } }));
+    const ButtonRowGroups patternButtons { { &newPatternButton, &makePatternButton, &patternMenuButton },
+                                           { &placeButton, &stepsButton } };
+    const int stripWidth = juce::jlimit (juce::jmin (buttonRowWidth (patternButtons, true), 420), 420,
+                                         patterns.getWidth() - rightOfButtons);
+    auto strip = patterns.withWidth (juce::jmin (stripWidth, patterns.getWidth()));
+    patterns.removeFromLeft (layoutButtonRow (strip, patternButtons));
     if (! compact)
     {
         place (patterns, patternBarsLabel, patternBarsLabelWidth);
@@ -625,7 +614,7 @@ void SequencerPage::refreshTransport()
     followButton.setToggleState (followPlayhead, juce::dontSendNotification);
     viewButton.setToggleState (arrangementShown, juce::dontSendNotification);
     viewButton.setButtonText (arrangementShown ? "Piano roll" : "Arrangement");
-    soundInButton.setToggleState (host.soundInOn(), juce::dontSendNotification);
+    refreshSoundInButton();
     hearItButton.setToggleState (host.hearsInput(), juce::dontSendNotification);
 
     setSliderSilently (tempoSlider, song.bpm);
@@ -638,6 +627,7 @@ void SequencerPage::refreshTransport()
 
     refreshKeyPlayButton();
     refreshTrackLabel();
+    pickers.updateScaleButton();
 
     pianoRoll.updateScrollRange();
     pianoRoll.repaint();
@@ -665,11 +655,26 @@ void SequencerPage::refreshTrackLabel()
 
 void SequencerPage::refreshKeyPlayButton()
 {
+    // The edited layer takes the sound input and the MIDI takes, and the keys when they
+    // play one track.
     host.setKeysPlayThisTrack (host.keysPlayThisTrack());
     host.player().recordTrack = host.editedLayer();
-    const juce::String text = host.keysPlayThisTrack() ? "Keys play: this track" : "Keys play: all layers";
-    if (keysButton.getButtonText() != text)
-        keysButton.setButtonText (text);
+    const auto texts = keyPlayTexts (host.keysPlayThisTrack(), host.activeLayerCount(), host.trackName (host.editedLayer()));
+    if (keysButton.getButtonText() != texts.button)
+        keysButton.setButtonText (texts.button);
+    host.setKeyboardCaption (texts.caption);
+}
+
+void SequencerPage::refreshSoundInButton()
+{
+    soundInButton.setToggleState (host.soundInOn(), juce::dontSendNotification);
+    const juce::String text = host.soundInTakeRecording() ? "Sound in: REC" : "Sound in";
+    if (soundInButton.getButtonText() != text)
+    {
+        // The longer text may need a wider button.
+        soundInButton.setButtonText (text);
+        resized();
+    }
 }
 
 void SequencerPage::updateStatus()

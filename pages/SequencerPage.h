@@ -11,6 +11,7 @@
 #include "engine/playback/SongPlayer.h"
 #include "model/LayerSettings.h"
 #include "pages/MidiTake.h"
+#include "pages/SequencerPickers.h"
 
 // The Sequencer page, where songs are made: the transport row (play, record, sound in,
 // loop, click, follow, tempo, tap), bars, grid and the position readout, the pattern row
@@ -70,6 +71,11 @@ public:
         virtual void chopClip (int track, int clipIndex, int mode) = 0;
         // A key the shown view did not use, for the window's own shortcuts.
         virtual bool windowKeyPressed (const juce::KeyPress&) = 0;
+        // The layers in use, and the keyboard strip's caption badge (empty for none).
+        virtual int activeLayerCount() const = 0;
+        virtual void setKeyboardCaption (const juce::String& text) = 0;
+        // A take of the sound input is being recorded.
+        virtual bool soundInTakeRecording() const = 0;
     };
 
     explicit SequencerPage (Host& host);
@@ -104,6 +110,8 @@ public:
     void refreshKeyPlayButton();
     // "Track: " and the edited layer's name with its note count, in its track's colour.
     void refreshTrackLabel();
+    // "Sound in" shows the switch, and reads "Sound in: REC" while a take records.
+    void refreshSoundInButton();
     // The timer's share: the MIDI take, the playhead followed and shown, the position.
     void updateStatus();
 
@@ -146,6 +154,8 @@ public:
     // The open pattern as rows of steps, and the automation lanes under the view.
     StepGrid stepGridView { &editorHost };
     AutomationView automationView { &editorHost };
+    // The song scale, the chord a drawn note makes and the tool.
+    SequencerPickers pickers { editorHost };
     TimelineView* arrangement = nullptr;
     juce::Component* stepGrid = nullptr;
     juce::Component* mixer = nullptr;
@@ -179,7 +189,8 @@ public:
         placeButton { "Place" }, stepsButton { "Steps" };
     juce::Label patternBarsLabel { {}, "Bars" };
     juce::Slider patternBarsSlider;
-    juce::ComboBox toolBox;
+    // The tool list is the pickers' (with the scale button in the piano roll's corner).
+    juce::ComboBox& toolBox = pickers.toolBox;
     juce::Label heightLabel { {}, "Height" };
     juce::TextButton tallerButton { "+" }, shorterButton { "-" };
 
@@ -196,6 +207,8 @@ private:
     void bindEditorHost();
     // The step grid and the automation lanes join the page, bound to its editor host.
     void bindStepGridAndLanes();
+    // The scale button joins the piano roll's corner; the pickers edit through the window.
+    void bindPickers();
     void layoutViews (juce::Rectangle<int> area);
     void setSliderSilently (juce::Slider& slider, double value);
     void relayoutTimelines();

@@ -21,11 +21,19 @@ TEST (SequencerPageLayout, EveryControlShowsItsTextWholeAtTheDefaultWindowSizeAn
             p.setSize (width, p.getHeight());
         p.updateStatus();
         const auto problems = unreadableControls (p,
-                                                  { { &p.playButton, "Stop" }, { &p.soundInButton, "Sound in: REC" },
-                                                    { &p.keysButton, "Keys play: this track" },
+                                                  { { &p.playButton, "Stop" }, { &p.keysButton, "Keys play: this track" },
                                                     { &p.keysButton, "Keys play: all layers" }, { &p.viewButton, "Piano roll" } },
                                                   { &p.hearItButton, &p.heightLabel });
         EXPECT_TRUE (problems.isEmpty()) << width << " px: " << problems.joinIntoString ("; ");
+
+        // While a take of the sound input records, "Sound in: REC" has its room too.
+        main.soundIn.takeRecording = true;
+        p.refreshSoundInButton();
+        EXPECT_EQ (p.soundInButton.getButtonText(), "Sound in: REC");
+        const auto recording = unreadableControls (p, {}, { &p.hearItButton, &p.heightLabel });
+        EXPECT_TRUE (recording.isEmpty()) << width << " px, recording: " << recording.joinIntoString ("; ");
+        main.soundIn.takeRecording = false;
+        p.refreshSoundInButton();
         for (auto* c : std::initializer_list<juce::Component*> { &p.helpButton, &p.positionLabel, &p.gridBox, &p.toolBox })
             EXPECT_GT (c->getWidth(), 0) << width;
         EXPECT_EQ (p.hearItButton.getWidth() > 0, width >= 880) << width;
