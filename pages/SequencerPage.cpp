@@ -545,7 +545,12 @@ void SequencerPage::resized()
     importMidiButton.setBounds (right.removeFromRight (importWidth));
     right.removeFromRight (6);
     keysButton.setBounds (right.removeFromRight (keysWidth));
-    trackLabel.setBounds (commands);
+    // On a page too narrow for the track's name beside the commands, it goes left of the
+    // right-hand group on the lower row, when there is room there.
+    right.removeFromRight (6);
+    const int trackNeeds = neededWidth (trackLabel, 28);
+    const bool trackBelow = secondBottomRow && commands.getWidth() < trackNeeds && right.getWidth() >= trackNeeds;
+    trackLabel.setBounds (trackBelow ? right : commands);
 
     area.removeFromBottom (4);
     layoutViews (area);

@@ -38,4 +38,12 @@ TEST (SequencerPageLayout, EveryControlShowsItsTextWholeAtTheDefaultWindowSizeAn
             EXPECT_GT (c->getWidth(), 0) << width;
         EXPECT_EQ (p.hearItButton.getWidth() > 0, width >= 880) << width;
     }
+
+    // In the smallest window the track's name moves to the lower row beside the right-hand group.
+    main.setBounds (0, 0, 940, 680);
+    p.refreshTrackLabel();
+    EXPECT_EQ (p.trackLabel.getY(), p.keysButton.getY());
+    EXPECT_LE (p.trackLabel.getRight(), p.keysButton.getX());
+    EXPECT_GE (p.trackLabel.getWidth() - p.trackLabel.getBorderSize().getLeftAndRight(),
+               (int) std::ceil (p.trackLabel.getFont().getStringWidthFloat (p.trackLabel.getText())));
 }
