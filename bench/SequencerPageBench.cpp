@@ -1,6 +1,6 @@
 // The Sequencer page: its whole paint (controls and a piano roll of 2,000 notes on each
 // of four tracks) at the 1400 x 900 window's page size and the smallest window's, and with
-// the step grid or the automation lanes shown, the
+// the step grid or the automation lanes shown, its layout, the
 // timer's status work, draining a full take of 2,048 events, and the time from Play to the
 // first block that plays the song.
 #include <benchmark/benchmark.h>
@@ -73,6 +73,15 @@ void sequencerPageViewsPaint (benchmark::State& state)
     state.SetLabel (steps ? "step grid" : "piano roll and lanes");
 }
 BENCHMARK (sequencerPageViewsPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// One layout of the page at the default window's size, its controls measured from their texts.
+void sequencerPageLayout (benchmark::State& state)
+{
+    PageUnderTest page (882, 618);
+    for (auto _ : state)
+        page.page->resized();
+}
+BENCHMARK (sequencerPageLayout)->Unit (benchmark::kMicrosecond);
 
 void sequencerStatusTick (benchmark::State& state)
 {

@@ -12,8 +12,8 @@ int textWidth (const juce::Font& font, const juce::String& text)
 }
 
 // A box's font depends on its height; where the look puts the text in a box of known width
-// tells how much room the arrow takes.
-int comboTextWidth (juce::ComboBox& box, const juce::String& text, int height)
+// tells how much room the arrow takes. The widest of the texts counts.
+int comboTextWidth (juce::ComboBox& box, const juce::StringArray& texts, int height)
 {
     juce::ComboBox probe;
     probe.setLookAndFeel (&box.getLookAndFeel());
@@ -21,9 +21,13 @@ int comboTextWidth (juce::ComboBox& box, const juce::String& text, int height)
     juce::Label inside;
     box.getLookAndFeel().positionComboBoxText (probe, inside);
     const int arrowRoom = 400 - inside.getWidth() + inside.getBorderSize().getLeftAndRight();
-    const int width = textWidth (box.getLookAndFeel().getComboBoxFont (probe), text) + arrowRoom;
+    const auto font = box.getLookAndFeel().getComboBoxFont (probe);
     probe.setLookAndFeel (nullptr);
-    return width;
+    int widest = 0;
+    for (const auto& text : texts)
+        if (text.isNotEmpty())
+            widest = juce::jmax (widest, textWidth (font, text) + arrowRoom);
+    return widest;
 }
 } // namespace
 
@@ -37,7 +41,7 @@ int neededWidthFor (juce::Component& control, const juce::String& text, int heig
     if (auto* label = dynamic_cast<juce::Label*> (&control))
         return textWidth (look.getLabelFont (*label), text) + label->getBorderSize().getLeftAndRight();
     if (auto* box = dynamic_cast<juce::ComboBox*> (&control))
-        return comboTextWidth (*box, text, height);
+        return comboTextWidth (*box, { text }, height);
     return 0;
 }
 
@@ -49,10 +53,10 @@ int neededWidth (juce::Component& control, int height)
         return neededWidthFor (control, label->getText(), height);
     if (auto* box = dynamic_cast<juce::ComboBox*> (&control))
     {
-        int widest = 0;
+        juce::StringArray items;
         for (int i = 0; i < box->getNumItems(); ++i)
-            widest = juce::jmax (widest, neededWidthFor (control, box->getItemText (i), height));
-        return widest;
+            items.add (box->getItemText (i));
+        return comboTextWidth (*box, items, height);
     }
     return 0;
 }
