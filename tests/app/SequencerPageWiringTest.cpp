@@ -37,6 +37,11 @@ TEST (SequencerPageWiring, TheKeyboardCaptionAsksToNarrowTheKeysWhileTwoLayersPl
     EXPECT_EQ (main.keyboard.caption, "Keys play every layer  (click: only " + name + ")");
     EXPECT_EQ (main.keysTarget.load(), -1);
 
+    // The caption follows the layer list: a renamed layer is named.
+    main.engine.layer (main.currentLayer).name = "Bass";
+    main.refreshLayerList();
+    EXPECT_EQ (main.keyboard.caption, "Keys play every layer  (click: only Bass)");
+
     MouseDriver mouse { main.keyboard };
     mouse.click (main.keyboard.captionArea().getCentre().toFloat());
     EXPECT_TRUE (main.keysThisTrack);
