@@ -1,5 +1,6 @@
 #include "engine/spool/SpoolMechanicsInline.h"
 #include "engine/spool/SpoolMath.h"
+#include "engine/spool/SpoolRandom.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <algorithm>
 #include <cmath>
@@ -131,7 +132,18 @@ void Spool::reset() noexcept
 void Spool::resetToStart() noexcept
 {
     rng = startingRng;
+    uniformNext = uniformEnd = 0;
     reset();
+}
+
+// Keeps the values not drawn yet and makes new ones after them, up to a full batch.
+void Spool::refillUniforms() noexcept // audio thread
+{
+    const int left = uniformEnd - uniformNext;
+    std::copy (uniforms.begin() + uniformNext, uniforms.begin() + uniformEnd, uniforms.begin());
+    spoolrandom::fill (rng, uniforms.data() + left, uniformBatch - left);
+    uniformNext = 0;
+    uniformEnd = uniformBatch;
 }
 
 // ---- damage map ---------------------------------------------------------------------
@@ -306,6 +318,7 @@ void Spool::process (float* left, float* right, int numSamples, const SpoolParam
     tWowInc = (float) (clampf (p.wowRate, 0.1f, 3.0f) / rate);
     tFlutterDepth = clampf (p.flutter, 0.0f, 0.6f) * 0.01f;
     tTension = clampf (p.tension, 0.0f, 1.0f);
+    tensionThreshold = 2.0 * tTension * tTension * inverseRate;
     tDamage = clampf (p.damage, 0.0f, 1.0f);
     tSplice = clampf (p.splice, 0.0f, 1.0f);
     tHiss = clampf (p.hiss, 0.0f, 1.0f);

@@ -17,13 +17,13 @@ using namespace spoolmath;
 
 // One step of the swoop; its value is only worked out when it is wanted (with the warp
 // at 0 the swoop still runs, so that its random draws stay where they are).
-inline float Spool::warpSpeed (bool wanted) noexcept // audio thread
+inline float Spool::warpSpeed (bool wanted, const float*& draw) noexcept // audio thread
 {
     if (swoopPhase >= 1.0f)
     {
         swoopFrom = swoopTo;
-        swoopTo = 2.0f * nextUniform() - 1.0f;
-        swoopStep = (float) (1.0 / ((1.2 * nextUniform() + 0.3) * sampleRate));
+        swoopTo = 2.0f * *draw++ - 1.0f;
+        swoopStep = (float) (1.0 / ((1.2 * *draw++ + 0.3) * sampleRate));
         swoopPhase = 0.0f;
     }
 
@@ -38,17 +38,18 @@ inline float Spool::warpSpeed (bool wanted) noexcept // audio thread
     return v;
 }
 
-inline float Spool::dropoutGain (float d) noexcept // audio thread
+// threshold is d 3 / rate, the chance of a dropout starting on this sample.
+inline float Spool::dropoutGain (float d, double threshold, const float*& draw) noexcept // audio thread
 {
     if (! dropoutActive && d > 0.0f)
     {
-        const float u = nextUniform();
-        if (d * 3.0 * inverseRate > u)
+        const float u = *draw++;
+        if (threshold > u)
         {
             dropoutActive = true;
             dropoutPhase = 0.0f;
-            dropoutStep = (float) (1.0 / ((0.055 * nextUniform() + 0.005) * sampleRate));
-            dropoutDepth = (0.5f * nextUniform() + 0.5f) * d;
+            dropoutStep = (float) (1.0 / ((0.055 * *draw++ + 0.005) * sampleRate));
+            dropoutDepth = (0.5f * *draw++ + 0.5f) * d;
         }
     }
 
@@ -164,9 +165,15 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
     float* const __restrict outRight = right;
 
     int n = 0;
-    const auto samples = [&] (auto restingTag) noexcept // audio thread
+    const auto samples = [&] (auto restingTag, auto everySampleTag) noexcept // audio thread
     {
         constexpr bool resting = decltype (restingTag)::value;
+        constexpr bool everySample = decltype (everySampleTag)::value;
+        TransportRun run;
+        if constexpr (! everySample)
+            beginTransportRun (run);
+        // While the damage rests, so does the chance of a dropout starting.
+        const double restingDropout = damage.value * 3.0 * inverseRate;
 
         // The read-side drive and wear (Spool::outputStage), both channels side by side,
         // with the wear states held in registers for the block.
@@ -250,9 +257,12 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             }
 
             // 4-6: transport and read rate.
-            const Transport tr = moveTransport<resting>();
+            // The draws of the rest of the sample, from the values made ahead.
+            ensureUniforms (16);
+            const float* draw = uniforms.data() + uniformNext;
+            const Transport tr = everySample ? moveTransport<resting> (draw) : stepTransportRun<resting> (run, draw);
             const float wp = resting ? warp.value : warp.next (tWarp);
-            const float v = warpSpeed (wp != 0.0f);
+            const float v = warpSpeed (wp != 0.0f, draw);
             const double r = (wp == 0.0f ? 1.0 : (double) std::exp2 (v * wp)) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
 
             // 7
@@ -317,9 +327,10 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             viewReadPosition = event.on ? eventPos : read;
 
             // 11-12
-            const float drop = dropoutGain (damage.value);
+            const float drop = dropoutGain (damage.value, resting ? restingDropout : damage.value * 3.0 * inverseRate, draw);
             float nL, nR;
-            hissNoise (nL, nR);
+            hissNoise (nL, nR, draw);
+            uniformNext = (int) (draw - uniforms.data());
             const double rightOffset = (resting ? restingSpread : widthNow * 3.0f * (flutterDepth.value / 0.006f)) * tr.fB;
 
             // 13-14, left and right side by side.
@@ -350,6 +361,8 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             if (mode == 1)
                 break;
         }
+        if constexpr (! everySample)
+            endTransportRun (run);
 
         for (int c = 0; c < 2; ++c)
         {
@@ -359,10 +372,17 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         }
     };
 
-    if (smoothingAtRest)
-        samples (std::true_type {});
+    if (perSampleTransport)
+    {
+        if (smoothingAtRest)
+            samples (std::true_type {}, std::true_type {});
+        else
+            samples (std::false_type {}, std::true_type {});
+    }
+    else if (smoothingAtRest)
+        samples (std::true_type {}, std::false_type {});
     else
-        samples (std::false_type {});
+        samples (std::false_type {}, std::false_type {});
 
     const int L = loopLength;
     viewRecordHead.store ((float) ((frozen ? frozenIndex : writeIndex) / (double) L), std::memory_order_relaxed);

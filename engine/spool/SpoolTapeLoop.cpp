@@ -104,7 +104,10 @@ int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamp
         while (n < numSamples)
         {
             const int L = loopLength; // a tape action may resize the loop between samples
-            const Transport tr = moveTransport<resting>();
+            ensureUniforms (16);
+            const float* draw = uniforms.data() + uniformNext;
+            const Transport tr = moveTransport<resting> (draw);
+            uniformNext = (int) (draw - uniforms.data());
             if constexpr (! resting)
             {
                 inputGainNow = inputGain.next (tInputGain);
