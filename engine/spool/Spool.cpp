@@ -1,6 +1,5 @@
 #include "engine/spool/SpoolMechanicsInline.h"
 #include "engine/spool/SpoolMath.h"
-#include "engine/spool/SpoolRandom.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <algorithm>
 #include <cmath>
@@ -132,18 +131,7 @@ void Spool::reset() noexcept
 void Spool::resetToStart() noexcept
 {
     rng = startingRng;
-    uniformNext = uniformEnd = 0;
     reset();
-}
-
-// Keeps the values not drawn yet and makes new ones after them, up to a full batch.
-void Spool::refillUniforms() noexcept // audio thread
-{
-    const int left = uniformEnd - uniformNext;
-    std::copy (uniforms.begin() + uniformNext, uniforms.begin() + uniformEnd, uniforms.begin());
-    spoolrandom::fill (rng, uniforms.data() + left, uniformBatch - left);
-    uniformNext = 0;
-    uniformEnd = uniformBatch;
 }
 
 // ---- damage map ---------------------------------------------------------------------

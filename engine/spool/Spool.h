@@ -90,13 +90,10 @@ public:
     void markOverview (int64_t position, float left, float right) noexcept;
     float nextUniform() noexcept;
 
-    // Tape mechanics shared by both modes (rendering thread). Those that draw random
-    // values take them from `draw` (a pointer into the values made ahead), which they
-    // move past what they used.
-    float flutterStep (FlutterGenerator& g, const float*& draw) noexcept;
-    float tensionDrag (float tension, double threshold, const float*& draw) noexcept;
+    // Tape mechanics shared by both modes (rendering thread).
+    float flutterStep (FlutterGenerator& g) noexcept;
+    float tensionDrag (float tension, double threshold) noexcept;
     void hissNoise (float& nL, float& nR) noexcept;
-    void hissNoise (float& nL, float& nR, const float*& draw) noexcept;
     float readTape (const std::vector<float>& tape, double position) const noexcept;
     float readTape (const float* tape, double position) const noexcept;
     float playbackGain (double position, int channel, float damage, float splice, float width) const noexcept;
@@ -157,23 +154,16 @@ private:
     int processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
     void writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept;
     void chooseSlice (double sliceLength, double window) noexcept;
-    float warpSpeed (bool wanted, const float*& draw) noexcept;
+    float warpSpeed (bool wanted) noexcept;
     // With `resting` every smoothed value is known to sit at its target for the whole
     // block (see smoothingAtRest), so the steps toward the targets are left out.
     template <bool resting>
-    Transport moveTransport (const float*& draw) noexcept; // every sine on every sample
+    Transport moveTransport() noexcept; // every sine on every sample
     void beginTransportRun (TransportRun& run) noexcept;
     void endTransportRun (TransportRun& run) noexcept;
     template <bool resting>
-    Transport stepTransportRun (TransportRun& run, const float*& draw) noexcept;
-    float dropoutGain (float damage, double threshold, const float*& draw) noexcept;
-    // Makes at least `count` random values ready at uniforms[uniformNext].
-    void ensureUniforms (int count) noexcept
-    {
-        if (uniformEnd - uniformNext < count)
-            refillUniforms();
-    }
-    void refillUniforms() noexcept;
+    Transport stepTransportRun (TransportRun& run) noexcept;
+    float dropoutGain (float damage, double threshold) noexcept;
     void resetChopState (bool full) noexcept;
     void rebuildLevelOverview() noexcept;
     void storeLevelOverviewAll (float value) noexcept;
@@ -217,11 +207,6 @@ private:
 
     static constexpr uint32_t startingRng = 0x9e3779b9u;
     uint32_t rng = startingRng;
-    // The random source's next values, made ahead in batches: uniforms[uniformNext] is
-    // the next draw, rng the state after uniforms[uniformEnd - 1].
-    static constexpr int uniformBatch = 256;
-    alignas (32) std::array<float, uniformBatch> uniforms {};
-    int uniformNext = 0, uniformEnd = 0;
     double tensionThreshold = 0.0; // this block's chance of a drag starting, per sample
     bool perSampleTransport = false;
     std::array<DamageSpot, maxDamageSpots> damageSpots {};

@@ -13,19 +13,20 @@
 
 inline float Spool::nextUniform() noexcept
 {
-    if (uniformNext == uniformEnd)
-        refillUniforms();
-    return uniforms[(size_t) uniformNext++];
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    // Below 2^24, so the signed conversion (one instruction) gives the same float.
+    return (float) (int32_t) (rng >> 8) * (1.0f / 16777216.0f);
 }
 
 // The draws and state of one step of a flutter generator, without its two tones: the
 // new phases are left in the generator and the jitter term is returned. audio thread
-inline float Spool::flutterStep (FlutterGenerator& g, const float*& draw) noexcept
+inline float Spool::flutterStep (FlutterGenerator& g) noexcept
 {
-    const float b1 = 2.0f * draw[0] - 1.0f;
-    const float b2 = 2.0f * draw[1] - 1.0f;
-    const float b3 = 2.0f * draw[2] - 1.0f;
-    draw += 3;
+    const float b1 = 2.0f * nextUniform() - 1.0f;
+    const float b2 = 2.0f * nextUniform() - 1.0f;
+    const float b3 = 2.0f * nextUniform() - 1.0f;
 
     g.drift1 = b1 + (g.drift1 - b1) * driftCoef;
     g.drift2 = b2 + (g.drift2 - b2) * driftCoef;
@@ -40,21 +41,21 @@ inline float Spool::flutterStep (FlutterGenerator& g, const float*& draw) noexce
 }
 
 // The tension drag; threshold is 2 x^2 / rate for this x. audio thread
-inline float Spool::tensionDrag (float x, double threshold, const float*& draw) noexcept
+inline float Spool::tensionDrag (float x, double threshold) noexcept
 {
     if (! tensionActive)
     {
         if (x <= 0.0f)
             return 0.0f;
 
-        const float u = *draw++;
+        const float u = nextUniform();
         if (! (threshold > u))
             return 0.0f;
 
         tensionActive = true;
         tensionPhase = 0.0f;
-        tensionStep = (float) (1.0 / ((0.21 * *draw++ + 0.04) * sampleRate));
-        tensionDepth = (0.6f * *draw++ + 0.2f) * x;
+        tensionStep = (float) (1.0 / ((0.21 * nextUniform() + 0.04) * sampleRate));
+        tensionDepth = (0.6f * nextUniform() + 0.2f) * x;
     }
 
     const float result = (1.0f - fastmath::cosCycles (tensionPhase)) * tensionDepth * 0.5f;
@@ -64,24 +65,15 @@ inline float Spool::tensionDrag (float x, double threshold, const float*& draw) 
     return result;
 }
 
-inline void Spool::hissNoise (float& nL, float& nR, const float*& draw) noexcept // audio thread
+inline void Spool::hissNoise (float& nL, float& nR) noexcept // audio thread
 {
-    const float rawL = 2.0f * draw[0] - 1.0f;
+    const float rawL = 2.0f * nextUniform() - 1.0f;
     hissState[0] = rawL + (hissState[0] - rawL) * hissCoef;
-    const float rawR = 2.0f * draw[1] - 1.0f;
+    const float rawR = 2.0f * nextUniform() - 1.0f;
     hissState[1] = rawR + (hissState[1] - rawR) * hissCoef;
-    draw += 2;
 
     nL = 0.5f * hissState[0] + 0.5f * rawL;
     nR = nL + (0.5f * hissState[1] + 0.5f * rawR - nL) * widthNow;
-}
-
-inline void Spool::hissNoise (float& nL, float& nR) noexcept // audio thread
-{
-    ensureUniforms (2);
-    const float* draw = uniforms.data() + uniformNext;
-    hissNoise (nL, nR, draw);
-    uniformNext += 2;
 }
 
 inline float Spool::readTape (const float* tape, double x) const noexcept // audio thread
@@ -154,7 +146,7 @@ inline StereoFloat readTapePair (const float* left, double xL, const float* righ
 }
 
 template <bool resting>
-inline Spool::Transport Spool::moveTransport (const float*& draw) noexcept // audio thread
+inline Spool::Transport Spool::moveTransport() noexcept // audio thread
 {
     Transport t;
     if constexpr (! resting)
@@ -174,13 +166,13 @@ inline Spool::Transport Spool::moveTransport (const float*& draw) noexcept // au
     if (wowPhase >= 1.0)
         wowPhase -= 1.0;
 
-    const float jA = flutterStep (flutterA, draw);
-    const float jB = flutterStep (flutterB, draw);
+    const float jA = flutterStep (flutterA);
+    const float jB = flutterStep (flutterB);
     const StereoFloat tones = sinReducedFour (StereoFloat { fastmath::reducePhase (flutterA.phase1), fastmath::reducePhase (flutterA.phase2),
                                                             fastmath::reducePhase (flutterB.phase1), fastmath::reducePhase (flutterB.phase2) });
     t.fA = 0.45f * tones[0] + 0.25f * tones[1] + 0.3f * jA;
     t.fB = 0.45f * tones[2] + 0.25f * tones[3] + 0.3f * jB;
-    t.bump = tensionDrag (tTension, tensionThreshold, draw);
+    t.bump = tensionDrag (tTension, tensionThreshold);
     return t;
 }
 
@@ -224,7 +216,7 @@ inline void Spool::endTransportRun (TransportRun& run) noexcept
 // One sample of the transport within a control period: the same draws, drifts and
 // jitter as moveTransport, the sines from the period's start. audio thread
 template <bool resting>
-inline Spool::Transport Spool::stepTransportRun (TransportRun& run, const float*& draw) noexcept
+inline Spool::Transport Spool::stepTransportRun (TransportRun& run) noexcept
 {
     if (run.steps == transportPeriod)
     {
@@ -252,12 +244,10 @@ inline Spool::Transport Spool::stepTransportRun (TransportRun& run, const float*
     t.wow = (0.25f * wow[0] + wow[1]) * wowDepth.value;
 
     // Draws: A's two drifts and jitter, then B's.
-    StereoFloat first, second;
-    std::memcpy (&first, draw, sizeof first);      // A1 A2 Aj B1
-    std::memcpy (&second, draw + 2, sizeof second); // Aj B1 B2 Bj
-    draw += 6;
-    const StereoFloat b = 2.0f * __builtin_shuffle (first, second, StereoMask { 0, 1, 5, 6 }) - 1.0f;
-    const StereoFloat j = 2.0f * __builtin_shuffle (first, second, StereoMask { 2, 7, 7, 7 }) - 1.0f;
+    const float a1 = nextUniform(), a2 = nextUniform(), aj = nextUniform();
+    const float b1 = nextUniform(), b2 = nextUniform(), bj = nextUniform();
+    const StereoFloat b = 2.0f * StereoFloat { a1, a2, b1, b2 } - 1.0f;
+    const StereoFloat j = 2.0f * stereo (aj, bj) - 1.0f;
     run.drift = b + (run.drift - b) * driftCoef;
     run.driftSum += run.drift;
     run.jitter = j + (run.jitter - j) * jitterCoef;
@@ -271,7 +261,7 @@ inline Spool::Transport Spool::stepTransportRun (TransportRun& run, const float*
     jitter = __builtin_ia32_minps (__builtin_ia32_maxps (jitter, StereoFloat { -3.0f, -3.0f, -3.0f, -3.0f }), StereoFloat { 3.0f, 3.0f, 3.0f, 3.0f });
     t.fA = 0.45f * tones[0] + 0.25f * tones[1] + 0.3f * jitter[0];
     t.fB = 0.45f * tones[2] + 0.25f * tones[3] + 0.3f * jitter[1];
-    t.bump = tensionDrag (tTension, tensionThreshold, draw);
+    t.bump = tensionDrag (tTension, tensionThreshold);
     return t;
 }
 

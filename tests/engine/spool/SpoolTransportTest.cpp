@@ -1,9 +1,8 @@
-// The chop works out its wow and flutter sines once a control period and steps them on
-// with the exact phase offsets of every sample; these tests hold that form against the
+// The Spool's chop works out its wow and flutter sines once a control period and steps them on
+// with the exact phase offsets of every sample; this test holds that form against the
 // slower one that evaluates every sine on every sample. Both draw the same random values
 // in the same order, so the chop decisions, dropouts, drags and hiss must agree too.
 #include "engine/spool/Spool.h"
-#include "engine/spool/SpoolRandom.h"
 #include "engine/playback/SongClock.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -115,20 +114,5 @@ TEST (SpoolTransport, ControlRateTransportPlaysAsEverySampleDoes)
         EXPECT_LT (worstPosition, 0.01) << c.name;
         EXPECT_LT (worstOutput, 1.0e-5) << c.name; // -100 dB of full scale
         EXPECT_GT (loudest, 0.1) << c.name;        // the tape did play
-    }
-}
-
-// Made in batches (eight generators side by side where the processor allows) or one by
-// one, the random values and the state after them are the same.
-TEST (SpoolTransport, BatchedRandomValuesAreTheOneByOneValues)
-{
-    for (const int count : { 1, 7, 8, 9, 64, 255, 256 })
-    {
-        uint32_t batched = 0x9e3779b9u, single = batched;
-        std::vector<float> values ((size_t) count);
-        spoolrandom::fill (batched, values.data(), count);
-        for (int i = 0; i < count; ++i)
-            ASSERT_EQ (values[(size_t) i], spoolrandom::next (single)) << count << " values, value " << i;
-        EXPECT_EQ (batched, single) << count;
     }
 }
