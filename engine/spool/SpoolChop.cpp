@@ -175,23 +175,9 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         // While the damage rests, so does the chance of a dropout starting.
         const double restingDropout = damage.value * 3.0 * inverseRate;
 
-        // The read-side drive and wear (Spool::outputStage), both channels side by side,
-        // with the wear states held in registers for the block.
+        // The read-side wear filters' states, held in registers for the block.
         StereoFloat wearLow = stereo (readLp[0], readLp[1]), wearHigh = stereo (readHp[0], readHp[1]);
         StereoFloat wearPrevious = stereo (readPrevLp[0], readPrevLp[1]);
-        const auto outputStages = [&] (StereoFloat v) noexcept
-        {
-            if (driveAmount > 0.0f)
-                v = (tanhStereo (v * driveGain + driveBias) - driveBiasTanh) * driveNorm;
-            if (wearLowCoef > 0.0f)
-            {
-                wearLow = v + (wearLow - v) * wearLowCoef;
-                wearHigh = (wearLow + wearHigh - wearPrevious) * wearHighCoef;
-                wearPrevious = wearLow;
-                v = wearHigh;
-            }
-            return v;
-        };
         // How far the right play head may stray from the left per unit of flutter; a
         // block constant while the width and the flutter depth rest.
         const float restingSpread = width.value * 3.0f * (flutterDepth.value / 0.006f);
@@ -363,7 +349,10 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
                 ahead.gain[i] = outputGain.value;
             }
 
-            // The second pass: the tape, left and right side by side.
+            // The second pass: the tape, left and right side by side, with the drive
+            // worked out for two samples at a time (four lanes) between the reads and the
+            // wear, whose filters run sample by sample.
+            alignas (16) float played[2 * stretch + 2];
             int w = firstWrite;
             for (int i = 0; i < count; ++i)
             {
@@ -383,11 +372,36 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
                     x = readTapePair (tapeLeft, ahead.read[i], tapeRight, ahead.readRight[i], L) * ahead.normalWeight[i];
                 if (ahead.reads[i] & 2)
                     x += readTapePair (tapeLeft, ahead.event[i], tapeRight, ahead.eventRight[i], L) * ahead.eventWeight[i];
+                played[2 * i] = x[0];
+                played[2 * i + 1] = x[1];
+            }
 
-                x = outputStages (x);
+            if (driveAmount > 0.0f)
+            {
+                played[2 * count] = played[2 * count + 1] = 0.0f; // the pair past an odd count
+                for (int i = 0; i < count; i += 2)
+                {
+                    StereoFloat v;
+                    std::memcpy (&v, played + 2 * i, sizeof v);
+                    v = (tanhStereo (v * driveGain + driveBias) - driveBiasTanh) * driveNorm;
+                    std::memcpy (played + 2 * i, &v, sizeof v);
+                }
+            }
+
+            for (int i = 0; i < count; ++i)
+            {
+                StereoFloat x = stereo (played[2 * i], played[2 * i + 1]);
+                if (wearLowCoef > 0.0f)
+                {
+                    wearLow = x + (wearLow - x) * wearLowCoef;
+                    wearHigh = (wearLow + wearHigh - wearPrevious) * wearHighCoef;
+                    wearPrevious = wearLow;
+                    x = wearHigh;
+                }
                 const StereoFloat wet = (stereo (ahead.hissLeft[i], ahead.hissRight[i]) + x) * ahead.drop[i] * fadeGain;
 
                 // 15
+                const float inL = outLeft[n + i], inR = outRight[n + i];
                 const float m = ahead.mix[i];
                 const StereoFloat in = stereo (inL, inR);
                 const StereoFloat out = ((frozen ? in : (1.0f - m) * in) + wet * m) * ahead.gain[i];
