@@ -91,27 +91,9 @@ public:
                         out[i] = held;
                     return;
                 }
-                case State::attack:
-                    while (i < d && state == State::attack)
-                    {
-                        stepAttack();
-                        out[i++] = value * scale;
-                    }
-                    break;
-                case State::decay:
-                    while (i < d && state == State::decay)
-                    {
-                        stepDecay();
-                        out[i++] = value * scale;
-                    }
-                    break;
-                case State::release:
-                    while (i < d && state == State::release)
-                    {
-                        stepRelease();
-                        out[i++] = value * scale;
-                    }
-                    break;
+                case State::attack: i = fillStage<&VoiceEnvelope::stepAttack> (State::attack, scale, out, i, d); break;
+                case State::decay: i = fillStage<&VoiceEnvelope::stepDecay> (State::decay, scale, out, i, d); break;
+                case State::release: i = fillStage<&VoiceEnvelope::stepRelease> (State::release, scale, out, i, d); break;
             }
         }
     }
@@ -119,7 +101,6 @@ public:
     // Steps d values (d at least 1) and returns the last. audio thread
     float advance (int d) noexcept
     {
-        float last = 0.0f;
         int i = 0;
         while (i < d)
         {
@@ -127,28 +108,30 @@ public:
             {
                 case State::idle: return 0.0f;
                 case State::sustain: return value = parameters.sustain;
-                case State::attack:
-                    for (; i < d && state == State::attack; ++i)
-                        stepAttack();
-                    last = value;
-                    break;
-                case State::decay:
-                    for (; i < d && state == State::decay; ++i)
-                        stepDecay();
-                    last = value;
-                    break;
-                case State::release:
-                    for (; i < d && state == State::release; ++i)
-                        stepRelease();
-                    last = value;
-                    break;
+                case State::attack: i = fillStage<&VoiceEnvelope::stepAttack, false> (State::attack, 0.0f, nullptr, i, d); break;
+                case State::decay: i = fillStage<&VoiceEnvelope::stepDecay, false> (State::decay, 0.0f, nullptr, i, d); break;
+                case State::release: i = fillStage<&VoiceEnvelope::stepRelease, false> (State::release, 0.0f, nullptr, i, d); break;
             }
         }
-        return last;
+        return value; // the stage that ended the piece left its last value
     }
 
 private:
     enum class State { idle, attack, decay, sustain, release };
+
+    // Steps one stage from sample i while it lasts and the piece does, writing each
+    // value times scale to out if `writes`; returns where it stopped.
+    template <void (VoiceEnvelope::*step)() noexcept, bool writes = true>
+    int fillStage (State stage, float scale, float* out, int i, int d) noexcept
+    {
+        for (; i < d && state == stage; ++i)
+        {
+            (this->*step)();
+            if constexpr (writes)
+                out[i] = value * scale;
+        }
+        return i;
+    }
 
     void stepAttack() noexcept
     {
