@@ -32,7 +32,10 @@
 #include "model/Song.h"
 #include "model/SongHistory.h"
 #include "model/Tuning.h"
-#include "pages/MidiLinkTable.h"
+#include "files/AutomationRecorder.h"
+#include "files/MidiLinks.h"
+#include "app/MainMixerHost.h"
+#include "panels/MixerPanel.h"
 #include "pages/TuningPage.h"
 #include "editors/WaveEditor.h"
 #include "pages/ControlBindings.h"
@@ -51,11 +54,13 @@
 // the song, the tuning and its key frequencies, the song player and the keyboard, keeps
 // the settings file, and is the audio source of the device. The copy that the demo
 // recorder drives (interactive false) opens no device, no settings file and no MIDI
-// input, and runs no timer: its sound comes from renderBlockOffline.
+// input, and runs no timer: its sound comes from renderBlockOffline. Sounds are dragged
+// from the sounds panel to the arrangement through it (the drag-and-drop container).
 class MainComponent : public juce::AudioAppComponent,
                       public juce::Timer,
                       public juce::FocusChangeListener,
                       public juce::FileDragAndDropTarget,
+                      public juce::DragAndDropContainer,
                       public ExportMenuHost,
                       public ControlBindings::Host,
                       public SoundUndo::Host,
@@ -77,7 +82,8 @@ public:
     // Ctrl + Shift + Z or Ctrl + Y redoes: the song's steps on the Sequencer page, the
     // sound's on every other page.
     bool keyPressed (const juce::KeyPress& key) override;
-    // Song, instrument, MIDI, scale and sound files; the first one accepted is opened.
+    // Song, instrument, MIDI, scale and sound files; the first one accepted is opened,
+    // except that sound files dropped on a lane of the arrangement become its clips.
     bool isInterestedInFileDrag (const juce::StringArray& paths) override;
     void filesDropped (const juce::StringArray& paths, int x, int y) override;
 
@@ -253,6 +259,26 @@ public:
     // Gives every audio clip of the song its decoded sound from the cache; a clip whose
     // file cannot be read stays without sound. Message thread.
     void loadClipSounds();
+
+    // Audio clips (MainComponentClips.cpp). addAudioClip puts the decoded file on a track
+    // from that beat (one song undo step; the new clip selected); false when the file cannot
+    // be read or the track is not 0..15.
+    bool addAudioClip (const juce::String& path, int track, double startBeat);
+    // The sounds panel's "Put on the track": on the edited track at the start position
+    // rounded down to the grid, the Sequencer page's arrangement shown; a failure says so.
+    void addSoundFileToTrack (const juce::File& file);
+    // Sound files dropped on a lane of the arrangement lie end to end from the grid beat
+    // under the point; the unreadable ones are named in one alert. False when the point is
+    // not over a lane of the arrangement shown.
+    bool dropSoundsOnArrangement (const juce::StringArray& paths, int x, int y);
+    // The first clip of the edited track under the beat: its own tempo (stretching follows
+    // the song tempo) above 0, else stretching off; or chopped into slices (mode 0 at its
+    // hits, 1 into 8, else 16). False when no clip lies there.
+    bool setClipTempoAt (double beat, double tempo);
+    bool chopClipAt (double beat, int mode);
+    // Copies the clips' sound files into the audio folder beside the project about to be
+    // written (see collectClipFiles in files/ClipFiles.h) and republishes when any moved.
+    void collectClipFiles (const juce::File& projectFile);
 
     // Parses the scale text into a copy of the tuning; a good parse replaces the tuning
     // and refills the key frequencies, a bad one only keeps its message in the tuning.
@@ -450,7 +476,11 @@ public:
     bool masterEffectsShown() const override { return page == masterEffectsPage; }
     bool fillingControls() const override { return controls.isUpdatingControls(); }
     int frameShown() const override { return currentFrame; }
-    void recordAutomationPoint (int, const juce::String&, double) override {}
+    // A moved control or linked controller while the song is recorded: a point of its lane
+    // (at most one an eighth of a beat), then the song published.
+    void recordAutomationPoint (int track, const juce::String& key, double value) override;
+    // The knob menu's choice (MainComponentLinks.cpp): 1 learn a controller, 2 unlink, 3 automate.
+    void knobMenuChosen (int item, int target, const ControlBinding& binding, bool effect, int controller) override;
     void selectEffectBus (int busIndex) override;
     void soundUndoChanged (bool canUndo, bool canRedo) override;
 
@@ -467,6 +497,16 @@ public:
     ControlBindings controls { *this, *this };
     SoundUndo soundUndo { engine, *this };
     //==============================================================================
+
+    // The mixer, shown on the Sequencer page in the song editors' place while its "Mixer"
+    // button is on (MainComponentMixer.cpp).
+    MixerPanel mixerPanel { engine };
+    MainMixerHost mixerHost { *this };
+    void wireMixer();
+    // Brings the mixer's strips up to date while it shows.
+    void refreshMixer();
+    // "Rename the group": the group's new name through renameGroupBus.
+    void askGroupName (int group);
 
     // The Sequencer page, and what it asks of the window (MainComponentSequencer.cpp).
     SequencerPage sequencer { *this };
@@ -496,7 +536,10 @@ public:
     bool keysPlayThisTrack() const override { return keysThisTrack; }
     void setKeysPlayThisTrack (bool on) override;
     void chopClip (int track, int clipIndex, int mode) override;
+    // The same, true when the slices were made.
+    bool chopClipOntoLayer (int track, int clipIndex, int mode);
     bool windowKeyPressed (const juce::KeyPress& key) override { return keyPressed (key); }
+    void recordingStarts() override { automationRecorder.forget(); }
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
 
@@ -506,8 +549,9 @@ public:
     CapturePage capturePageView { captureHost };
     void buildTuningAndCapturePages();
     // Opens the window's file chooser and hands the chosen file over.
+    // Starts in Documents unless another folder is given.
     void chooseFileToOpen (const juce::String& title, const juce::String& patterns,
-                           std::function<void (const juce::File&)> opened);
+                           std::function<void (const juce::File&)> opened, const juce::File& startFolder = {});
     // The wave frame the wave editor shows, a sound undo step of the edited layer, and the
     // refresh of what shows the edited layer's sound, as the pages ask for them.
     int shownWaveFrame() const;
@@ -522,6 +566,8 @@ public:
     SoundsPanel soundsPanel;
     juce::String lastVoiceMessage;   // the last "Not saved" text, empty after a good save
     void buildVoicePanels();
+    // The clip callbacks of the editor host and the sounds panel.
+    void wireClips();
     // Shows or hides a side panel with its header toggle; hiding stops the preview.
     void showSidePanel (juce::Component& panel, juce::Button& toggle, bool shown);
     void previewSound (const juce::File& file);
@@ -534,20 +580,35 @@ public:
     void showSaveVoiceDialog();
     bool saveLayerAsVoice (const juce::String& name, const juce::String& category, const juce::String& description);
 
-    // MIDI controller links and the scripted operations. The link table is published to
-    // whoever applies controllers (copied with the standard atomic shared-pointer load).
-    std::shared_ptr<const MidiLinkTable> linkTable;
-    std::atomic<bool> midiLearnWaiting { false };
-    std::atomic<int> learnedController { -1 };
+    // MIDI controller links (MainComponentLinks.cpp): the published table, learning and the
+    // events the audio thread applied; the knob being learnt, and the status beside the tabs.
+    MidiLinks links;
     int learnTarget = 0;
-    juce::String learnKey;
-    bool learnEffect = false;
-    juce::String linkMessage;   // "Linked to controller " and the number, after a link
+    juce::String learnParam;
+    bool learnFlag = false;
+    juce::Label linkStatusLabel;
+    AutomationRecorder automationRecorder;
+    // The links the published table was built from: the knobs never change, so a publish
+    // of a song whose links are these builds nothing.
+    std::vector<MidiLink> linksInTable;
+    void wireLinks();
     void rebuildLinkTable();
+    // The knob menu's "Automate it": a point of the knob's value at the playhead in the
+    // current track's lane of its key, the Sequencer page and its lanes shown.
+    void automateKnob (const ControlBinding& binding);
+    // The timer's share: a learnt controller linked, the applied events shown and recorded,
+    // the mixer's meters, and every third tick while playing the controls automation moves.
+    void followLinksAndMixer();
+    // One recorded point (no publish); true when the song changed.
+    bool writeAutomationPoint (int track, const juce::String& key, double value);
+    // After recorded points: the song published, the lanes repainted.
+    void automationWritten();
     // One controller message on channel 1, as MIDI input's are handled: learnt while MIDI
-    // learn waits, else through the link table (number and value masked to 0..127).
+    // learn waits, else through the link table (number and value masked to 0..127). For the
+    // demo recorder, which has no audio thread: the link events have one writer only.
     void handleControllerMessage (int controller, int value);
-    // Links the learnt controller to the learn target (one song undo step).
+    // Links the learnt controller to the learn target (one song undo step), then handles
+    // the events of what the links set. Every tick.
     void completeMidiLearn();
     // Links a knob to a controller at once, as its menu and a moved controller would.
     bool linkControl (const ControlBinding& binding, int controller);
