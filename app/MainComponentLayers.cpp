@@ -318,4 +318,8 @@ void MainComponent::refreshLayerList()
                 box.addItem (engine.layer (slot).name, slot + 2);
         box.setSelectedId ((int) std::lround (controls.getBoundParameter (*binding)) + 1, juce::dontSendNotification);
     }
+    refreshMixer();
+
+    // The keyboard's caption counts the layers and names the edited one.
+    sequencer.refreshKeyPlayButton();
 }
