@@ -243,6 +243,22 @@ double differingShareIn (const juce::Image& a, const juce::Image& b, juce::Recta
 {
     return differingShare (a.getClippedImage (area), b.getClippedImage (area), 32);
 }
+// The window below its header, whose sound load readout changes by itself.
+const juce::Rectangle<int> belowTheHeader (0, 40, 1400, 860);
+
+// Photographs the window until the area differs from the earlier photograph by more than
+// the share (a loaded machine may paint a click late), for up to 10 s; the last photograph.
+juce::Image photographOnceChanged (const juce::String& window, const juce::File& file, const juce::Image& earlier,
+                                   juce::Rectangle<int> area, double share)
+{
+    juce::Image now;
+    waitFor ([&]
+    {
+        now = photograph (window, file);
+        return now.isValid() && differingShareIn (earlier, now, area) > share;
+    }, 10000);
+    return now;
+}
 } // namespace
 
 // The user adds a layer, picks both layers with Shift, draws a line across the wave and
@@ -471,10 +487,11 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     const double silence = jack.recordLevel (outputs, 1.0, folder.getChildFile ("before-space.wav"));
     ASSERT_GE (silence, 0.0) << "jack_rec recorded nothing";
 
-    // Space plays: sound comes out and the playhead moves across the roll.
+    // Space plays: sound comes out and the playhead moves across the roll. (What is heard
+    // is measured once the window shows that it plays.)
+    const auto beforeSpace = photograph (window, folder.getChildFile ("before-space.png"));
     ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
-    juce::Thread::sleep (300);
-    const auto first = photograph (window, folder.getChildFile ("playing-1.png"));
+    const auto first = photographOnceChanged (window, folder.getChildFile ("playing-1.png"), beforeSpace, belowTheHeader, 0.0001);
     const double playing = jack.recordLevel (outputs, 1.5, folder.getChildFile ("playing.wav"));
     const auto second = photograph (window, folder.getChildFile ("playing-2.png"));
     std::cout << "[ measured ] output RMS stopped " << silence << ", playing " << playing << std::endl;
@@ -558,8 +575,9 @@ TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPl
     const auto folder = screenshotFolder();
     const double silence = jack.recordLevel (outputs, 1.0, folder.getChildFile ("clips-before-space.wav"));
     ASSERT_GE (silence, 0.0) << "jack_rec recorded nothing";
+    const auto beforeSpace = photograph (window, folder.getChildFile ("clips-before-space.png"));
     ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
-    juce::Thread::sleep (200);
+    photographOnceChanged (window, folder.getChildFile ("clips-playing.png"), beforeSpace, belowTheHeader, 0.0001);
     const double playing = jack.recordLevel (outputs, 1.0, folder.getChildFile ("clips-playing.wav"));
     ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
     std::cout << "[ measured ] clip output RMS stopped " << silence << ", playing " << playing << std::endl;
@@ -619,8 +637,10 @@ TEST (WindowScreenshots, TheStepGridAndTheAutomationLanesDrivenByTheMouse)
     // The Sequencer tab; the pattern list's second entry is "Beat"; then "Steps".
     ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[MainComponent::sequencerPage])));
     juce::Thread::sleep (400);
+    const int windowsBefore = visibleWindowsOf (program.processId());
     ASSERT_TRUE (clickAt (window, centreOf (reference, page.patternBox)));
-    juce::Thread::sleep (800);
+    ASSERT_TRUE (waitFor ([&] { return visibleWindowsOf (program.processId()) > windowsBefore; }, 10000))
+        << "the pattern list did not open";
     runTool ({ "xdotool", "key", "Down", "Return" });
     juce::Thread::sleep (600);
     ASSERT_TRUE (clickAt (window, centreOf (reference, page.stepsButton)));
@@ -636,8 +656,7 @@ TEST (WindowScreenshots, TheStepGridAndTheAutomationLanesDrivenByTheMouse)
     const juce::Rectangle<int> cellArea (cell.x - 8, cell.y - 8, 16, 16);
     const auto before = photograph (window, screenshotFolder().getChildFile ("steps-before.png"));
     ASSERT_TRUE (clickAt (window, cell));
-    juce::Thread::sleep (300);
-    const auto after = photograph (window, screenshotFolder().getChildFile ("steps-after.png"));
+    const auto after = photographOnceChanged (window, screenshotFolder().getChildFile ("steps-after.png"), before, cellArea, 0.3);
     EXPECT_GT (differingShareIn (before, after, cellArea), 0.3) << "the clicked cell did not light";
     expectLooksLike (window, "main-window-1400x900-sequencer-steps", { 1400, 900 });
 
@@ -655,8 +674,8 @@ TEST (WindowScreenshots, TheStepGridAndTheAutomationLanesDrivenByTheMouse)
     const auto lanesOnScreen = reference.getLocalArea (&lanes, lanes.getLocalBounds());
     const auto lanesBefore = photograph (window, screenshotFolder().getChildFile ("lanes-before.png"));
     ASSERT_TRUE (clickAt (window, point));
-    juce::Thread::sleep (300);
-    const auto lanesAfter = photograph (window, screenshotFolder().getChildFile ("lanes-after.png"));
+    const auto lanesAfter = photographOnceChanged (window, screenshotFolder().getChildFile ("lanes-after.png"), lanesBefore,
+                                                   lanesOnScreen, 0.002);
     EXPECT_GT (differingShareIn (lanesBefore, lanesAfter, lanesOnScreen), 0.002) << "the new point did not show";
     expectLooksLike (window, "main-window-1400x900-sequencer-automation", { 1400, 900 });
 }

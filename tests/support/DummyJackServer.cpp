@@ -3,15 +3,13 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/sem.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -74,9 +72,29 @@ constexpr juce::uint32 registryMagic = 0x4a41434b;   // "JACK"
 constexpr int serverSlots = 8, serverEntryBytes = 264, serversOffset = 24;
 constexpr key_t registryLockKey = 0x282929;
 
+// A server of this name that a killed test left running (the name's lock is ours, so no
+// running test owns it): asked to end, it takes its entry out of the list.
+void endLeftoverServer (pid_t pid, const juce::String& name)
+{
+    // The arguments are separated by zero bytes.
+    juce::MemoryBlock commandLine;
+    juce::File ("/proc/" + juce::String ((int) pid) + "/cmdline").loadFileAsData (commandLine);
+    for (size_t i = 0; i < commandLine.getSize(); ++i)
+        if (commandLine[i] == 0)
+            commandLine[i] = ' ';
+    if (! commandLine.toString().contains (" -n " + name + " "))
+        return;
+    kill (pid, SIGTERM);
+    for (int waited = 0; waited < 5000 && kill (pid, 0) == 0; waited += 20)
+        juce::Thread::sleep (20);
+    if (kill (pid, 0) == 0)
+        kill (pid, SIGKILL);
+}
+
 // Takes the entries of earlier test servers whose jackd is gone out of JACK's list, as
-// jackd itself does for a dead entry of its own name; other servers' entries are left.
-void reclaimDeadTestServers()
+// jackd itself does for a dead entry of its own name, and ends a leftover server of the
+// rig's own name; other servers' entries are left.
+void reclaimDeadTestServers (const juce::String& ownName)
 {
     const int fd = open ("/dev/shm/jack-shm-registry", O_RDWR | O_CLOEXEC);
     if (fd < 0)
@@ -100,17 +118,24 @@ void reclaimDeadTestServers()
     timespec patience { 2, 0 };
     if (fields[0] == registryMagic && fields[4] == header && lock >= 0 && semtimedop (lock, &take, 1, &patience) == 0)
     {
-        const juce::String ours = "jack-" + juce::String ((int) getuid()) + ":sorvelin-test";
+        const juce::String user = "jack-" + juce::String ((int) getuid()) + ":";
+        pid_t leftover = 0;
         for (int i = 0; i < serverSlots; ++i)
         {
             char* entry = bytes + serversOffset + i * serverEntryBytes;
             pid_t pid = 0;
             std::memcpy (&pid, entry, sizeof (pid));
             const juce::String name (juce::CharPointer_UTF8 (entry + sizeof (pid_t)), (size_t) (serverEntryBytes - sizeof (pid_t) - 1));
-            if (pid != 0 && name.startsWith (ours) && ! isRunningJackd (pid))
+            if (pid == 0 || ! name.startsWith (user + "sorvelin-test"))
+                continue;
+            if (! isRunningJackd (pid))
                 std::memset (entry, 0, serverEntryBytes);
+            else if (name == user + ownName + ":")
+                leftover = pid;
         }
         semop (lock, &give, 1);
+        if (leftover != 0)
+            endLeftoverServer (leftover, ownName);
     }
     munmap (bytes, header);
 }
@@ -157,24 +182,35 @@ DummyJackServer::DummyJackServer (int blockSize, int sampleRate)
         {
             whyNot = logOfSlot (slot).loadFileAsString().trim();
             stop();
-            reclaimDeadTestServers();
+            reclaimDeadTestServers (serverName);
         }
     }
 }
 
 bool DummyJackServer::start (int blockSize, int sampleRate)
 {
-    const auto log = logOfSlot (slot);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init (&files);
-    posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2 (&files, STDOUT_FILENO, STDERR_FILENO);
+    const auto log = logOfSlot (slot).getFullPathName();
     const auto block = juce::String (blockSize), rate = juce::String (sampleRate);
     const char* args[] = { "jackd", "-n", serverName.toRawUTF8(), "--no-realtime", "-d", "dummy",
                            "-r", rate.toRawUTF8(), "-p", block.toRawUTF8(), nullptr };
-    const bool spawned = posix_spawnp (&server, "jackd", &files, nullptr, const_cast<char* const*> (args), environ) == 0;
-    posix_spawn_file_actions_destroy (&files);
-    if (! spawned)
+    const pid_t parent = getpid();
+    server = fork();
+    if (server == 0)
+    {
+        // The server ends with the test that started it, even when the test is killed.
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit (1);
+        const int out = open (log.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0)
+        {
+            dup2 (out, STDOUT_FILENO);
+            dup2 (out, STDERR_FILENO);
+        }
+        execvp ("jackd", const_cast<char* const*> (args));
+        _exit (127);
+    }
+    if (server < 0)
     {
         server = -1;
         return false;

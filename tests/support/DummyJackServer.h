@@ -10,8 +10,10 @@
 // no server starts any more ("Too many servers already active"). So the rig takes one of
 // a few fixed names, owned through a lock file while it runs; a new server takes over a
 // dead entry of its own name, so the rig's leftovers never pile up. The rig ends its
-// server the clean way, removes what a killed client of its name left behind, and takes
-// dead entries of earlier test servers out of JACK's list when the list is full.
+// server the clean way (and the server ends with the test even when the test is killed),
+// removes what a killed client of its name left behind, and when a start fails takes dead
+// entries of earlier test servers out of JACK's list and ends a server of its own name
+// that an older run left behind.
 class DummyJackServer
 {
 public:
