@@ -266,15 +266,6 @@ juce::String toolOutput (const juce::StringArray& args)
     const auto out = tool.readAllProcessOutput();
     return tool.getExitCode() == 0 ? out : juce::String();
 }
-
-template <typename Condition>
-bool waitFor (Condition done, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::Thread::sleep (20);
-    return done();
-}
 } // namespace
 
 TEST (SorvelinProgram, StartShotPaintsTheStartPanelAsTheGoldenPicture)

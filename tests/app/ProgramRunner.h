@@ -65,3 +65,13 @@ juce::Rectangle<int> windowGeometry (const juce::String& window);
 // The share of pixels whose colour differs clearly (by more than `tolerance` in a colour
 // channel) between two pictures; 1 when their sizes differ or one is missing.
 double differingShare (const juce::Image& a, const juce::Image& b, int tolerance);
+
+// Checks the condition until it holds or the time is up (every 20 ms); true when it held.
+template <typename Condition>
+bool waitFor (Condition done, int ms)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::Thread::sleep (20);
+    return done();
+}

@@ -229,15 +229,6 @@ int visibleWindowsOf (pid_t pid)
     return count;
 }
 
-template <typename Condition>
-bool waitFor (Condition done, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::sleep (50);
-    return done();
-}
-
 // The share of pixels of an area that differ clearly between two photographs.
 double differingShareIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
