@@ -1,5 +1,7 @@
 #include "app/MainRecorderHost.h"
 #include "app/MainComponent.h"
+#include "editors/AutomationView.h"
+#include "recorder/ScriptViewPoints.h"
 #include "engine/export/ExportRender.h"
 #include "files/ProjectFile.h"
 #include "model/AudioFileLoading.h"
@@ -57,8 +59,29 @@ juce::Component* MainRecorderHost::fixedControl (const juce::String& name)
         { "fxbus", &m.busSelector }, { "fxorder", &m.orderButton }, { "plugins", &m.pluginsButton },
         { "prevframe", &m.previousFrameButton }, { "nextframe", &m.nextFrameButton }, { "addframe", &m.addFrameButton },
         { "deleteframe", &m.removeFrameButton }, { "scope", &m.layerScopeAfter }, { "masterscope", &m.masterScope },
-        { "meter", &m.layerMeter }, { "keyboard", &m.keyboard } };
+        { "meter", &m.layerMeter }, { "keyboard", &m.keyboard }, { "editor", &m.waveEditor } };
     for (const auto& [n, c] : controls)
+        if (name == n)
+            return c;
+
+    auto& seq = m.sequencer;
+    auto& tuning = m.tuningPageView;
+    auto& capture = m.capturePageView;
+    const std::pair<const char*, juce::Component*> pageControls[] = {
+        { "seqplay", &seq.playButton }, { "seqrecord", &seq.recordButton }, { "soundin", &seq.soundInButton },
+        { "monitor", &seq.hearItButton }, { "seqloop", &seq.loopButton }, { "seqclick", &seq.clickButton },
+        { "follow", &seq.followButton }, { "quantise", &seq.quantiseButton }, { "clearseq", &seq.clearTrackButton },
+        { "arrangeview", &seq.viewButton }, { "newpattern", &seq.newPatternButton }, { "makepattern", &seq.makePatternButton },
+        { "placepattern", &seq.placeButton }, { "steps", &seq.stepsButton }, { "taller", &seq.tallerButton },
+        { "shorter", &seq.shorterButton }, { "tool", &seq.toolBox }, { "shortcuts", &seq.helpButton },
+        { "undo", &seq.songUndoButton }, { "redo", &seq.songRedoButton }, { "keys", &seq.keysButton },
+        { "roll", &seq.pianoRoll }, { "mixer", &seq.mixerButton }, { "automation", &seq.automationButton },
+        { "record", &capture.recordButton }, { "loadrecording", &capture.loadButton }, { "playrecording", &capture.playButton },
+        { "capture", &capture.cycleButton }, { "capturetable", &capture.wavetableButton }, { "usesample", &capture.sampleButton },
+        { "recording", &capture.recordingView }, { "applyscale", &tuning.applyButton }, { "resetkey", &tuning.resetKeyButton },
+        { "resetkeys", &tuning.resetAllButton }, { "resettuning", &tuning.resetTuningButton }, { "scale", &tuning.scaleBox },
+        { "tuningpreset", &tuning.presetBox }, { "layout", &tuning.keyboardBox } };
+    for (const auto& [n, c] : pageControls)
         if (name == n)
             return c;
     return nullptr;
@@ -70,12 +93,32 @@ juce::Slider* MainRecorderHost::fixedSlider (const juce::String& name)
     if (name == "master") return &main.masterSlider;
     if (name == "bend") return &main.bendSlider;
     if (name == "mod") return &main.modSlider;
+    auto& tuning = main.tuningPageView;
+    if (name == "basehz") return &tuning.baseHzKnob;
+    if (name == "basekey") return &tuning.baseKeyKnob;
+    if (name == "transpose") return &tuning.transposeKnob;
+    if (name == "steps") return &tuning.stepsKnob;
+    if (name == "keyoffset") return &tuning.offsetKnob;
+    if (name == "cycles") return &main.capturePageView.cyclesKnob;
+    if (name == "frames") return &main.capturePageView.framesKnob;
+    if (name == "tempo") return &main.sequencer.tempoSlider;
+    if (name == "bars") return &main.sequencer.barsSlider;
+    if (name == "patternbars") return &main.sequencer.patternBarsSlider;
     return nullptr;
 }
 
 juce::ComboBox* MainRecorderHost::fixedComboBox (const juce::String& name)
 {
-    return name == "fxbus" ? &main.busSelector : nullptr;
+    if (name == "fxbus") return &main.busSelector;
+    if (name == "tuningpreset") return &main.tuningPageView.presetBox;
+    if (name == "layout") return &main.tuningPageView.keyboardBox;
+    if (name == "grid") return &main.sequencer.gridBox;
+    if (name == "pattern") return &main.sequencer.patternBox;
+    if (name == "tool") return &main.sequencer.toolBox;
+    if (name == "autolane")
+        if (auto* lanes = scriptAutomationView (main.sequencer))
+            return &lanes->laneChooser;
+    return nullptr;
 }
 
 juce::Component* MainRecorderHost::panelControl (ScriptPanel panel, const juce::String& rest)
@@ -84,7 +127,11 @@ juce::Component* MainRecorderHost::panelControl (ScriptPanel panel, const juce::
         return main.libraryPanel.controlByName (rest);
     if (panel == ScriptPanel::sounds)
         return main.soundsPanel.findControl (rest);
-    return nullptr;   // the other panels are not in the window yet
+    if (panel == ScriptPanel::spool)
+        return main.spoolPanel.findControl (rest);
+    if (panel == ScriptPanel::fxOrder)
+        return main.fxOrderPanel.findControl (rest);
+    return nullptr;   // the mixer is not in the window yet
 }
 
 juce::Component* MainRecorderHost::layerRowControl (int row, int column)
@@ -211,4 +258,36 @@ bool MainRecorderHost::changeTempo (double beat, double bpm)
 {
     main.setTempoAt (beat, bpm);
     return true;
+}
+
+WaveEditor* MainRecorderHost::waveEditor() { return &main.waveEditor; }
+SequencerPage* MainRecorderHost::sequencerPage() { return &main.sequencer; }
+TuningPage* MainRecorderHost::tuningPage() { return &main.tuningPageView; }
+CapturePage* MainRecorderHost::capturePage() { return &main.capturePageView; }
+LibraryPanel* MainRecorderHost::libraryPanel() { return &main.libraryPanel; }
+SoundsPanel* MainRecorderHost::soundsPanel() { return &main.soundsPanel; }
+void MainRecorderHost::pushSongUndo() { main.pushSongUndo(); }
+void MainRecorderHost::publishSong() { main.publishSong(); }
+void MainRecorderHost::refreshTransport() { main.refreshTransport(); }
+bool MainRecorderHost::pickLibraryVoice (const juce::String& name) { return main.pickLibraryVoice (name); }
+bool MainRecorderHost::pickSound (const juce::String& name) { return main.pickSound (name); }
+
+juce::String MainRecorderHost::saveLayerAsVoice (const juce::String& name, const juce::String& category,
+                                                 const juce::String& description)
+{
+    return main.saveLayerAsVoice (name, category, description) ? juce::String() : main.lastVoiceMessage;
+}
+
+bool MainRecorderHost::renameGroupBus (int group, const juce::String& name)
+{
+    main.renameGroupBus (group, name);
+    return true;
+}
+
+bool MainRecorderHost::chopClip (int track, int clip, int mode)
+{
+    // A chop puts the slices on a layer of their own: a new layer tells that it worked.
+    const auto before = main.engine.layerOrder().size();
+    main.chopClip (track, clip, mode);
+    return main.engine.layerOrder().size() > before;
 }

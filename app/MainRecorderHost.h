@@ -43,6 +43,21 @@ public:
     bool setPluginParameter (int slot, int index, double value) override;
     bool changeTempo (double beat, double bpm) override;
 
+    WaveEditor* waveEditor() override;
+    SequencerPage* sequencerPage() override;
+    TuningPage* tuningPage() override;
+    CapturePage* capturePage() override;
+    LibraryPanel* libraryPanel() override;
+    SoundsPanel* soundsPanel() override;
+    void pushSongUndo() override;
+    void publishSong() override;
+    void refreshTransport() override;
+    bool pickLibraryVoice (const juce::String& name) override;
+    bool pickSound (const juce::String& name) override;
+    juce::String saveLayerAsVoice (const juce::String& name, const juce::String& category, const juce::String& description) override;
+    bool renameGroupBus (int group, const juce::String& name) override;
+    bool chopClip (int track, int clip, int mode) override;
+
 private:
     MainComponent& main;
     // The project as last saved or opened here (the song counts as unsaved when it differs).
