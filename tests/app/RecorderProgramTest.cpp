@@ -2,6 +2,11 @@
 // the system's ffmpeg, and the scripts and outputs it refuses.
 #include <gtest/gtest.h>
 #include "tests/app/ProgramRunner.h"
+#include "engine/SoundEngine.h"
+#include "files/ProjectFile.h"
+#include "model/KeyFrequencyTable.h"
+#include "model/Song.h"
+#include "model/Tuning.h"
 
 namespace
 {
@@ -89,5 +94,58 @@ TEST (RecorderProgram, RefusesBrokenScriptsAndOutputsThatWouldBeOverwritten)
         EXPECT_EQ (folder.getChildFile (output).loadFileAsString(), "keep me");
         EXPECT_FALSE (folder.getChildFile ("take_frames").exists());
     }
+    folder.deleteRecursively();
+}
+
+TEST (RecorderProgram, AScriptWorksTheEditorsAndSavesWhatTheyMade)
+{
+    if (! sorvelinProgram().existsAsFile() || ! found ("ffmpeg"))
+        GTEST_SKIP() << "needs the built program and ffmpeg";
+
+    TemporaryHome home;
+    const auto folder = uniqueTemporaryFolder ("sorvelin-film");
+    folder.getChildFile ("demo.txt").replaceWithText (
+        "# The Voice page's wave, then a tune in the piano roll, the loop and tempo, the arrangement\n"
+        "draw 0.4 0 0 0.5 1 1 0\n"
+        "click seqtab\n"
+        "addnote C4 0 1\n"
+        "addnote E4 1 1\n"
+        "addnote G4 2 2\n"
+        "rolldrag G4 2.5 A4 4.5\n"
+        "key ctrl+a\n"
+        "transpose 12\n"
+        "rowzoom 1.5\n"
+        "setloop 0 8\n"
+        "rulerclick 2\n"
+        "tempochange 4 90\n"
+        "click arrangeview\n"
+        "selectall\n"
+        "bar insert 3\n"
+        "save song.sorvelin\n");
+    RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4", "--size", "1000x700" }, folder, home.environment());
+    const auto run = program.waitForExit (180000);
+    ASSERT_EQ (run.exitCode, 0) << run.standardError << folder.getChildFile ("demo.log").loadFileAsString();
+    EXPECT_FALSE (run.standardError.contains ("did nothing")) << run.standardError;
+    EXPECT_TRUE (folder.getChildFile ("demo.mp4").existsAsFile());
+
+    KeyFrequencyTable keys;
+    SoundEngine engine { keys };
+    Tuning tuning;
+    Song song;
+    juce::String error;
+    ASSERT_TRUE (loadSongFile (folder.getChildFile ("song.sorvelin"), engine, tuning, song, error)) << error;
+    std::vector<Note> notes (song.notes[0].begin(), song.notes[0].end());
+    std::sort (notes.begin(), notes.end(), noteOrder);
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_EQ (notes[0].pitch, 72);
+    EXPECT_EQ (notes[1].pitch, 76);
+    EXPECT_EQ (notes[2].pitch, 81);   // G4 dragged up to A4, then an octave up
+    EXPECT_EQ (notes[2].start, 4.0);
+    EXPECT_EQ (notes[2].length, 2.0);
+    EXPECT_TRUE (song.loop);
+    EXPECT_EQ (song.loopEnd, 8.0);
+    EXPECT_EQ (song.bars, 5);
+    ASSERT_EQ (song.tempos.size(), 1u);
+    EXPECT_EQ (song.tempos[0].bpm, 90.0);
     folder.deleteRecursively();
 }
