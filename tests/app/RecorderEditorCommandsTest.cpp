@@ -8,6 +8,7 @@
 #include "panels/SoundLibrary.h"
 #include "recorder/Recorder.h"
 #include "tests/recorder/ScriptRig.h"
+#include "model/LayerParamKeys.h"
 #include "tests/support/ScopedHome.h"
 
 namespace
@@ -271,4 +272,20 @@ TEST (RecorderEditorCommands, PagesAndPanelsPickKeysRecordingsVoicesAndSounds)
     rig.run ("renamegroup 2 Drum bus\nrenamegroup 9 Nothing\n");
     EXPECT_EQ (rig.main.engine.groupNames[1], "Drum bus");
     EXPECT_TRUE (rig.script.problems.isEmpty()) << rig.script.problems.joinIntoString ("\n");
+}
+
+TEST (RecorderEditorCommands, LinkedControllerRampsMoveTheKnobFrameByFrame)
+{
+    EditorScriptRig rig;
+    const auto* volume = rig.main.controls.find ("volume");
+    ASSERT_NE (volume, nullptr);
+    auto& layer = rig.main.engine.layer (rig.main.currentLayer);
+    std::vector<double> heard;
+    ASSERT_EQ (rig.script.load ("linkcc volume 7\ncc 7 0 1 127\nlinkcc nothing 8\n"), "");
+    rig.script.frames (40, [&] { heard.push_back (getLayerParam (layer, "volume")); });
+    ASSERT_EQ (rig.main.song.midiLinks.size(), 1u);
+    EXPECT_EQ (rig.main.song.midiLinks[0].cc, 7);
+    EXPECT_TRUE (std::is_sorted (heard.begin(), heard.end()));
+    EXPECT_LT (heard.front(), heard.back());
+    EXPECT_NEAR (heard.back(), volume->slider->getMaximum(), 1e-6);
 }
