@@ -125,12 +125,7 @@ bool parseLaneClick (Recorder& r, const juce::StringArray& tokens)
             setRing (r, true);
             r.mouse.sendToTimeline (r.host, *page, ScriptMouse::press, cursorPoint (r), leftButton);
         };
-        step.onEnd = [&r]
-        {
-            if (auto* page = r.host.sequencerPage())
-                r.mouse.sendToTimeline (r.host, *page, ScriptMouse::release, cursorPoint (r), leftButton);
-            setRing (r, false);
-        };
+        step.onEnd = releaseTimelineAtCursor (r);
         r.addStep (std::move (step));
     }
     return true;

@@ -96,6 +96,17 @@ std::function<void()> onceMissing (Recorder& r, const juce::String& command, con
     };
 }
 
+std::function<void()> releaseTimelineAtCursor (Recorder& r)
+{
+    return [&r]
+    {
+        if (auto* page = r.host.sequencerPage())
+            r.mouse.sendToTimeline (r.host, *page, ScriptMouse::release, cursorPoint (r),
+                                    juce::ModifierKeys::leftButtonModifier);
+        setRing (r, false);
+    };
+}
+
 void addActionStep (Recorder& r, double duration, std::function<void()> onStart, bool ring, const juce::String& caption)
 {
     RecorderStep step;

@@ -35,6 +35,10 @@ std::function<void()> onceMissing (Recorder&, const juce::String& command, const
 void addActionStep (Recorder&, double duration, std::function<void()> onStart, bool ring = true,
                     const juce::String& caption = {});
 
+// A step's end that lets go of the mouse where the cursor is, in the shown timeline, and
+// takes the ring away.
+std::function<void()> releaseTimelineAtCursor (Recorder&);
+
 // Sets the overlay's ring and repaints it.
 void setRing (Recorder&, bool on);
 // Moves the overlay's cursor and repaints it.

@@ -97,12 +97,7 @@ bool parseRulerDrag (Recorder& r, const juce::StringArray& tokens)
         setCursor (r, { x, pressAt->y });
         r.mouse.sendToTimeline (r.host, *page, ScriptMouse::drag, cursorPoint (r), leftButton);
     };
-    step.onEnd = [&r]
-    {
-        if (auto* page = r.host.sequencerPage())
-            r.mouse.sendToTimeline (r.host, *page, ScriptMouse::release, cursorPoint (r), leftButton);
-        setRing (r, false);
-    };
+    step.onEnd = releaseTimelineAtCursor (r);
     r.addStep (std::move (step));
     return true;
 }
