@@ -284,10 +284,16 @@ bool MainRecorderHost::renameGroupBus (int group, const juce::String& name)
     return true;
 }
 
-bool MainRecorderHost::chopClip (int track, int clip, int mode)
+bool MainRecorderHost::chopClipAt (double beat, int mode) { return main.chopClipAt (beat, mode); }
+
+bool MainRecorderHost::stretchClipAt (double beat, double tempo)
 {
-    // A chop puts the slices on a layer of their own: a new layer tells that it worked.
-    const auto before = main.engine.layerOrder().size();
-    main.chopClip (track, clip, mode);
-    return main.engine.layerOrder().size() > before;
+    main.setClipTempoAt (beat, tempo);   // no clip there: nothing to stretch
+    return true;
+}
+
+bool MainRecorderHost::addAudioClip (const juce::File& file, int track, double beat)
+{
+    main.addAudioClip (file.getFullPathName(), track, beat);   // a file it cannot read is not added
+    return true;
 }

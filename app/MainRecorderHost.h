@@ -56,7 +56,9 @@ public:
     bool pickSound (const juce::String& name) override;
     juce::String saveLayerAsVoice (const juce::String& name, const juce::String& category, const juce::String& description) override;
     bool renameGroupBus (int group, const juce::String& name) override;
-    bool chopClip (int track, int clip, int mode) override;
+    bool chopClipAt (double beat, int mode) override;
+    bool stretchClipAt (double beat, double tempo) override;
+    bool addAudioClip (const juce::File& file, int track, double beat) override;
 
 private:
     MainComponent& main;

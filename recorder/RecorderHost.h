@@ -96,9 +96,11 @@ public:
     }
     // Renames group 0..3; false when the window has no group buses.
     virtual bool renameGroupBus (int, const juce::String&) { return false; }
-    // Chops an audio clip of a track onto a new track (mode 0 at its hits, 1 into 8, 2 into
-    // 16 slices); true when a new track was made.
-    virtual bool chopClip (int, int, int) { return false; }
+    // The current track's first audio clip under the beat: chopped onto a new track (mode 0
+    // at its hits, 1 into 8, 2 into 16 slices), true when the slices were made; or given
+    // its own tempo (above 0) or stretching off, false when the window holds no clips.
+    virtual bool chopClipAt (double, int) { return false; }
+    virtual bool stretchClipAt (double, double) { return false; }
     // A sound file as an audio clip of the track at the beat; false when the window cannot
     // hold audio clips (a file it cannot read is its own business).
     virtual bool addAudioClip (const juce::File&, int, double) { return false; }

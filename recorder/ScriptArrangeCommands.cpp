@@ -1,7 +1,6 @@
 // The arrangement's commands: drags and clicks on the current track's lane, sound clips
 // and pattern blocks placed, split, stretched, chopped and worked through their menu, and
 // every note selected. Beats are song positions; the current track is the edited layer's.
-#include "editors/ClipTiming.h"
 #include "pages/SequencerPage.h"
 #include "recorder/CursorOverlay.h"
 #include "recorder/ScriptCommands.h"
@@ -19,19 +18,6 @@ std::function<juce::Point<float>()> arrangeTarget (Recorder& r, double beat)
         auto* page = r.host.sequencerPage();
         return page != nullptr ? arrangePointAt (r.host, *page, beat) : cursorPoint (r);
     };
-}
-
-// The first audio clip of the current track that spans the beat, with a margin before its start.
-int clipAt (const Song& song, int track, double beat, double margin)
-{
-    const auto& clips = song.audioClips[(size_t) track];
-    for (int i = 0; i < (int) clips.size(); ++i)
-    {
-        const auto& clip = clips[(size_t) i];
-        if (clip.start - margin <= beat && beat < audioClipEndBeat (song, clip))
-            return i;
-    }
-    return -1;
 }
 
 bool parseLaneDrag (Recorder& r, const juce::StringArray& tokens)
@@ -131,33 +117,6 @@ bool parseLaneClick (Recorder& r, const juce::StringArray& tokens)
     return true;
 }
 
-bool parseStretchClip (Recorder& r, const juce::StringArray& tokens)
-{
-    const double beat = scriptNumber (tokens[1]);
-    const double tempo = tokens[2].equalsIgnoreCase ("off") ? 0.0 : scriptNumber (tokens[2]);
-    auto missing = onceMissing (r, "stretchclip", "arrangement");
-    addActionStep (r, 0.25, [&r, beat, tempo, missing]
-    {
-        auto* page = r.host.sequencerPage();
-        if (page == nullptr)
-            return missing();
-        auto& host = page->editorHost;
-        const int track = scriptCurrentTrack (*page);
-        const int index = clipAt (*host.song, track, beat, 0.0);
-        if (index < 0)
-            return;
-        host.beforeEdit();
-        // The undo step may have copied the song's lists: find the clip after it.
-        auto& clip = host.song->audioClips[(size_t) track][(size_t) index];
-        clip.stretch = tempo > 0.0;
-        if (tempo > 0.0)
-            clip.sourceBpm = tempo;
-        host.afterEdit();
-        r.host.refreshTransport();
-        page->arrangeView.repaint();
-    }, false);
-    return true;
-}
 } // namespace
 
 std::optional<bool> parseArrangeCommand (Recorder& r, const juce::String& command, const juce::StringArray& tokens,
@@ -221,7 +180,16 @@ std::optional<bool> parseArrangeCommand (Recorder& r, const juce::String& comman
         return true;
     }
     if (command == "stretchclip")
-        return parseStretchClip (r, tokens);
+    {
+        const double beat = scriptNumber (tokens[1]);
+        const double tempo = tokens[2].equalsIgnoreCase ("off") ? 0.0 : scriptNumber (tokens[2]);
+        addActionStep (r, 0.25, [&r, beat, tempo, missing = onceMissing (r, command, "audio clips")]
+        {
+            if (! r.host.stretchClipAt (beat, tempo))
+                missing();
+        }, false);
+        return true;
+    }
     if (command == "chopclip")
     {
         const auto word = tokens[2];
@@ -234,10 +202,7 @@ std::optional<bool> parseArrangeCommand (Recorder& r, const juce::String& comman
         const double beat = scriptNumber (tokens[1]);
         addImmediateStep (r, [&r, beat, mode]
         {
-            auto* page = r.host.sequencerPage();
-            const int track = page != nullptr ? scriptCurrentTrack (*page) : 0;
-            const int index = page != nullptr ? clipAt (*page->editorHost.song, track, beat, 1e-6) : -1;
-            if (index < 0 || ! r.host.chopClip (track, index, mode))
+            if (! r.host.chopClipAt (beat, mode))
                 r.reportProblem (juce::String::formatted ("nothing to chop at %f", beat));
         });
         return true;

@@ -189,6 +189,13 @@ TEST (RecorderEditorCommands, ClipCommandsStretchTheClipUnderTheBeatAndChopIt)
     EXPECT_FALSE (rig.main.song.audioClips[(size_t) rig.track()][0].stretch);
     EXPECT_EQ (rig.main.song.audioClips[(size_t) rig.track()][0].sourceBpm, 100.0);
 
+    // A sound file put on the track where the cursor goes on the lane.
+    rig.run ("addaudio 12 tone.wav\n");
+    ASSERT_EQ (rig.main.song.audioClips[(size_t) rig.track()].size(), 3u);
+    EXPECT_EQ (rig.main.song.audioClips[(size_t) rig.track()][2].start, 12.0);
+    EXPECT_EQ (rig.main.song.audioClips[(size_t) rig.track()][2].path, sound.getFullPathName());
+    EXPECT_EQ (rig.cursor(), arrangePointAt (rig.host, rig.page(), 12.0));
+
     // Eight slices of the second clip go to a layer of their own; nothing lies at beat 50.
     const auto layers = rig.main.engine.layerOrder().size();
     const int clipTrack = rig.track();

@@ -176,7 +176,7 @@ TEST (ScriptCommands, ACommandWhosePartTheWindowLacksSaysSoOnceAndTheRunGoesOn)
         { "placeclip 1 5", "placeclip did nothing: this window has no arrangement yet" },
         { "splitat 2", "splitat did nothing: this window has no arrangement yet" },
         { "selectall", "selectall did nothing: this window has no arrangement yet" },
-        { "stretchclip 1 off", "stretchclip did nothing: this window has no arrangement yet" },
+        { "stretchclip 1 off", "stretchclip did nothing: this window has no audio clips yet" },
         { "clipaction 1 0", "clipaction did nothing: this window has no pattern block actions yet" },
         { "rolldrag C4 1 E4 2", "rolldrag did nothing: this window has no piano roll yet" },
         { "addnote C4 1 1", "addnote did nothing: this window has no piano roll yet" },
