@@ -131,7 +131,9 @@ juce::Component* MainRecorderHost::panelControl (ScriptPanel panel, const juce::
         return main.spoolPanel.findControl (rest);
     if (panel == ScriptPanel::fxOrder)
         return main.fxOrderPanel.findControl (rest);
-    return nullptr;   // the mixer is not in the window yet
+    if (panel == ScriptPanel::mixer)
+        return main.mixerPanel.findControl (rest);
+    return nullptr;
 }
 
 juce::Component* MainRecorderHost::layerRowControl (int row, int column)
