@@ -1,7 +1,6 @@
 #include "app/MainRecorderHost.h"
 #include "app/MainComponent.h"
 #include "editors/AutomationView.h"
-#include "recorder/ScriptViewPoints.h"
 #include "engine/export/ExportRender.h"
 #include "files/ProjectFile.h"
 #include "model/AudioFileLoading.h"
@@ -76,6 +75,7 @@ juce::Component* MainRecorderHost::fixedControl (const juce::String& name)
         { "shorter", &seq.shorterButton }, { "tool", &seq.toolBox }, { "shortcuts", &seq.helpButton },
         { "undo", &seq.songUndoButton }, { "redo", &seq.songRedoButton }, { "keys", &seq.keysButton },
         { "roll", &seq.pianoRoll }, { "mixer", &seq.mixerButton }, { "automation", &seq.automationButton },
+        { "swing", &seq.stepGridView.swing }, { "scalemenu", &seq.pickers.scaleButton },
         { "record", &capture.recordButton }, { "loadrecording", &capture.loadButton }, { "playrecording", &capture.playButton },
         { "capture", &capture.cycleButton }, { "capturetable", &capture.wavetableButton }, { "usesample", &capture.sampleButton },
         { "recording", &capture.recordingView }, { "applyscale", &tuning.applyButton }, { "resetkey", &tuning.resetKeyButton },
@@ -104,6 +104,7 @@ juce::Slider* MainRecorderHost::fixedSlider (const juce::String& name)
     if (name == "tempo") return &main.sequencer.tempoSlider;
     if (name == "bars") return &main.sequencer.barsSlider;
     if (name == "patternbars") return &main.sequencer.patternBarsSlider;
+    if (name == "swing") return &main.sequencer.stepGridView.swing;
     return nullptr;
 }
 
@@ -115,9 +116,10 @@ juce::ComboBox* MainRecorderHost::fixedComboBox (const juce::String& name)
     if (name == "grid") return &main.sequencer.gridBox;
     if (name == "pattern") return &main.sequencer.patternBox;
     if (name == "tool") return &main.sequencer.toolBox;
-    if (name == "autolane")
-        if (auto* lanes = scriptAutomationView (main.sequencer))
-            return &lanes->laneChooser;
+    if (name == "scale") return &main.sequencer.pickers.scaleTypeBox;
+    if (name == "scaleroot") return &main.sequencer.pickers.scaleKeyBox;
+    if (name == "chord") return &main.sequencer.pickers.chordBox;
+    if (name == "autolane") return &main.sequencer.automationView.laneChooser;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "panels/SoundLibrary.h"
 #include "recorder/Recorder.h"
 #include "tests/recorder/ScriptRig.h"
+#include "model/Automation.h"
 #include "model/LayerParamKeys.h"
 #include "tests/support/ScopedHome.h"
 
@@ -295,4 +296,49 @@ TEST (RecorderEditorCommands, LinkedControllerRampsMoveTheKnobFrameByFrame)
     EXPECT_TRUE (std::is_sorted (heard.begin(), heard.end()));
     EXPECT_LT (heard.front(), heard.back());
     EXPECT_NEAR (heard.back(), volume->slider->getMaximum(), 1e-6);
+}
+
+TEST (RecorderEditorCommands, StepCellsAndAutomationPointsLandInTheSong)
+{
+    EditorScriptRig rig;
+    rig.main.showPage (MainComponent::sequencerPage);
+    Pattern beat;
+    beat.id = 3;
+    beat.name = "Beat";
+    beat.length = 4.0;
+    rig.main.song.patterns.push_back (beat);
+    rig.page().editorHost.openPatternId = 3;
+    rig.page().stepsShown = true;
+    rig.page().refreshShownView();
+    auto* grid = scriptStepGrid (rig.page());
+    ASSERT_NE (grid, nullptr);
+    ASSERT_GE (grid->rowOfKey (60), 0);
+
+    // Four cells of the C4 row a beat apart, then the first one clicked off again; a key
+    // the grid has no row for clicks nothing.
+    rig.run ("step C4 1 5 9 13\nstep C4 1\nstep C9 2\n");
+    const auto* pattern = findPattern (rig.main.song, 3);
+    ASSERT_NE (pattern, nullptr);
+    std::vector<double> starts;
+    for (const auto& n : pattern->notes)
+        if (n.pitch == 60)
+            starts.push_back (n.start);
+    std::sort (starts.begin(), starts.end());
+    EXPECT_EQ (starts, (std::vector<double> { 1.0, 2.0, 3.0 }));
+    EXPECT_EQ (pattern->notes.size(), 3u);
+    EXPECT_EQ (rig.cursor(), stepCellPointAt (rig.host, *grid, 108, 1));
+
+    // Points on the current track's cut-off lane (made by the first), the value kept in
+    // the setting's range, and a tempo point on the song's tempo lane.
+    rig.run ("autopoint cutoff 2 500\nautopoint cutoff 6 99999999\nautopoint @tempo 8 90\n");
+    const auto& lanes = rig.main.song.lanes[(size_t) rig.track()];
+    ASSERT_EQ (lanes.size(), 1u);
+    EXPECT_EQ (lanes[0].param, "cutoff");
+    ASSERT_EQ (lanes[0].points.size(), 2u);
+    EXPECT_EQ (lanes[0].points[0], (AutomationPoint { 2.0, 500.0f }));
+    EXPECT_EQ (lanes[0].points[1].time, 6.0);
+    EXPECT_EQ (lanes[0].points[1].value, (float) findAutomatableParameter ("cutoff")->max);
+    ASSERT_FALSE (rig.main.song.tempos.empty());
+    EXPECT_EQ (rig.main.song.tempos.back(), (TempoPoint { 8.0, 90.0 }));
+    EXPECT_TRUE (rig.script.problems.isEmpty()) << rig.script.problems.joinIntoString ("\n");
 }

@@ -121,6 +121,8 @@ TEST (RecorderProgram, AScriptWorksTheEditorsAndSavesWhatTheyMade)
         "click arrangeview\n"
         "selectall\n"
         "bar insert 3\n"
+        "click automation\n"
+        "autopoint cutoff 2 500\n"
         "save song.sorvelin\n");
     RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4", "--size", "1000x700" }, folder, home.environment());
     const auto run = program.waitForExit (180000);
@@ -147,5 +149,8 @@ TEST (RecorderProgram, AScriptWorksTheEditorsAndSavesWhatTheyMade)
     EXPECT_EQ (song.bars, 5);
     ASSERT_EQ (song.tempos.size(), 1u);
     EXPECT_EQ (song.tempos[0].bpm, 90.0);
+    ASSERT_EQ (song.lanes[0].size(), 1u);
+    EXPECT_EQ (song.lanes[0][0].param, "cutoff");
+    EXPECT_EQ (song.lanes[0][0].points, (std::vector<AutomationPoint> { { 2.0, 500.0f } }));
     folder.deleteRecursively();
 }
