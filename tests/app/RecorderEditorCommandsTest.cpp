@@ -36,6 +36,19 @@ struct EditorScriptRig
         ASSERT_TRUE (script.recorder->stepList.finished());
     }
 
+    // A four-beat pattern of the song, open in the editors when asked.
+    void addPattern (int id, const juce::String& name, std::vector<Note> notes, bool open)
+    {
+        Pattern pattern;
+        pattern.id = id;
+        pattern.name = name;
+        pattern.length = 4.0;
+        pattern.notes = std::move (notes);
+        main.song.patterns.push_back (pattern);
+        if (open)
+            page().editorHost.openPatternId = id;
+    }
+
     void showArrangement (bool shown)
     {
         page().arrangementShown = shown;
@@ -132,12 +145,7 @@ TEST (RecorderEditorCommands, ArrangementCommandsPlaceSplitDragAndSelect)
 {
     EditorScriptRig rig;
     rig.main.showPage (MainComponent::sequencerPage);
-    Pattern riff;
-    riff.id = 7;
-    riff.name = "Riff";
-    riff.length = 4.0;
-    riff.notes = { { 60, 0.0, 1.0 } };
-    rig.main.song.patterns.push_back (riff);
+    rig.addPattern (7, "Riff", { { 60, 0.0, 1.0 } }, false);
     rig.main.song.notes[(size_t) rig.track()].edit() = { { 48, 0.0, 1.0 }, { 50, 2.0, 1.0 } };
     rig.showArrangement (true);
 
@@ -302,12 +310,7 @@ TEST (RecorderEditorCommands, StepCellsAndAutomationPointsLandInTheSong)
 {
     EditorScriptRig rig;
     rig.main.showPage (MainComponent::sequencerPage);
-    Pattern beat;
-    beat.id = 3;
-    beat.name = "Beat";
-    beat.length = 4.0;
-    rig.main.song.patterns.push_back (beat);
-    rig.page().editorHost.openPatternId = 3;
+    rig.addPattern (3, "Beat", {}, true);
     rig.page().stepsShown = true;
     rig.page().refreshShownView();
     auto* grid = scriptStepGrid (rig.page());
