@@ -324,7 +324,7 @@ void MainComponent::showPage (int n)
         tool.setVisible (voiceTools);
 
     if (n == sequencerPage)
-        sequencer.refreshShownView();
+        sequencer.refreshTrackNotesList();
 
     refreshSourceControls();
     refreshEffectsHeader();

@@ -51,8 +51,9 @@ SequencerPage::SequencerPage (Host& h) : host (h), editorHost (h.currentSong(), 
     tapClock = [] { return tapClockSeconds(); };
     buildControls();
     bindEditorHost();
+    bindPatternRow();
     setArrangement (&arrangeView);
-    refreshShownView();
+    refreshTrackNotesList();
     refreshTransport();
 }
 
@@ -199,7 +200,6 @@ void SequencerPage::buildControls()
     tallerButton.onClick = [this] { zoomHeight (1); };
     shorterButton.onClick = [this] { zoomHeight (-1); };
     quantiseButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('q')); };
-    makePatternButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('p', juce::ModifierKeys::ctrlModifier, 'p')); };
     clearTrackButton.onClick = [this] { clearTrack(); };
     keysButton.onClick = [this]
     {
@@ -213,14 +213,6 @@ void SequencerPage::buildControls()
     automationButton.onClick = [this] { toggleAutomation(); };
     songUndoButton.onClick = [this] { host.stepSongHistory (false); };
     songRedoButton.onClick = [this] { host.stepSongHistory (true); };
-    patternBox.onChange = [this]
-    {
-        const int index = patternBox.getSelectedId() - 2;
-        const auto& patterns = host.currentSong().patterns;
-        editorHost.openPatternId = index >= 0 && index < (int) patterns.size() ? patterns[(size_t) index].id : 0;
-        host.publishSong();
-        refreshTransport();
-    };
 
     // The grid's handler sets the step.
     gridBox.setSelectedId (5, juce::sendNotificationSync);
@@ -229,17 +221,6 @@ void SequencerPage::buildControls()
 void SequencerPage::bindEditorHost()
 {
     auto& e = editorHost;
-    e.openPatternOnTrack = [this] (int patternId, int track)
-    {
-        host.selectEditedLayer (track);
-        if (findPattern (host.currentSong(), patternId) != nullptr)
-            editorHost.openPatternId = patternId;
-        arrangementShown = false;
-        refreshShownView();
-        host.publishSong();
-        refreshTransport();
-    };
-    e.patternsChanged = [this] { refreshShownView(); };
     e.isDrumTrack = [this] (int track)
     {
         const auto* layer = host.trackLayer (track);
@@ -269,7 +250,7 @@ void SequencerPage::bindEditorHost()
     {
         host.selectEditedLayer (track);
         arrangementShown = false;
-        refreshShownView();
+        refreshTrackNotesList();
         host.publishSong();
         refreshTransport();
     };
@@ -313,15 +294,6 @@ void SequencerPage::bindEditorHost()
                 safe->host.chopClip (track, clip, mode);
         });
     };
-    e.openPattern = [this] (int patternId)
-    {
-        if (findPattern (host.currentSong(), patternId) == nullptr || patternId == editorHost.openPatternId)
-            return;
-        editorHost.openPatternId = patternId;
-        if (placeButton.getToggleState())
-            editorHost.patternToPlace = patternId;
-        refreshShownView();
-    };
 }
 
 void SequencerPage::bindView (juce::Component* view, juce::Button& button)
@@ -329,7 +301,7 @@ void SequencerPage::bindView (juce::Component* view, juce::Button& button)
     if (view != nullptr)
         addChildComponent (view);
     button.setEnabled (view != nullptr);
-    refreshShownView();
+    refreshTrackNotesList();
     resized();
 }
 
@@ -394,28 +366,12 @@ std::vector<juce::Component*> SequencerPage::pageComponents()
 
 void SequencerPage::refreshShownView()
 {
-    // The pattern list: the track's own notes, then every pattern.
-    patternBox.clear (juce::dontSendNotification);
-    patternBox.addItem ("Track notes", 1);
-    const auto& patterns = host.currentSong().patterns;
-    int selected = 1;
-    for (size_t i = 0; i < patterns.size(); ++i)
-    {
-        patternBox.addItem (patterns[i].name.isNotEmpty() ? patterns[i].name : "Pattern " + juce::String (patterns[i].id),
-                            (int) i + 2);
-        if (patterns[i].id == editorHost.openPatternId)
-            selected = (int) i + 2;
-    }
-    if (selected == 1)
-        editorHost.openPatternId = 0;
-    patternBox.setSelectedId (selected, juce::dontSendNotification);
-
     auto* shown = shownView();
     for (auto* view : std::initializer_list<juce::Component*> { &pianoRoll, arrangement, stepGrid, mixer })
         if (view != nullptr)
             view->setVisible (view == shown);
     if (automationLanes != nullptr)
-        automationLanes->setVisible (automationShown && ! mixerShown);
+        automationLanes->setVisible (automationShown && ! mixerShown && shownView() != stepGrid);
     if (isShowing() && shown->getWantsKeyboardFocus())
         shown->grabKeyboardFocus();
 }
@@ -830,10 +786,10 @@ void SequencerPage::toggleView()
     {
         mixerShown = false;
         mixerButton.setToggleState (false, juce::dontSendNotification);
-        refreshShownView();
+        refreshTrackNotesList();
     }
     arrangementShown = ! arrangementShown;
-    refreshShownView();
+    refreshTrackNotesList();
     host.publishSong();
     refreshTransport();
 }
@@ -842,7 +798,7 @@ void SequencerPage::toggleMixer()
 {
     mixerShown = ! mixerShown;
     mixerButton.setToggleState (mixerShown, juce::dontSendNotification);
-    refreshShownView();
+    refreshTrackNotesList();
     resized();
 }
 
@@ -850,7 +806,7 @@ void SequencerPage::toggleAutomation()
 {
     automationShown = ! automationShown;
     automationButton.setToggleState (automationShown, juce::dontSendNotification);
-    refreshShownView();
+    refreshTrackNotesList();
     resized();
 }
 
