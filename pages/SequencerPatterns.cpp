@@ -323,7 +323,8 @@ void SequencerPage::askPatternName (int patternId)
 void SequencerPage::renamePattern (int patternId, const juce::String& text)
 {
     const auto name = text.trim();
-    if (name.isEmpty() || findPattern (host.currentSong(), patternId) == nullptr)
+    const auto* pattern = findPattern (host.currentSong(), patternId);
+    if (name.isEmpty() || pattern == nullptr || pattern->name == name)
         return;
     host.songEditBegins();
     findPattern (host.currentSong(), patternId)->name = name;
