@@ -38,6 +38,8 @@ void SequencerPage::bindPatternRow()
         editorHost.openPatternId = patternId;
         if (placeButton.getToggleState())
             editorHost.patternToPlace = patternId;
+        // The piano roll's selection named notes of what it showed before.
+        pianoRoll.selection.clear();
         refreshTrackNotesList();
     };
     e.showBlockMenu = [this] (int track, int blockIndex, juce::Point<int> screenPosition)
@@ -232,14 +234,12 @@ void SequencerPage::applyPatternAction (int patternId, int item)
             openPattern (copyPattern (song, patternId));
             break;
         case dissolvePatternItem:
-            host.songEditBegins();
-            removePattern (song, patternId);
-            arrangeView.selectedBlocks.clear();
-            openPattern (0);
-            break;
         case deletePatternItem:
             host.songEditBegins();
-            deletePatternAndBlocks (song, patternId);
+            if (item == dissolvePatternItem)
+                removePattern (song, patternId);
+            else
+                deletePatternAndBlocks (song, patternId);
             arrangeView.selectedBlocks.clear();
             openPattern (0);
             break;
