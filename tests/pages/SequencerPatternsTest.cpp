@@ -229,6 +229,34 @@ TEST (SequencerPatterns, PlusAndMinusGoByWholeBarsAboveOneBarAndTypedLengthsAreT
     }
 }
 
+TEST (SequencerPatterns, StepsDrawnAndALengthChangedInTheOpenPatternAreUndoneOneByOne)
+{
+    PatternPage page;
+    auto& p = page.p();
+    auto& pattern = page.song().patterns[0];
+    p.openPattern (5);
+    click (p.stepsButton);
+    ASSERT_TRUE (page.grid.isVisible());
+
+    // A click on an empty cell of C4's row adds a note at that step.
+    MouseDriver mouse { page.grid };
+    const int row = page.grid.rowOfKey (60);
+    ASSERT_GE (row, 0);
+    mouse.click (page.grid.cellCentre (row, 8));
+    ASSERT_EQ (pattern.notes.size(), 2u);
+    EXPECT_DOUBLE_EQ (pattern.notes[1].start, 2.0);
+    p.patternBarsSlider.setValue (2.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (pattern.length, 8.0);
+    EXPECT_EQ (page.grid.stepCount(), 32);
+
+    click (p.songUndoButton);
+    EXPECT_DOUBLE_EQ (page.song().patterns[0].length, 4.0);
+    EXPECT_EQ (page.song().patterns[0].notes.size(), 2u);
+    click (p.songUndoButton);
+    EXPECT_EQ (page.song().patterns[0].notes.size(), 1u);
+    EXPECT_TRUE (page.rig.undo.empty());
+}
+
 TEST (SequencerPatterns, PlaceShowsTheArrangementAndAClickOnALanePlacesTheOpenPattern)
 {
     PatternPage page;
