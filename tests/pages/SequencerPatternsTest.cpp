@@ -520,7 +520,7 @@ TEST (SequencerPatterns, RenameAsksWithTheNameSelectedAndABlankNameChangesNothin
         p.askPatternName (5);
         dialog = shownAlert ("Rename pattern");
         ASSERT_NE (dialog, nullptr);
-        pump (100);   // the dialog comes up on the screen
+        pump (100);   // the framework fills the field in once more a moment after it opens
         type (*dialog, way == 0 ? "   " : way == 1 ? "Kick line" : "New name");
         if (way == 3)
             page.song().patterns[0].id = 6;
