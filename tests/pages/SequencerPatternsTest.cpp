@@ -7,6 +7,7 @@
 #include "pages/PatternMenus.h"
 #include "tests/editors/EditorRig.h"
 #include "tests/pages/PageRig.h"
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {
@@ -337,6 +338,7 @@ TEST (SequencerPatterns, TheViewsShownFollowArrangementStepsPatternMixerAndAutom
 
 TEST (SequencerPatterns, ThePatternMenuCopiesDissolvesAndDeletesTheOpenPattern)
 {
+    ScreenInputLock screen;   // a menu or dialog closes when another program takes the focus
     EXPECT_EQ (describe (patternMenu()),
                "1 Rename...\n2 Make a copy (a pattern of its own)\n"
                "4 Dissolve: every block of it back into notes on its track, and the pattern removed\n"
@@ -403,6 +405,7 @@ TEST (SequencerPatterns, ThePatternMenuCopiesDissolvesAndDeletesTheOpenPattern)
 
 TEST (SequencerPatterns, TheBlockMenuNamesThePatternAndItsUsesAndActsOnTheBlockClickedOn)
 {
+    ScreenInputLock screen;   // a menu or dialog closes when another program takes the focus
     {
         PatternPage page;
         EXPECT_EQ (describe (patternBlockMenu (page.song(), 0, 0)),
@@ -491,6 +494,7 @@ TEST (SequencerPatterns, TheBlockMenuNamesThePatternAndItsUsesAndActsOnTheBlockC
 
 TEST (SequencerPatterns, RenameAsksWithTheNameSelectedAndABlankNameChangesNothing)
 {
+    ScreenInputLock screen;   // a menu or dialog closes when another program takes the focus
     PatternPage page;
     auto& p = page.p();
     p.openPattern (5);
@@ -535,6 +539,7 @@ TEST (SequencerPatterns, RenameAsksWithTheNameSelectedAndABlankNameChangesNothin
 
 TEST (SequencerPatterns, MakePatternExplainsItselfWhenNothingIsSelected)
 {
+    ScreenInputLock screen;   // a menu or dialog closes when another program takes the focus
     for (bool patternOpen : { false, true })
     {
         PatternPage page;
