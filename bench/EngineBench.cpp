@@ -100,11 +100,12 @@ static void BM_SequencerAlone (benchmark::State& state)
 }
 BENCHMARK (BM_SequencerAlone)->Arg (1)->Arg (0)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
 
-// 16 tracks of 1,000 notes in a loop shorter than one sample, which comes round on every
-// sample of the block.
+// 16 tracks of 1,000 notes in a loop shorter than one sample, which the player plays
+// through as a loop of no length (the song is long enough to play on meanwhile).
 static void BM_SequencerSubSampleLoop (benchmark::State& state)
 {
     Song song;
+    song.bars = 999;
     song.loop = true;
     song.loopStart = 0.0;
     song.loopEnd = 1.0e-5;

@@ -121,20 +121,37 @@ void callbackSequencerBigSong (benchmark::State& state)
 }
 BENCHMARK (callbackSequencerBigSong)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
 
-// 16 tracks of 1,000 notes in a loop shorter than one sample: the loop wraps on every
-// sample of the block, and its notes come again each time.
-void callbackSequencerSubSampleLoop (benchmark::State& state)
+// 16 tracks of 1,000 notes, all starting inside a loop `loopBeats` long at beat 0, in a
+// song long enough to play on for the whole run.
+Song tinyLoopSong (double loopBeats)
 {
     Song song;
+    song.bars = 999;
     song.loop = true;
     song.loopStart = 0.0;
-    song.loopEnd = 1.0e-5;   // a sample at 120 bpm and 48 kHz is 4.2e-5 beats
+    song.loopEnd = loopBeats;
     for (int t = 0; t < Song::numTracks; ++t)
         for (int i = 0; i < 1000; ++i)
             song.notes[(size_t) t].push_back ({ 30 + (i * 7 + t) % 60, i * 1.0e-9, 0.1, 0.8f, false });
-    CallbackWithSong bench (std::move (song));
+    return song;
+}
+
+// A loop shorter than one sample (a sample at 120 bpm and 48 kHz is 4.2e-5 beats): the
+// player plays it through as a loop of no length, so a block costs what a normal one does.
+void callbackSequencerSubSampleLoop (benchmark::State& state)
+{
+    CallbackWithSong bench (tinyLoopSong (1.0e-5));
     bench.run (state);
 }
 BENCHMARK (callbackSequencerSubSampleLoop)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
+
+// A loop 2.4 samples long wraps about a hundred times a block and strikes its notes on
+// every pass, until each track's MIDI buffer holds all it can.
+void callbackSequencerFewSampleLoop (benchmark::State& state)
+{
+    CallbackWithSong bench (tinyLoopSong (1.0e-4));
+    bench.run (state);
+}
+BENCHMARK (callbackSequencerFewSampleLoop)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
 } // namespace
 

@@ -16,7 +16,7 @@ constexpr double sampleTolerance = 1.0e-6;
 // The sample of a segment at which beat x falls, kept inside the segment.
 inline int offsetInSegment (double x, double pos, double bps, int length) noexcept
 {
-    if (length <= 1)   // a segment of one sample (a loop shorter than a sample) has one place
+    if (length <= 1)   // a segment of one sample (a loop one sample long) has one place
         return 0;
     const double s = std::trunc ((x - pos) / bps + sampleTolerance);
     if (! (s > 0.0))
@@ -106,6 +106,20 @@ inline int noteVelocityByte (float velocity) noexcept
 {
     const double v = std::nearbyint ((double) velocity * 127.0);   // ties to even
     return (int) juce::jlimit (0.0, 127.0, v);
+}
+
+// Whether the song's loop plays as a loop at this rate. A loop whose ends meet (within
+// 1e-6 beat) is off, and so is one shorter than one sample at the tempo where it starts:
+// it could not come round even once per sample, looks like a loop of no length on screen,
+// and played as a loop it would hold the playhead on one spot, striking its notes again on
+// every sample. Like the loop of no length, it is played through.
+bool loopComesRound (const Song& song, double rate) noexcept
+{
+    const double length = song.loopEnd - song.loopStart;
+    if (! (length > sameTimeTolerance))
+        return false;
+    const double oneSample = bpmAtBeat (song, song.loopStart) / 60.0 / rate;
+    return length >= oneSample * (1.0 - sampleTolerance);
 }
 
 // Captures the live note messages of the block for the record track (audio thread).
@@ -302,7 +316,7 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
     p.songPlaying = songPtr;   // the previous song stays held by the holder's retired list
     p.indexPlaying = std::move (indexPtr);
 
-    const bool loopActive = song.loop && song.loopEnd > song.loopStart + sameTimeTolerance;
+    const bool loopActive = song.loop && loopComesRound (song, rate);
     const double songEnd = song.playLength > 0.0 ? song.playLength : (double) song.bars * (double) song.beatsPerBar;
     const int beatsPerBar = juce::jmax (1, song.beatsPerBar);
 
@@ -416,8 +430,8 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
                 size_t windowEnd = first;
                 const size_t last = lowerBoundNear (starts, windowHigh, windowEnd);
                 // A track whose buffer has no room left for a note-on takes none, and
-                // a window in which no note ends has no short notes: a loop shorter than
-                // a sample, which comes round on every sample, costs little once full.
+                // a window in which no note ends has no short notes: a loop a sample or
+                // two long, which comes round on every sample or two, costs little once full.
                 for (size_t i = first; i < last && ! noteOnsFull (out); ++i)
                     noteOn (byStart[i], byStart[i].velocity);
                 if (lowerBoundNear (ends, windowLow, endsFrom) != endsTo)
@@ -453,8 +467,8 @@ void renderSongBlock (SongPlayer& p, const juce::MidiBuffer& live, juce::MidiBuf
         {
             allNotesOff (p, tracks, juce::jmax (done - 1, 0));
             p.windowStart = song.loopStart;
-            // The overshoot carries over; a loop shorter than a sample is overshot by
-            // more than its length, and the position still stays inside it.
+            // The overshoot carries over, kept inside the loop even where a tempo change
+            // inside a loop of a sample or two makes it longer than the loop.
             p.position = song.loopStart + std::fmod (endBeat - song.loopEnd, song.loopEnd - song.loopStart);
         }
         else if (endBeat >= songEnd - edge)

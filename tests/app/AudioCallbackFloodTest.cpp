@@ -30,13 +30,22 @@ float blockPeak (const juce::AudioBuffer<float>& buffer)
 }
 } // namespace
 
-// A loop a few samples long, or shorter than one, replays its notes on every sample or
-// two: each track's MIDI would run to hundreds of kilobytes per block.
-class AudioCallbackFlood : public ::testing::TestWithParam<double> {};
+// A loop a few samples long replays its notes on every sample or two: each track's MIDI
+// would run to hundreds of kilobytes per block. One shorter than a sample is played
+// through, its notes struck once.
+struct TinyLoop
+{
+    double length;   // beats
+    bool holdsPlayhead;
+};
+
+void PrintTo (const TinyLoop& loop, std::ostream* os) { *os << "a loop of " << loop.length << " beats"; }
+
+class AudioCallbackFlood : public ::testing::TestWithParam<TinyLoop> {};
 
 TEST_P (AudioCallbackFlood, SongWithATinyLoopOnEveryTrackAllocatesNothingAndStopsItsNotes)
 {
-    const double loopLength = GetParam();
+    const double loopLength = GetParam().length;
     MainComponent main (false);
     constexpr int block = 4096;
     main.prepareToPlay (block, 48000.0);
@@ -64,7 +73,10 @@ TEST_P (AudioCallbackFlood, SongWithATinyLoopOnEveryTrackAllocatesNothingAndStop
     }
     EXPECT_TRUE (main.playbackState.playing.load());
     EXPECT_GE (main.playbackState.playhead.load(), main.song.loopStart);
-    EXPECT_LE (main.playbackState.playhead.load(), main.song.loopEnd) << "the loop holds the playhead";
+    if (GetParam().holdsPlayhead)
+        EXPECT_LE (main.playbackState.playhead.load(), main.song.loopEnd) << "the loop holds the playhead";
+    else
+        EXPECT_GT (main.playbackState.playhead.load(), 1.5) << "the song plays on through the loop";
     for (int t = 0; t < Song::numTracks; ++t)
         EXPECT_LE (main.trackMidiBuffers[t].data.size(), SongPlayer::trackMidiBytes) << "track " << t;
 
@@ -84,7 +96,8 @@ TEST_P (AudioCallbackFlood, SongWithATinyLoopOnEveryTrackAllocatesNothingAndStop
 }
 
 // 1e-4 beat is 2.4 samples at 120 bpm and 48 kHz; 2e-6 beat is a twentieth of a sample.
-INSTANTIATE_TEST_SUITE_P (LoopLengths, AudioCallbackFlood, ::testing::Values (1.0e-4, 2.0e-6));
+INSTANTIATE_TEST_SUITE_P (LoopLengths, AudioCallbackFlood,
+                          ::testing::Values (TinyLoop { 1.0e-4, true }, TinyLoop { 2.0e-6, false }));
 
 namespace
 {

@@ -236,6 +236,60 @@ TEST (SongPlayer, SongEndStopsPlaybackUnlessRecording)
     }
 }
 
+// A loop shorter than one sample at its tempo and rate cannot come round once per sample:
+// it is played through like a loop of no length, its notes struck once. From one sample
+// long it loops, holding the playhead and striking its notes on every pass.
+TEST (SongPlayer, ALoopShorterThanOneSampleIsPlayedThrough)
+{
+    struct Case
+    {
+        double bpm, rate, loopBeats;
+        bool loops;
+        const char* what;
+    };
+    const Case cases[] = {
+        { 120.0, 48000.0, 2.0e-6, false, "a twentieth of a sample" },
+        { 120.0, 48000.0, 0.999 / 24000.0, false, "just under a sample" },
+        { 120.0, 48000.0, 1.0 / 24000.0, true, "one sample" },
+        { 120.0, 48000.0, 3.0e-5, false, "0.72 samples" },
+        { 60.0, 48000.0, 3.0e-5, true, "1.44 samples at a slower tempo" },
+        { 120.0, 96000.0, 3.0e-5, true, "1.44 samples at a higher rate" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Song song;
+        song.bpm = c.bpm;
+        song.loop = true;
+        song.loopStart = 2.0;
+        song.loopEnd = 2.0 + c.loopBeats;
+        song.notes[0] = { note (60, 2.0, 0.5), note (62, 3.0, 0.25) };
+        PlayerRun run (song);
+        constexpr int block = 480;
+        const int blocks = (int) std::ceil (3.2 * 60.0 / c.bpm * c.rate / block);   // to beat 3.2
+        run.play (blocks, block, c.rate);
+
+        const double playhead = run.player.playhead.load();
+        if (c.loops)
+        {
+            EXPECT_GE (playhead, song.loopStart - 1e-9);
+            EXPECT_LE (playhead, song.loopEnd + 1e-9);
+            EXPECT_GT (run.eventsOf (60).size(), 100u);
+            EXPECT_TRUE (run.eventsOf (62).empty());
+        }
+        else
+        {
+            EXPECT_GT (playhead, 3.1);
+            const auto struck = run.eventsOf (60);
+            ASSERT_EQ (struck.size(), 2u);
+            EXPECT_EQ (struck[0], (Event { 0, std::lround (2.0 * 60.0 / c.bpm * c.rate), 0x90, 60, 102 }));
+            EXPECT_EQ (struck[1].status, 0x80);
+            EXPECT_EQ (run.eventsOf (62).size(), 1u);
+        }
+        EXPECT_TRUE (run.player.playing.load());
+    }
+}
+
 // Slides go out on channel 15 with a glide byte of their length at the base tempo
 // (2 s per 127), never with a note-off.
 TEST (SongPlayer, SlidesGoOutOnChannel15WithTheirGlideTime)
