@@ -54,6 +54,7 @@ MainComponent::MainComponent (bool isInteractive)
     wireEffectsPages();
     buildTuningAndCapturePages();
     buildVoicePanels();
+    wireClips();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
     // first blocks do not allocate even before a device prepares the component.

@@ -51,11 +51,13 @@
 // the song, the tuning and its key frequencies, the song player and the keyboard, keeps
 // the settings file, and is the audio source of the device. The copy that the demo
 // recorder drives (interactive false) opens no device, no settings file and no MIDI
-// input, and runs no timer: its sound comes from renderBlockOffline.
+// input, and runs no timer: its sound comes from renderBlockOffline. Sounds are dragged
+// from the sounds panel to the arrangement through it (the drag-and-drop container).
 class MainComponent : public juce::AudioAppComponent,
                       public juce::Timer,
                       public juce::FocusChangeListener,
                       public juce::FileDragAndDropTarget,
+                      public juce::DragAndDropContainer,
                       public ExportMenuHost,
                       public ControlBindings::Host,
                       public SoundUndo::Host,
@@ -77,7 +79,8 @@ public:
     // Ctrl + Shift + Z or Ctrl + Y redoes: the song's steps on the Sequencer page, the
     // sound's on every other page.
     bool keyPressed (const juce::KeyPress& key) override;
-    // Song, instrument, MIDI, scale and sound files; the first one accepted is opened.
+    // Song, instrument, MIDI, scale and sound files; the first one accepted is opened,
+    // except that sound files dropped on a lane of the arrangement become its clips.
     bool isInterestedInFileDrag (const juce::StringArray& paths) override;
     void filesDropped (const juce::StringArray& paths, int x, int y) override;
 
@@ -253,6 +256,26 @@ public:
     // Gives every audio clip of the song its decoded sound from the cache; a clip whose
     // file cannot be read stays without sound. Message thread.
     void loadClipSounds();
+
+    // Audio clips (MainComponentClips.cpp). addAudioClip puts the decoded file on a track
+    // from that beat (one song undo step; the new clip selected); false when the file cannot
+    // be read or the track is not 0..15.
+    bool addAudioClip (const juce::String& path, int track, double startBeat);
+    // The sounds panel's "Put on the track": on the edited track at the start position
+    // rounded down to the grid, the Sequencer page's arrangement shown; a failure says so.
+    void addSoundFileToTrack (const juce::File& file);
+    // Sound files dropped on a lane of the arrangement lie end to end from the grid beat
+    // under the point; the unreadable ones are named in one alert. False when the point is
+    // not over a lane of the arrangement shown.
+    bool dropSoundsOnArrangement (const juce::StringArray& paths, int x, int y);
+    // The first clip of the edited track under the beat: its own tempo (stretching follows
+    // the song tempo) above 0, else stretching off; or chopped into slices (mode 0 at its
+    // hits, 1 into 8, else 16). False when no clip lies there.
+    bool setClipTempoAt (double beat, double tempo);
+    bool chopClipAt (double beat, int mode);
+    // Copies the clips' sound files into the audio folder beside the project about to be
+    // written (see collectClipFiles in files/ClipFiles.h) and republishes when any moved.
+    void collectClipFiles (const juce::File& projectFile);
 
     // Parses the scale text into a copy of the tuning; a good parse replaces the tuning
     // and refills the key frequencies, a bad one only keeps its message in the tuning.
@@ -496,6 +519,8 @@ public:
     bool keysPlayThisTrack() const override { return keysThisTrack; }
     void setKeysPlayThisTrack (bool on) override;
     void chopClip (int track, int clipIndex, int mode) override;
+    // The same, true when the slices were made.
+    bool chopClipOntoLayer (int track, int clipIndex, int mode);
     bool windowKeyPressed (const juce::KeyPress& key) override { return keyPressed (key); }
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
@@ -506,8 +531,9 @@ public:
     CapturePage capturePageView { captureHost };
     void buildTuningAndCapturePages();
     // Opens the window's file chooser and hands the chosen file over.
+    // Starts in Documents unless another folder is given.
     void chooseFileToOpen (const juce::String& title, const juce::String& patterns,
-                           std::function<void (const juce::File&)> opened);
+                           std::function<void (const juce::File&)> opened, const juce::File& startFolder = {});
     // The wave frame the wave editor shows, a sound undo step of the edited layer, and the
     // refresh of what shows the edited layer's sound, as the pages ask for them.
     int shownWaveFrame() const;
@@ -522,6 +548,8 @@ public:
     SoundsPanel soundsPanel;
     juce::String lastVoiceMessage;   // the last "Not saved" text, empty after a good save
     void buildVoicePanels();
+    // The clip callbacks of the editor host and the sounds panel.
+    void wireClips();
     // Shows or hides a side panel with its header toggle; hiding stops the preview.
     void showSidePanel (juce::Component& panel, juce::Button& toggle, bool shown);
     void previewSound (const juce::File& file);

@@ -157,9 +157,10 @@ bool MainComponent::writeSongFile (const juce::File& file)
 {
     if (isProjectFile (file))
     {
-        // Clip names are written against the folder beside the project.
+        // Clip names are written against the folder beside the project, which gets a copy
+        // of every clip's sound first.
         const auto previousFolder = song.audioFolder;
-        song.audioFolder = songAudioFolder (file);
+        collectClipFiles (file);
         if (! saveProjectText (file, engine, tuning, song))
         {
             song.audioFolder = previousFolder;

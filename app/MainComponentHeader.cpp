@@ -236,8 +236,10 @@ bool MainComponent::isInterestedInFileDrag (const juce::StringArray& paths)
     return false;
 }
 
-void MainComponent::filesDropped (const juce::StringArray& paths, int, int)
+void MainComponent::filesDropped (const juce::StringArray& paths, int x, int y)
 {
+    if (dropSoundsOnArrangement (paths, x, y))
+        return;
     for (const auto& path : paths)
     {
         if (! isInterestedInFileDrag (juce::StringArray (path)))

@@ -49,9 +49,10 @@ void MainComponent::buildTuningAndCapturePages()
 }
 
 void MainComponent::chooseFileToOpen (const juce::String& title, const juce::String& patterns,
-                                      std::function<void (const juce::File&)> opened)
+                                      std::function<void (const juce::File&)> opened, const juce::File& startFolder)
 {
-    fileChooserValue = std::make_unique<juce::FileChooser> (title, documentsFolder(), patterns);
+    fileChooserValue = std::make_unique<juce::FileChooser> (title, startFolder == juce::File() ? documentsFolder() : startFolder,
+                                                            patterns);
     juce::Component::SafePointer<MainComponent> safe (this);
     fileChooserValue->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                    [safe, opened = std::move (opened)] (const juce::FileChooser& chooser)

@@ -75,7 +75,9 @@ void MainComponent::setKeysPlayThisTrack (bool on)
     soundInTrack = currentLayer;
 }
 
-void MainComponent::chopClip (int track, int clipIndex, int mode)
+void MainComponent::chopClip (int track, int clipIndex, int mode) { chopClipOntoLayer (track, clipIndex, mode); }
+
+bool MainComponent::chopClipOntoLayer (int track, int clipIndex, int mode)
 {
     // What chopping asks of the window.
     struct Chopper : ChopHost
@@ -100,7 +102,7 @@ void MainComponent::chopClip (int track, int clipIndex, int mode)
             main.repaint();
         }
     } chopper (*this);
-    chopClipToTrack (chopper, track, clipIndex, mode);
+    return chopClipToTrack (chopper, track, clipIndex, mode);
 }
 
 void MainComponent::followChanged (bool on)

@@ -7,6 +7,20 @@ namespace
 constexpr int fewestFrames = 16;
 } // namespace
 
+const juce::String& soundFileExtensions()
+{
+    static const juce::String extensions ("wav;aif;aiff;flac;ogg;mp3;m4a;aac");
+    return extensions;
+}
+
+const juce::String& soundFileWildcards()
+{
+    static const juce::String wildcards = "*." + soundFileExtensions().replace (";", ";*.");
+    return wildcards;
+}
+
+bool isSoundFile (const juce::File& file) { return file.hasFileExtension (soundFileExtensions()); }
+
 std::shared_ptr<AudioData> loadAudioData (const juce::File& file, juce::String& error)
 {
     const auto name = file.getFileName();

@@ -3,6 +3,12 @@
 #include <juce_core/juce_core.h>
 #include <memory>
 
+// The extensions of the sound files the program reads, "wav;aif;aiff;flac;ogg;mp3;m4a;aac",
+// and their wildcard form "*.wav;*.aif;...".
+const juce::String& soundFileExtensions();
+const juce::String& soundFileWildcards();
+bool isSoundFile (const juce::File& file);
+
 // The longest sound that loadAudioData keeps, in seconds; longer files are cut.
 constexpr double maxAudioFileSeconds = 900.0;
 

@@ -1,22 +1,9 @@
 #include "panels/SoundLibrary.h"
+#include "model/FileCopies.h"
 #include "platform/SystemFolders.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <algorithm>
 #include <thread>
-
-const juce::String& soundFileExtensions()
-{
-    static const juce::String extensions ("wav;aif;aiff;flac;ogg;mp3;m4a;aac");
-    return extensions;
-}
-
-const juce::String& soundFileWildcards()
-{
-    static const juce::String wildcards = "*." + soundFileExtensions().replace (";", ";*.");
-    return wildcards;
-}
-
-bool isSoundFile (const juce::File& file) { return file.hasFileExtension (soundFileExtensions()); }
 
 juce::File userSoundsFolder()
 {
@@ -117,24 +104,6 @@ juce::String soundCategoryFolderName (const juce::String& category)
     return name.isEmpty() ? juce::String ("Mine") : name;
 }
 
-bool sameFileContents (const juce::File& a, const juce::File& b)
-{
-    if (a.getSize() != b.getSize())
-        return false;
-    juce::FileInputStream inA (a), inB (b);
-    if (! inA.openedOk() || ! inB.openedOk())
-        return false;
-    juce::HeapBlock<char> bufferA (65536), bufferB (65536);
-    for (;;)
-    {
-        const int readA = inA.read (bufferA, 65536), readB = inB.read (bufferB, 65536);
-        if (readA != readB || std::memcmp (bufferA, bufferB, (size_t) juce::jmax (readA, 0)) != 0)
-            return false;
-        if (readA <= 0)
-            return true;
-    }
-}
-
 int copySoundFilesInto (const juce::File& userFolder, const juce::StringArray& paths, const juce::String& category)
 {
     const auto destination = userFolder.getChildFile (soundCategoryFolderName (category));
@@ -152,25 +121,8 @@ int copySoundFilesInto (const juce::File& userFolder, const juce::StringArray& p
             continue;
         // The name and its numbered copies ("Kick(2)", "Kick(3)"...) in turn: one that holds
         // the same sound means it was added before; the first free name takes it.
-        // A name that ends in a bracketed number already counts on from it.
-        auto stem = source.getFileNameWithoutExtension();
-        int n = 1;
-        const int open = stem.lastIndexOfChar ('(');
-        if (open > 0 && stem.endsWithChar (')') && stem.substring (open + 1, stem.length() - 1).containsOnly ("0123456789")
-            && stem.length() - open > 2)
-        {
-            n = stem.substring (open + 1, stem.length() - 1).getIntValue();
-            stem = stem.substring (0, open);
-        }
-        auto target = destination.getChildFile (source.getFileName());
-        bool addedBefore = false;
-        while (target.exists() && ! addedBefore)
-        {
-            addedBefore = target.existsAsFile() && sameFileContents (source, target);
-            if (! addedBefore)
-                target = destination.getChildFile (stem + "(" + juce::String (++n) + ")" + source.getFileExtension());
-        }
-        if (! addedBefore && source.copyFileTo (target))
+        const auto place = copyPlaceIn (destination, source);
+        if (! place.alreadyThere && source.copyFileTo (place.file))
             ++copied;
     }
     return copied;

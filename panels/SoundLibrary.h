@@ -1,4 +1,6 @@
 #pragma once
+#include "model/AudioFileLoading.h"
+#include "model/FileCopies.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <vector>
 
@@ -16,11 +18,6 @@ struct LibrarySound
     std::vector<float> overview;   // 48 peaks for the row's picture, read when first drawn
     bool overviewRead = false;
 };
-
-// "wav;aif;aiff;flac;ogg;mp3;m4a;aac" and its wildcard form "*.wav;*.aif;...".
-const juce::String& soundFileExtensions();
-const juce::String& soundFileWildcards();
-bool isSoundFile (const juce::File& file);
 
 // The user's sound folder: $SORVELIN_USER_SOUNDS when set (a relative value is taken from
 // the working folder), else Documents/Sorvelin/Sounds. It need not exist.
@@ -51,9 +48,6 @@ juce::String soundCategoryFolderName (const juce::String& category);
 // is skipped; another file of the same name is copied as "Name(2)", "Name(3)"... Nothing is
 // written outside `userFolder`.
 int copySoundFilesInto (const juce::File& userFolder, const juce::StringArray& paths, const juce::String& category);
-
-// Whether two files hold the same bytes.
-bool sameFileContents (const juce::File& a, const juce::File& b);
 
 // Reads 48 peak values of a sound file (the largest magnitude of the first two channels in
 // each 1/48 of it); empty when it cannot be read.

@@ -12,7 +12,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include "tests/app/ProgramRunner.h"
+#include "tests/app/SoundRows.h"
 #include "tests/support/ScreenInputLock.h"
+#include "tests/support/TestSoundFiles.h"
 #include "app/MainComponent.h"
 
 extern char** environ;
@@ -425,6 +427,15 @@ bool haveJack()
     return runTool ({ "sh", "-c", "command -v jackd && command -v jack_rec && command -v jack_lsp" });
 }
 
+// A run of the program against the dummy JACK server: the screen's input to itself, the
+// server, and a home of its own.
+struct JackRun
+{
+    ScreenInputLock screen;
+    DummyJackServer jack;
+    TemporaryHome home;
+};
+
 // A MIDI file of three tracks that names its tempo (120): a run of quarter notes, slow
 // bass notes and a chord.
 juce::File writeThreeTrackMidi (const juce::File& folder)
@@ -460,10 +471,10 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     if (! haveTools() || ! haveJack())
         GTEST_SKIP() << "needs the built program, an X display, xdotool, ffmpeg and JACK (run under xvfb-run)";
 
-    ScreenInputLock screen;
-    DummyJackServer jack;
+    JackRun run;
+    auto& jack = run.jack;
+    auto& home = run.home;
     ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
-    TemporaryHome home;
     const auto midi = writeThreeTrackMidi (home.folder);
     auto environment = home.environment();
     environment["JACK_DEFAULT_SERVER"] = jack.name;
@@ -506,4 +517,76 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     juce::Thread::sleep (500);
     const auto still2 = photograph (window, folder.getChildFile ("stopped-2.png"));
     EXPECT_EQ (differingShare (still1.getClippedImage (roll), still2.getClippedImage (roll), 32), 0.0);
+}
+
+// The user opens the arrangement and the sounds panel, drags a sound of their own onto the
+// first lane at beat 4 and puts it on the track at the start with "Put on the track": both
+// clips show, and Space plays the one at the start through the sound card.
+TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPlays)
+{
+    if (! haveTools() || ! haveJack())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool, ffmpeg and JACK (run under xvfb-run)";
+
+    JackRun run;
+    auto& jack = run.jack;
+    auto& home = run.home;
+    ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
+    const auto sounds = home.folder.getChildFile ("My sounds");
+    const auto zap = sounds.getChildFile ("Loops").getChildFile ("Zap.wav");
+    ASSERT_TRUE (zap.getParentDirectory().createDirectory());
+    auto tone = testsound::sines ({ 220.0, 330.0 }, 48000.0, 72000, 0.4f);
+    for (size_t i = 0; i < tone[0].size(); ++i)
+        for (auto& channel : tone)
+            channel[i] *= (float) (1.0 - (double) i / (double) tone[0].size());
+    ASSERT_TRUE (testsound::writeSound (zap, tone, 48000.0, 16));
+
+    // A window built here lays itself out as the program does, with the same sounds listed.
+    setenv ("SORVELIN_USER_SOUNDS", sounds.getFullPathName().toRawUTF8(), 1);
+    MainComponent reference (false);
+    reference.setSize (1400, 900);
+    reference.showPage (MainComponent::sequencerPage);
+    reference.sequencer.toggleView();
+    reference.showSidePanel (reference.soundsPanel, reference.soundsButton, true);
+    unsetenv ("SORVELIN_USER_SOUNDS");
+    auto& panel = reference.soundsPanel;
+    const auto rowCentre = soundRowCentre (reference, zap);
+    ASSERT_TRUE (reference.getLocalBounds().contains (rowCentre));
+    auto& lanes = reference.sequencer.arrangeView;
+    const auto beatFour = reference.getLocalPoint (&lanes, lanes.pointAt (reference.currentLayer, 4.05).roundToInt());
+
+    auto environment = home.environment();
+    environment["JACK_DEFAULT_SERVER"] = jack.name;
+    environment["SORVELIN_USER_SOUNDS"] = sounds.getFullPathName();
+    RunningProgram program ({}, home.folder, environment);
+    ASSERT_TRUE (program.started());
+    const auto window = firstWindowOf (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+    const auto outputs = jack.programOutputs (5000);
+    ASSERT_EQ (outputs.size(), 2) << "the program did not open the JACK device";
+
+    // A busy machine may be slow to take each click in: the waits give it time.
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[MainComponent::sequencerPage])));
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.sequencer.viewButton)));
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.soundsButton)));
+    juce::Thread::sleep (800);
+    ASSERT_TRUE (clickAt (window, rowCentre));
+    juce::Thread::sleep (300);
+    ASSERT_TRUE (dragFromTo (window, rowCentre, beatFour));
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, panel.putButton)));
+    juce::Thread::sleep (800);
+    expectLooksLike (window, "main-window-1400x900-arrangement-clips", { 1400, 900 }, { 1170, 8, 100, 32 });
+
+    const auto folder = screenshotFolder();
+    const double silence = jack.recordLevel (outputs, 1.0, folder.getChildFile ("clips-before-space.wav"));
+    ASSERT_GE (silence, 0.0) << "jack_rec recorded nothing";
+    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    juce::Thread::sleep (200);
+    const double playing = jack.recordLevel (outputs, 1.0, folder.getChildFile ("clips-playing.wav"));
+    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    std::cout << "[ measured ] clip output RMS stopped " << silence << ", playing " << playing << std::endl;
+    EXPECT_GT (playing, 0.02);
+    EXPECT_GT (playing, 20.0 * silence);
 }

@@ -1,0 +1,45 @@
+#include "model/FileCopies.h"
+#include <cstring>
+
+bool sameFileContents (const juce::File& a, const juce::File& b)
+{
+    if (a.getSize() != b.getSize())
+        return false;
+    juce::FileInputStream inA (a), inB (b);
+    if (! inA.openedOk() || ! inB.openedOk())
+        return false;
+    juce::HeapBlock<char> bufferA (65536), bufferB (65536);
+    for (;;)
+    {
+        const int readA = inA.read (bufferA, 65536), readB = inB.read (bufferB, 65536);
+        if (readA != readB || std::memcmp (bufferA, bufferB, (size_t) juce::jmax (readA, 0)) != 0)
+            return false;
+        if (readA <= 0)
+            return true;
+    }
+}
+
+CopyPlace copyPlaceIn (const juce::File& folder, const juce::File& source)
+{
+    auto stem = source.getFileNameWithoutExtension();
+    int n = 1;
+    const int open = stem.lastIndexOfChar ('(');
+    if (open > 0 && stem.endsWithChar (')') && stem.substring (open + 1, stem.length() - 1).containsOnly ("0123456789")
+        && stem.length() - open > 2)
+    {
+        n = stem.substring (open + 1, stem.length() - 1).getIntValue();
+        stem = stem.substring (0, open);
+    }
+
+    CopyPlace place { folder.getChildFile (source.getFileName()) };
+    while (place.file.exists())
+    {
+        if (place.file.existsAsFile() && sameFileContents (source, place.file))
+        {
+            place.alreadyThere = true;
+            break;
+        }
+        place.file = folder.getChildFile (stem + "(" + juce::String (++n) + ")" + source.getFileExtension());
+    }
+    return place;
+}
