@@ -54,6 +54,8 @@ MainComponent::MainComponent (bool isInteractive)
     wireEffectsPages();
     buildTuningAndCapturePages();
     buildVoicePanels();
+    wireMixer();
+    wireLinks();
     wireClips();
 
     // Every buffer the audio thread writes MIDI into gets its storage now, so that the
@@ -327,6 +329,8 @@ void MainComponent::renderSongAndMix (juce::AudioBuffer<float>& buffer, int star
 {
     // audio thread (or the one offline renderer)
     liveMidi.takeBlock (blockMidi, numSamples, trackMidiBuffersBytes);
+    // Controllers set their linked settings; the messages still reach the instruments.
+    links.apply (blockMidi, engine);
 
     renderPlaybackBlock (engine, playbackState, blockMidi, trackMidiBuffers, keysTarget.load(), buffer, start,
                          numSamples, sampleRate);

@@ -32,7 +32,10 @@
 #include "model/Song.h"
 #include "model/SongHistory.h"
 #include "model/Tuning.h"
-#include "pages/MidiLinkTable.h"
+#include "files/AutomationRecorder.h"
+#include "files/MidiLinks.h"
+#include "app/MainMixerHost.h"
+#include "panels/MixerPanel.h"
 #include "pages/TuningPage.h"
 #include "editors/WaveEditor.h"
 #include "pages/ControlBindings.h"
@@ -473,7 +476,11 @@ public:
     bool masterEffectsShown() const override { return page == masterEffectsPage; }
     bool fillingControls() const override { return controls.isUpdatingControls(); }
     int frameShown() const override { return currentFrame; }
-    void recordAutomationPoint (int, const juce::String&, double) override {}
+    // A moved control or linked controller while the song is recorded: a point of its lane
+    // (at most one an eighth of a beat), then the song published.
+    void recordAutomationPoint (int track, const juce::String& key, double value) override;
+    // The knob menu's choice (MainComponentLinks.cpp): 1 learn a controller, 2 unlink, 3 automate.
+    void knobMenuChosen (int item, int target, const ControlBinding& binding, bool effect, int controller) override;
     void selectEffectBus (int busIndex) override;
     void soundUndoChanged (bool canUndo, bool canRedo) override;
 
@@ -490,6 +497,16 @@ public:
     ControlBindings controls { *this, *this };
     SoundUndo soundUndo { engine, *this };
     //==============================================================================
+
+    // The mixer, shown on the Sequencer page in the song editors' place while its "Mixer"
+    // button is on (MainComponentMixer.cpp).
+    MixerPanel mixerPanel { engine };
+    MainMixerHost mixerHost { *this };
+    void wireMixer();
+    // Brings the mixer's strips up to date while it shows.
+    void refreshMixer();
+    // "Rename the group": the group's new name through renameGroupBus.
+    void askGroupName (int group);
 
     // The Sequencer page, and what it asks of the window (MainComponentSequencer.cpp).
     SequencerPage sequencer { *this };
@@ -522,6 +539,7 @@ public:
     // The same, true when the slices were made.
     bool chopClipOntoLayer (int track, int clipIndex, int mode);
     bool windowKeyPressed (const juce::KeyPress& key) override { return keyPressed (key); }
+    void recordingStarts() override { automationRecorder.forget(); }
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
 
@@ -562,20 +580,35 @@ public:
     void showSaveVoiceDialog();
     bool saveLayerAsVoice (const juce::String& name, const juce::String& category, const juce::String& description);
 
-    // MIDI controller links and the scripted operations. The link table is published to
-    // whoever applies controllers (copied with the standard atomic shared-pointer load).
-    std::shared_ptr<const MidiLinkTable> linkTable;
-    std::atomic<bool> midiLearnWaiting { false };
-    std::atomic<int> learnedController { -1 };
+    // MIDI controller links (MainComponentLinks.cpp): the published table, learning and the
+    // events the audio thread applied; the knob being learnt, and the status beside the tabs.
+    MidiLinks links;
     int learnTarget = 0;
-    juce::String learnKey;
-    bool learnEffect = false;
-    juce::String linkMessage;   // "Linked to controller " and the number, after a link
+    juce::String learnParam;
+    bool learnFlag = false;
+    juce::Label linkStatusLabel;
+    AutomationRecorder automationRecorder;
+    // The links the published table was built from: the knobs never change, so a publish
+    // of a song whose links are these builds nothing.
+    std::vector<MidiLink> linksInTable;
+    void wireLinks();
     void rebuildLinkTable();
+    // The knob menu's "Automate it": a point of the knob's value at the playhead in the
+    // current track's lane of its key, the Sequencer page and its lanes shown.
+    void automateKnob (const ControlBinding& binding);
+    // The timer's share: a learnt controller linked, the applied events shown and recorded,
+    // the mixer's meters, and every third tick while playing the controls automation moves.
+    void followLinksAndMixer();
+    // One recorded point (no publish); true when the song changed.
+    bool writeAutomationPoint (int track, const juce::String& key, double value);
+    // After recorded points: the song published, the lanes repainted.
+    void automationWritten();
     // One controller message on channel 1, as MIDI input's are handled: learnt while MIDI
-    // learn waits, else through the link table (number and value masked to 0..127).
+    // learn waits, else through the link table (number and value masked to 0..127). For the
+    // demo recorder, which has no audio thread: the link events have one writer only.
     void handleControllerMessage (int controller, int value);
-    // Links the learnt controller to the learn target (one song undo step).
+    // Links the learnt controller to the learn target (one song undo step), then handles
+    // the events of what the links set. Every tick.
     void completeMidiLearn();
     // Links a knob to a controller at once, as its menu and a moved controller would.
     bool linkControl (const ControlBinding& binding, int controller);

@@ -69,6 +69,7 @@ void MainComponent::renameGroupBus (int group, const juce::String& name)
     engine.groupNames[group] = trimmed.substring (0, 32);
     refreshEffectBusChoices();
     refreshEffectsHeader();
+    refreshMixer();
 }
 
 bool MainComponent::masterEffectsPageShown()

@@ -318,4 +318,5 @@ void MainComponent::refreshLayerList()
                 box.addItem (engine.layer (slot).name, slot + 2);
         box.setSelectedId ((int) std::lround (controls.getBoundParameter (*binding)) + 1, juce::dontSendNotification);
     }
+    refreshMixer();
 }

@@ -166,6 +166,9 @@ void MainComponent::resized()
     resetPageButton.setBounds (tabs.removeFromRight (90));
     tabs.removeFromRight (6);
     layoutButtonRow (tabs, { { &pageTabs[0], &pageTabs[1], &pageTabs[2], &pageTabs[3], &pageTabs[4], &pageTabs[5] } });
+    // The MIDI link status takes what the tabs leave of the row, up to 86 px at its right.
+    auto linkRoom = tabs.withLeft (juce::jmin (tabs.getRight(), pageTabs[5].getRight() + 6));
+    linkStatusLabel.setBounds (linkRoom.removeFromRight (juce::jmin (86, linkRoom.getWidth())));
 
     // The page area: knob rows at the bottom, the effects header above them, the rest on top.
     auto pageArea = area.withTrimmedTop (6);
@@ -324,7 +327,10 @@ void MainComponent::showPage (int n)
         tool.setVisible (voiceTools);
 
     if (n == sequencerPage)
+    {
         sequencer.refreshTrackNotesList();
+        refreshMixer();
+    }
 
     refreshSourceControls();
     refreshEffectsHeader();

@@ -1,61 +1,8 @@
-// What a script (the demo recorder) does by call that the user does with a controller, the
-// knob menu, a tempo lane, the keyboard strip or the Hold toggle.
+// What a script (the demo recorder) does by call that the user does with a tempo lane, the
+// keyboard strip or the Hold toggle.
 #include "app/MainComponent.h"
 #include "model/Song.h"
 #include "model/SongEditing.h"
-
-void MainComponent::rebuildLinkTable()
-{
-    std::atomic_store (&linkTable, buildMidiLinkTable (song.midiLinks, controls.bindings()));
-}
-
-void MainComponent::handleControllerMessage (int controller, int value)
-{
-    controller &= 127;
-    value &= 127;
-    if (midiLearnWaiting.load())
-    {
-        learnedController = controller;
-        midiLearnWaiting = false;
-        return;
-    }
-    if (const auto table = std::atomic_load (&linkTable))
-        applyLinkedController (*table, controller, value, engine);
-}
-
-void MainComponent::completeMidiLearn()
-{
-    const int controller = learnedController.load();
-    if (controller < 0)
-        return;
-    pushSongUndo();
-    std::erase_if (song.midiLinks, [this, controller] (const MidiLink& link)
-                   { return link.cc == controller || (link.track == learnTarget && link.param == learnKey && link.effect == learnEffect); });
-    song.midiLinks.push_back ({ controller, learnTarget, learnKey, learnEffect });
-    linkMessage = "Linked to controller " + juce::String (controller);
-    rebuildLinkTable();
-}
-
-bool MainComponent::linkControl (const ControlBinding& binding, int controller)
-{
-    if (binding.slider == nullptr)
-        return false;
-    learnTarget = binding.busFlag ? ~juce::jlimit (0, SoundEngine::numBuses - 1, busSelector.getSelectedItemIndex()) : currentLayer;
-    learnKey = binding.key;
-    learnEffect = binding.busFlag || binding.page == 1 || binding.page == 2;
-    learnedController = controller & 127;
-    completeMidiLearn();
-    return true;
-}
-
-bool MainComponent::linkControlByName (const juce::String& name, int controller)
-{
-    const auto wanted = name.toLowerCase();
-    for (const auto& binding : controls.bindings())
-        if (binding->scriptName == wanted && binding->slider != nullptr)
-            return linkControl (*binding, controller);
-    return false;
-}
 
 void MainComponent::setTempoAt (double beat, double bpm)
 {

@@ -21,6 +21,7 @@ void MainComponent::timerCallback()
     }
 
     updateStatusDisplay();
+    followLinksAndMixer();
     engine.ensureSpoolTapes();
 
     if (interactive)

@@ -84,6 +84,8 @@ juce::Component* MainRecorderHost::panelControl (ScriptPanel panel, const juce::
         return main.libraryPanel.controlByName (rest);
     if (panel == ScriptPanel::sounds)
         return main.soundsPanel.findControl (rest);
+    if (panel == ScriptPanel::mixer)
+        return main.mixerPanel.findControl (rest);
     return nullptr;   // the other panels are not in the window yet
 }
 

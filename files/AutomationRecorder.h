@@ -18,6 +18,8 @@ public:
     // publishes it. Nothing unless the player is recording and playing, the key is
     // automatable and the track lies in 0..15.
     bool record (const SongPlayer& player, Song& song, int track, const juce::String& key, double value);
+    // A new take: no control has written yet.
+    void forget() { writeTimes.clear(); pointTimes.clear(); }
 
 private:
     std::map<juce::String, double> writeTimes, pointTimes;

@@ -81,6 +81,8 @@ public:
     bool learning() const noexcept { return learnArmed.load(); }
     // Message thread: the controller caught since arming, or -1; taken only once.
     int takeLearnedController() noexcept { return learnedController.exchange (-1); }
+    // Message thread: a controller to link as if it had just been caught.
+    void setLearnedController (int cc) noexcept { learnedController.store (cc); }
 
     // Audio thread: every control change of the buffer (any channel) is learned while
     // armed, else set through the table and reported. Never allocates or locks.

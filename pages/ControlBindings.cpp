@@ -182,13 +182,18 @@ ControlBinding* ControlBindings::find (const juce::String& scriptName) const
     return nullptr;
 }
 
+int ControlBindings::linkTarget (const ControlBinding& binding, bool& effect) const
+{
+    effect = binding.busFlag || binding.page == 1 || binding.page == 2;
+    return binding.busFlag ? ~host.selectedBus() : host.editedLayer();
+}
+
 juce::PopupMenu ControlBindings::knobMenu (const ControlBinding& binding, int& target, bool& effect, int& controller) const
 {
     juce::PopupMenu menu;
     if (binding.slider == nullptr)
         return menu;
-    target = binding.busFlag ? ~host.selectedBus() : host.editedLayer();
-    effect = binding.busFlag || binding.page == 1 || binding.page == 2;
+    target = linkTarget (binding, effect);
     controller = -1;
     for (const auto& link : host.currentSong().midiLinks)
         if (link.track == target && link.param == binding.key)

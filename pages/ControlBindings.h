@@ -60,6 +60,9 @@ public:
     // without a change of any setting or an undo step.
     void refreshBoundControls (bool buses);
 
+    // Where a link of the binding's knob points: the bus the Master effects page shows (as
+    // its bitwise-not, flag true), else the edited layer (flag true for a Layer effects knob).
+    int linkTarget (const ControlBinding& binding, bool& effect) const;
     // The knob's right-click menu, built for a binding (empty for one without a knob).
     juce::PopupMenu knobMenu (const ControlBinding& binding, int& target, bool& effect, int& controller) const;
 

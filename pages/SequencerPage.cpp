@@ -663,6 +663,7 @@ void SequencerPage::toggleMidiRecording()
     {
         // One undo takes back the whole take.
         host.songEditBegins();
+        host.recordingStarts();
         take.begin();
     }
     player.recordTrack = host.editedLayer();

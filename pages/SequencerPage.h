@@ -68,6 +68,8 @@ public:
         virtual void chopClip (int track, int clipIndex, int mode) = 0;
         // A key the shown view did not use, for the window's own shortcuts.
         virtual bool windowKeyPressed (const juce::KeyPress&) = 0;
+        // "Record" starts a take: what controls recorded before is forgotten.
+        virtual void recordingStarts() {}
     };
 
     explicit SequencerPage (Host& host);

@@ -17,7 +17,7 @@ TEST (MainComponentScripted, ControllersFollowTheirLinksByTheKnobsRangeAndMasked
     EXPECT_EQ (main.song.midiLinks[0].cc, 7);
     EXPECT_EQ (main.song.midiLinks[0].track, main.currentLayer);
     EXPECT_FALSE (main.song.midiLinks[0].effect);
-    EXPECT_EQ (main.linkMessage, "Linked to controller 7");
+    EXPECT_EQ (main.linkStatusLabel.getText(), "Linked to controller 7");
     EXPECT_TRUE (main.sequencer.songUndoButton.isEnabled()) << "one song undo step";
 
     auto& layer = main.engine.layer (main.currentLayer);
@@ -34,10 +34,10 @@ TEST (MainComponentScripted, ControllersFollowTheirLinksByTheKnobsRangeAndMasked
     EXPECT_EQ (main.song.midiLinks[0].cc, 9);
 
     // While learning, a controller is only learnt.
-    main.midiLearnWaiting = true;
+    main.links.armLearning();
     main.handleControllerMessage (9 + 128, 0);
-    EXPECT_FALSE (main.midiLearnWaiting.load());
-    EXPECT_EQ (main.learnedController.load(), 9);
+    EXPECT_FALSE (main.links.learning());
+    EXPECT_EQ (main.links.takeLearnedController(), 9);
     EXPECT_EQ (getLayerParam (layer, "volume"), before);
 }
 

@@ -301,6 +301,38 @@ TEST (WindowScreenshots, TheEffectsPagesDrivenByTheMouse)
     expectLooksLike (window, "main-window-1400x900-master-effects-send-b", { 1400, 900 });
 }
 
+// The user adds a layer, opens the Sequencer page and its mixer in the song editors'
+// place, and mutes the second track from its strip.
+TEST (WindowScreenshots, TheMixerOpenedFromTheSequencerPage)
+{
+    if (! haveTools())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool and ffmpeg (run under xvfb-run)";
+
+    MainComponent reference (false);
+    reference.setSize (1400, 900);
+    reference.addLayerFromList();
+    reference.showPage (MainComponent::sequencerPage);
+    reference.sequencer.mixerButton.onClick();
+    ASSERT_TRUE (reference.mixerPanel.isVisible());
+    ASSERT_GE (reference.mixerPanel.getStrips().size(), 2u);
+
+    ShownProgram shown;
+    ASSERT_TRUE (shown.program.started());
+    const auto window = shown.window;
+    ASSERT_TRUE (window.isNotEmpty()) << shown.program.waitForExit (100).standardError;
+
+    // A busy machine may be slow to take each click in: the waits give it time.
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.addLayerButton)));
+    juce::Thread::sleep (600);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[5])));
+    juce::Thread::sleep (800);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.sequencer.mixerButton)));
+    juce::Thread::sleep (1000);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.mixerPanel.getStrips()[1]->muteButton)));
+    juce::Thread::sleep (800);
+    expectLooksLike (window, "main-window-1400x900-mixer", { 1400, 900 });
+}
+
 // The user makes a pattern with "New", draws four notes into it in the piano roll, turns
 // "Place" on (the arrangement comes up) and clicks the first track's lane in bar 3: the
 // block stands there with the pattern's name and notes.
