@@ -1,8 +1,6 @@
 // The pattern side of the Sequencer page: the pattern list and its buttons, the pattern
 // length, the menus of a pattern and of a pattern block, and the rename dialog.
 #include "pages/SequencerPage.h"
-#include "editors/AutomationView.h"
-#include "editors/StepGrid.h"
 #include "model/SongEditing.h"
 #include "pages/PatternBars.h"
 #include "pages/PatternMenus.h"
@@ -18,7 +16,6 @@ void SequencerPage::bindPatternRow()
     newPatternButton.onClick = [this] { newPattern(); };
     makePatternButton.onClick = [this] { makePatternClicked(); };
     placeButton.onClick = [this] { placeToggled(); };
-    stepsButton.onClick = [this] { stepsToggled(); };
     patternMenuButton.onClick = [this] { showPatternMenu(); };
     patternBarsSlider.onValueChange = [this] { patternBarsChanged(); };
 
@@ -111,13 +108,8 @@ void SequencerPage::refreshTrackNotesList()
         editorHost.patternToPlace = 0;
     }
 
-    stepsButton.setToggleState (stepsShown, juce::dontSendNotification);
-    if (auto* grid = dynamic_cast<StepGrid*> (stepGrid); grid != nullptr && open != nullptr)
-        grid->swing.setValue (open->swing * 100.0, juce::dontSendNotification);
-
+    // The views, the "Steps" toggle, the grid's swing and the lanes.
     refreshShownView();
-    if (auto* lanes = dynamic_cast<AutomationView*> (automationLanes); lanes != nullptr && lanes->isVisible())
-        lanes->refreshLanes();
 
     for (auto* view : std::initializer_list<juce::Component*> { &pianoRoll, arrangement, stepGrid })
         if (view != nullptr)
@@ -164,20 +156,6 @@ void SequencerPage::placeToggled()
     {
         arrangementShown = true;
         refreshPatternViews();
-    }
-}
-
-void SequencerPage::stepsToggled()
-{
-    stepsShown = stepsButton.getToggleState();
-    if (arrangementShown)
-    {
-        arrangementShown = false;
-        refreshPatternViews();
-    }
-    else
-    {
-        refreshTrackNotesList();
     }
 }
 

@@ -306,6 +306,7 @@ void Spool::process (float* left, float* right, int numSamples, const SpoolParam
     tWowInc = (float) (clampf (p.wowRate, 0.1f, 3.0f) / rate);
     tFlutterDepth = clampf (p.flutter, 0.0f, 0.6f) * 0.01f;
     tTension = clampf (p.tension, 0.0f, 1.0f);
+    tensionThreshold = 2.0 * tTension * tTension * inverseRate;
     tDamage = clampf (p.damage, 0.0f, 1.0f);
     tSplice = clampf (p.splice, 0.0f, 1.0f);
     tHiss = clampf (p.hiss, 0.0f, 1.0f);

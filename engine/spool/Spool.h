@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/spool/SpoolParams.h"
+#include "engine/effects/StereoMath.h"
 #include <juce_core/juce_core.h>
 #include <array>
 #include <cstring>
@@ -90,13 +91,16 @@ public:
     float nextUniform() noexcept;
 
     // Tape mechanics shared by both modes (rendering thread).
-    float flutterNoise (FlutterGenerator& g) noexcept;
     float flutterStep (FlutterGenerator& g) noexcept;
-    float tensionDrag (float tension) noexcept;
+    float tensionDrag (float tension, double threshold) noexcept;
     void hissNoise (float& nL, float& nR) noexcept;
     float readTape (const std::vector<float>& tape, double position) const noexcept;
     float readTape (const float* tape, double position) const noexcept;
     float playbackGain (double position, int channel, float damage, float splice, float width) const noexcept;
+
+    // Whether the chop works out every wow and flutter sine on every sample instead of
+    // once a control period: the slower form that tests compare the sound with.
+    void setPerSampleTransport (bool everySample) noexcept { perSampleTransport = everySample; }
 
     // For the tape view and tests (read without a lock on the message thread).
     float getLevelOverview (int bin) const noexcept { return levelOverview[(size_t) bin].load (std::memory_order_relaxed); }
@@ -109,6 +113,7 @@ public:
     int getMode() const noexcept { return mode; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getDamageSpotCount() const noexcept { return damageCount; }
+    double getPlayPosition() const noexcept { return playPos; }
     const DamageSpot& getDamageSpot (int i) const noexcept { return damageSpots[(size_t) i]; }
     const TapeBlock* getTapes() const noexcept { return tapes.load (std::memory_order_acquire); }
 
@@ -128,18 +133,37 @@ private:
         float wow = 0.0f, fA = 0.0f, fB = 0.0f, bump = 0.0f;
     };
 
+    // The wow and flutter within one control period of transportPeriod samples: the
+    // period's sines and cosines, then per sample the exact phase offsets since its start
+    // (the drifts summed as the per-sample steps would add them) and a short Taylor
+    // series, which keeps the tape's read position within far less than a hundredth of
+    // a sample of evaluating every sine on every sample.
+    static constexpr int transportPeriod = 32;
+    struct TransportRun
+    {
+        StereoFloat sines {}, cosines {};       // flutter tones A1, A2, B1, B2 at the period's start
+        StereoFloat wowSines {}, wowCosines {}; // the wow's two tones
+        StereoFloat drift {}, driftSum {};      // the four tones' drifts, and their sums over the period
+        StereoFloat jitter {};                  // A, B
+        int steps = 0;
+    };
+
     // Each mode returns the number of samples it processed: fewer than asked when a mode
     // switch took effect inside the block, so the rest goes to the new mode.
     int processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
     int processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept;
     void writeTape (TapeBlock& t, double oldPos, double newPos, float inL, float inR) noexcept;
     void chooseSlice (double sliceLength, double window) noexcept;
-    float warpSpeed (bool wanted = true) noexcept;
+    float warpSpeed (bool wanted) noexcept;
     // With `resting` every smoothed value is known to sit at its target for the whole
     // block (see smoothingAtRest), so the steps toward the targets are left out.
     template <bool resting>
-    Transport moveTransport() noexcept;
-    float dropoutGain (float damage) noexcept;
+    Transport moveTransport() noexcept; // every sine on every sample
+    void beginTransportRun (TransportRun& run) noexcept;
+    void endTransportRun (TransportRun& run) noexcept;
+    template <bool resting>
+    Transport stepTransportRun (TransportRun& run) noexcept;
+    float dropoutGain (float damage, double threshold) noexcept;
     void resetChopState (bool full) noexcept;
     void rebuildLevelOverview() noexcept;
     void storeLevelOverviewAll (float value) noexcept;
@@ -183,6 +207,8 @@ private:
 
     static constexpr uint32_t startingRng = 0x9e3779b9u;
     uint32_t rng = startingRng;
+    double tensionThreshold = 0.0; // this block's chance of a drag starting, per sample
+    bool perSampleTransport = false;
     std::array<DamageSpot, maxDamageSpots> damageSpots {};
     int damageCount = 0;
 

@@ -38,12 +38,13 @@ inline float Spool::warpSpeed (bool wanted) noexcept // audio thread
     return v;
 }
 
-inline float Spool::dropoutGain (float d) noexcept // audio thread
+// threshold is d 3 / rate, the chance of a dropout starting on this sample.
+inline float Spool::dropoutGain (float d, double threshold) noexcept // audio thread
 {
     if (! dropoutActive && d > 0.0f)
     {
         const float u = nextUniform();
-        if (d * 3.0 * inverseRate > u)
+        if (threshold > u)
         {
             dropoutActive = true;
             dropoutPhase = 0.0f;
@@ -164,27 +165,19 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
     float* const __restrict outRight = right;
 
     int n = 0;
-    const auto samples = [&] (auto restingTag) noexcept // audio thread
+    const auto samples = [&] (auto restingTag, auto everySampleTag) noexcept // audio thread
     {
         constexpr bool resting = decltype (restingTag)::value;
+        constexpr bool everySample = decltype (everySampleTag)::value;
+        TransportRun run;
+        if constexpr (! everySample)
+            beginTransportRun (run);
+        // While the damage rests, so does the chance of a dropout starting.
+        const double restingDropout = damage.value * 3.0 * inverseRate;
 
-        // The read-side drive and wear (Spool::outputStage), both channels side by side,
-        // with the wear states held in registers for the block.
+        // The read-side wear filters' states, held in registers for the block.
         StereoFloat wearLow = stereo (readLp[0], readLp[1]), wearHigh = stereo (readHp[0], readHp[1]);
         StereoFloat wearPrevious = stereo (readPrevLp[0], readPrevLp[1]);
-        const auto outputStages = [&] (StereoFloat v) noexcept
-        {
-            if (driveAmount > 0.0f)
-                v = (tanhStereo (v * driveGain + driveBias) - driveBiasTanh) * driveNorm;
-            if (wearLowCoef > 0.0f)
-            {
-                wearLow = v + (wearLow - v) * wearLowCoef;
-                wearHigh = (wearLow + wearHigh - wearPrevious) * wearHighCoef;
-                wearPrevious = wearLow;
-                v = wearHigh;
-            }
-            return v;
-        };
         // How far the right play head may stray from the left per unit of flutter; a
         // block constant while the width and the flutter depth rest.
         const float restingSpread = width.value * 3.0f * (flutterDepth.value / 0.006f);
@@ -194,162 +187,242 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             widthNow = width.value;
         }
 
+        // The block goes in stretches of up to `stretch` samples, each in two passes: first
+        // what does not depend on the sound (slices, transport, heads, every random draw),
+        // then the tape writes, reads and output stages from what the first pass left.
+        // Short loops let the processor overlap many samples' work. While a fade is under
+        // way the stretches are single samples, since its end may clear the tape.
+        constexpr int stretch = 32;
+        struct Controls
+        {
+            double read[stretch], readRight[stretch], event[stretch], eventRight[stretch];
+            float normalWeight[stretch], eventWeight[stretch], hissLeft[stretch], hissRight[stretch];
+            float drop[stretch], writeGain[stretch], mix[stretch], gain[stretch];
+            uint8_t reads[stretch]; // 1: the normal read, 2: the chop event's
+        } ahead;
+
         while (n < numSamples)
         {
             const int L = loopLength;
-            const float inL = outLeft[n], inR = outRight[n];
+            const int count = fadeStep != 0.0f ? 1 : std::min (stretch, numSamples - n);
+            const int firstWrite = writeIndex;
 
-            // 1-2: slice boundary and the decision taken there.
-            bool boundary = false;
-            if (p.sync)
+            for (int i = 0; i < count; ++i)
             {
-                // Every division is a power of two of a beat, so its reciprocal is exact.
-                const double q = beatClock * beatsReciprocal;
-                int slice = (int) q;
-                if (! (q > -2.0e9 && q < 2.0e9))
-                    slice = (int) std::floor (q);
-                else if ((double) slice > q)
-                    --slice; // the floor of a negative value
-                beatClock += beatIncrement;
-                boundary = slice != sliceNumber;
-                sliceNumber = slice;
-            }
-            else
-            {
-                if (sliceCountdown <= 0.0 || sliceNumber < 0)
+                // 1-2: slice boundary and the decision taken there.
+                bool boundary = false;
+                if (p.sync)
                 {
-                    boundary = true;
-                    sliceNumber = 0;
-                    sliceCountdown = S;
-                }
-                sliceCountdown -= 1.0;
-            }
-
-            if (boundary)
-            {
-                if (event.on && --event.slicesLeft > 0)
-                {
-                    event.position = 0.0;
-                    event.readOffset = 0.0;
+                    // Every division is a power of two of a beat, so its reciprocal is exact.
+                    const double q = beatClock * beatsReciprocal;
+                    int slice = (int) q;
+                    if (! (q > -2.0e9 && q < 2.0e9))
+                        slice = (int) std::floor (q);
+                    else if ((double) slice > q)
+                        --slice; // the floor of a negative value
+                    beatClock += beatIncrement;
+                    boundary = slice != sliceNumber;
+                    sliceNumber = slice;
                 }
                 else
                 {
-                    chooseSlice (S, W);
+                    if (sliceCountdown <= 0.0 || sliceNumber < 0)
+                    {
+                        boundary = true;
+                        sliceNumber = 0;
+                        sliceCountdown = S;
+                    }
+                    sliceCountdown -= 1.0;
                 }
-            }
 
-            // 3: write.
-            const float g = resting ? inputGain.value : inputGain.next (tInputGain);
-            if (! frozen)
-            {
-                tapeLeft[writeIndex] = g * inL;
-                tapeRight[writeIndex] = g * inR;
-                markOverview (writeIndex, g * inL, g * inR);
-                if (++writeIndex >= L)
-                    writeIndex = 0;
-            }
-
-            // 4-6: transport and read rate.
-            const Transport tr = moveTransport<resting>();
-            const float wp = resting ? warp.value : warp.next (tWarp);
-            const float v = warpSpeed (wp != 0.0f);
-            const double r = (wp == 0.0f ? 1.0 : (double) std::exp2 (v * wp)) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
-
-            // 7
-            if constexpr (! resting)
-            {
-                hissNow = hiss.next (tHiss);
-                widthNow = width.next (tWidth);
-                mix.next (tMix);
-                outputGain.next (tOutputGain);
-                damage.next (tDamage);
-            }
-
-            // 8: read head.
-            const double maxLag = std::min (maxLagLimit, (double) wp * 0.6 * rate);
-            if (! lagStarted)
-            {
-                readLag = maxLag;
-                lagStarted = true;
-            }
-
-            double read;
-            if (frozen)
-            {
-                readLag -= r;
-                if (readLag < 0.0)
-                    readLag = wrap (readLag, W);
-                read = frozenIndex - 1.0 - readLag;
-            }
-            else
-            {
-                readLag = clampd (readLag + 1.0 - r - (readLag - maxLag) * lagPull, 0.0, W);
-                read = writeIndex - 1.0 - readLag;
-            }
-            read = wrap (read, L);
-
-            // 9: the chop event.
-            float envelope = 0.0f;
-            double eventPos = 0.0;
-            if (event.on)
-            {
-                eventFade = 1.0f + (eventFade - 1.0f) * k3;
-                const double piece = S * (event.divisions == 1 ? 1.0 : (event.divisions == 2 ? 0.5 : 0.25)); // exact: powers of two
-                if (event.position >= piece)
+                if (boundary)
                 {
-                    event.position -= piece;
-                    event.readOffset = 0.0;
+                    if (event.on && --event.slicesLeft > 0)
+                    {
+                        event.position = 0.0;
+                        event.readOffset = 0.0;
+                    }
+                    else
+                    {
+                        chooseSlice (S, W);
+                    }
                 }
-                const double ramp = std::min (piece * 0.25, rampLimit);
-                const double perRamp = 1.0 / ramp;
-                envelope = (float) std::max (0.0, std::min ({ 1.0, event.position * perRamp, (piece - event.position) * perRamp }));
-                const double o = std::min (event.sourceLength - 1.0, event.readOffset);
-                eventPos = wrap (event.reverse ? event.sourceStart + event.sourceLength - 1.0 - o : event.sourceStart + o, L);
-                event.readOffset += r * event.octaveRate;
-                event.position += 1.0;
+
+                // 3: write (the samples themselves in the second pass).
+                ahead.writeGain[i] = resting ? inputGain.value : inputGain.next (tInputGain);
+                if (! frozen)
+                {
+                    if (++writeIndex >= L)
+                        writeIndex = 0;
+                }
+
+                // 4-6: transport and read rate.
+                const Transport tr = everySample ? moveTransport<resting>() : stepTransportRun<resting> (run);
+                const float wp = resting ? warp.value : warp.next (tWarp);
+                const float v = warpSpeed (wp != 0.0f);
+                const double r = (wp == 0.0f ? 1.0 : (double) std::exp2 (v * wp)) * (flutterDepth.value * tr.fA + tr.wow + 1.0f) * speed.value * (1.0f - 0.6f * tr.bump);
+
+                // 7
+                if constexpr (! resting)
+                {
+                    hissNow = hiss.next (tHiss);
+                    widthNow = width.next (tWidth);
+                    mix.next (tMix);
+                    outputGain.next (tOutputGain);
+                    damage.next (tDamage);
+                }
+
+                // 8: read head.
+                const double maxLag = std::min (maxLagLimit, (double) wp * 0.6 * rate);
+                if (! lagStarted)
+                {
+                    readLag = maxLag;
+                    lagStarted = true;
+                }
+
+                double read;
+                if (frozen)
+                {
+                    readLag -= r;
+                    if (readLag < 0.0)
+                        readLag = wrap (readLag, W);
+                    read = frozenIndex - 1.0 - readLag;
+                }
+                else
+                {
+                    readLag = clampd (readLag + 1.0 - r - (readLag - maxLag) * lagPull, 0.0, W);
+                    read = writeIndex - 1.0 - readLag;
+                }
+                read = wrap (read, L);
+
+                // 9: the chop event.
+                float envelope = 0.0f;
+                double eventPos = 0.0;
+                if (event.on)
+                {
+                    eventFade = 1.0f + (eventFade - 1.0f) * k3;
+                    const double piece = S * (event.divisions == 1 ? 1.0 : (event.divisions == 2 ? 0.5 : 0.25)); // exact: powers of two
+                    if (event.position >= piece)
+                    {
+                        event.position -= piece;
+                        event.readOffset = 0.0;
+                    }
+                    const double ramp = std::min (piece * 0.25, rampLimit);
+                    const double perRamp = 1.0 / ramp;
+                    envelope = (float) std::max (0.0, std::min ({ 1.0, event.position * perRamp, (piece - event.position) * perRamp }));
+                    const double o = std::min (event.sourceLength - 1.0, event.readOffset);
+                    eventPos = wrap (event.reverse ? event.sourceStart + event.sourceLength - 1.0 - o : event.sourceStart + o, L);
+                    event.readOffset += r * event.octaveRate;
+                    event.position += 1.0;
+                }
+                else
+                {
+                    eventFade *= k3;
+                }
+
+                // 10
+                viewReadPosition = event.on ? eventPos : read;
+
+                // 11-12
+                const float drop = dropoutGain (damage.value, resting ? restingDropout : damage.value * 3.0 * inverseRate);
+                float nL, nR;
+                hissNoise (nL, nR);
+                const double rightOffset = (resting ? restingSpread : widthNow * 3.0f * (flutterDepth.value / 0.006f)) * tr.fB;
+
+                // 13-14: where the heads read and with what weights.
+                const bool readNormal = eventFade < 0.9999f;
+                ahead.reads[i] = (uint8_t) ((readNormal ? 1 : 0) | (event.on ? 2 : 0));
+                ahead.read[i] = read;
+                ahead.readRight[i] = rightOffset != 0.0 ? wrap (read + rightOffset, L) : read;
+                ahead.normalWeight[i] = 1.0f - eventFade;
+                if (event.on)
+                {
+                    ahead.event[i] = eventPos;
+                    ahead.eventRight[i] = rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos;
+                    ahead.eventWeight[i] = eventFade * envelope;
+                }
+                const float hissLevel = hissNow * 0.0015f;
+                ahead.hissLeft[i] = hissLevel * nL;
+                ahead.hissRight[i] = hissLevel * nR;
+                ahead.drop[i] = drop;
+                ahead.mix[i] = mix.value;
+                ahead.gain[i] = outputGain.value;
             }
-            else
+
+            // The second pass: the tape, left and right side by side, with the drive
+            // worked out for two samples at a time (four lanes) between the reads and the
+            // wear, whose filters run sample by sample.
+            alignas (16) float played[2 * stretch + 2];
+            int w = firstWrite;
+            for (int i = 0; i < count; ++i)
             {
-                eventFade *= k3;
+                const float inL = outLeft[n + i], inR = outRight[n + i];
+                if (! frozen)
+                {
+                    const float g = ahead.writeGain[i];
+                    tapeLeft[w] = g * inL;
+                    tapeRight[w] = g * inR;
+                    markOverview (w, g * inL, g * inR);
+                    if (++w >= L)
+                        w = 0;
+                }
+
+                StereoFloat x = stereo (0.0f, 0.0f);
+                if (ahead.reads[i] & 1)
+                    x = readTapePair (tapeLeft, ahead.read[i], tapeRight, ahead.readRight[i], L) * ahead.normalWeight[i];
+                if (ahead.reads[i] & 2)
+                    x += readTapePair (tapeLeft, ahead.event[i], tapeRight, ahead.eventRight[i], L) * ahead.eventWeight[i];
+                played[2 * i] = x[0];
+                played[2 * i + 1] = x[1];
             }
 
-            // 10
-            viewReadPosition = event.on ? eventPos : read;
+            if (driveAmount > 0.0f)
+            {
+                played[2 * count] = played[2 * count + 1] = 0.0f; // the pair past an odd count
+                for (int i = 0; i < count; i += 2)
+                {
+                    StereoFloat v;
+                    std::memcpy (&v, played + 2 * i, sizeof v);
+                    v = (tanhStereo (v * driveGain + driveBias) - driveBiasTanh) * driveNorm;
+                    std::memcpy (played + 2 * i, &v, sizeof v);
+                }
+            }
 
-            // 11-12
-            const float drop = dropoutGain (damage.value);
-            float nL, nR;
-            hissNoise (nL, nR);
-            const double rightOffset = (resting ? restingSpread : widthNow * 3.0f * (flutterDepth.value / 0.006f)) * tr.fB;
+            for (int i = 0; i < count; ++i)
+            {
+                StereoFloat x = stereo (played[2 * i], played[2 * i + 1]);
+                if (wearLowCoef > 0.0f)
+                {
+                    wearLow = x + (wearLow - x) * wearLowCoef;
+                    wearHigh = (wearLow + wearHigh - wearPrevious) * wearHighCoef;
+                    wearPrevious = wearLow;
+                    x = wearHigh;
+                }
+                const StereoFloat wet = (stereo (ahead.hissLeft[i], ahead.hissRight[i]) + x) * ahead.drop[i] * fadeGain;
 
-            // 13-14, left and right side by side.
-            const bool readNormal = eventFade < 0.9999f;
-            StereoFloat x = stereo (0.0f, 0.0f);
-            if (readNormal)
-                x = readTapePair (tapeLeft, read, tapeRight, rightOffset != 0.0 ? wrap (read + rightOffset, L) : read, L) * (1.0f - eventFade);
-            if (event.on)
-                x += readTapePair (tapeLeft, eventPos, tapeRight, rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos, L) * (eventFade * envelope);
+                // 15
+                const float inL = outLeft[n + i], inR = outRight[n + i];
+                const float m = ahead.mix[i];
+                const StereoFloat in = stereo (inL, inR);
+                const StereoFloat out = ((frozen ? in : (1.0f - m) * in) + wet * m) * ahead.gain[i];
+                const float outL = out[0], outR = out[1];
+                outLeft[n + i] = outL;
+                outRight[n + i] = outR;
 
-            x = outputStages (x);
-            const StereoFloat wet = (hissNow * 0.0015f * stereo (nL, nR) + x) * drop * fadeGain;
-
-            // 15
-            const float m = mix.value;
-            const StereoFloat in = stereo (inL, inR);
-            const StereoFloat out = ((frozen ? in : (1.0f - m) * in) + wet * m) * outputGain.value;
-            const float outL = out[0], outR = out[1];
-            outLeft[n] = outL;
-            outRight[n] = outR;
-
-            if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
-                blownUp = true;
+                if (! (std::abs (outL) < 1.0e6f) || ! (std::abs (outR) < 1.0e6f))
+                    blownUp = true;
+            }
+            n += count;
 
             if (fadeStep != 0.0f)
+            {
                 stepTransition();
-            ++n;
-            if (mode == 1)
-                break;
+                if (mode == 1)
+                    break;
+            }
         }
+        if constexpr (! everySample)
+            endTransportRun (run);
 
         for (int c = 0; c < 2; ++c)
         {
@@ -359,10 +432,17 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
         }
     };
 
-    if (smoothingAtRest)
-        samples (std::true_type {});
+    if (perSampleTransport)
+    {
+        if (smoothingAtRest)
+            samples (std::true_type {}, std::true_type {});
+        else
+            samples (std::false_type {}, std::true_type {});
+    }
+    else if (smoothingAtRest)
+        samples (std::true_type {}, std::false_type {});
     else
-        samples (std::false_type {});
+        samples (std::false_type {}, std::false_type {});
 
     const int L = loopLength;
     viewRecordHead.store ((float) ((frozen ? frozenIndex : writeIndex) / (double) L), std::memory_order_relaxed);

@@ -20,12 +20,6 @@ inline float Spool::nextUniform() noexcept
     return (float) (int32_t) (rng >> 8) * (1.0f / 16777216.0f);
 }
 
-inline float Spool::flutterNoise (FlutterGenerator& g) noexcept // audio thread
-{
-    const float j = flutterStep (g);
-    return 0.45f * fastmath::sinPhaseCycles (g.phase1) + 0.25f * fastmath::sinPhaseCycles (g.phase2) + 0.3f * j; // phases in 0 ... 1
-}
-
 // The draws and state of one step of a flutter generator, without its two tones: the
 // new phases are left in the generator and the jitter term is returned. audio thread
 inline float Spool::flutterStep (FlutterGenerator& g) noexcept
@@ -46,7 +40,8 @@ inline float Spool::flutterStep (FlutterGenerator& g) noexcept
     return spoolmath::clampf (g.jitter * jitterNorm, -3.0f, 3.0f);
 }
 
-inline float Spool::tensionDrag (float x) noexcept // audio thread
+// The tension drag; threshold is 2 x^2 / rate for this x. audio thread
+inline float Spool::tensionDrag (float x, double threshold) noexcept
 {
     if (! tensionActive)
     {
@@ -54,7 +49,7 @@ inline float Spool::tensionDrag (float x) noexcept // audio thread
             return 0.0f;
 
         const float u = nextUniform();
-        if (! (2.0 * x * x * inverseRate > u))
+        if (! (threshold > u))
             return 0.0f;
 
         tensionActive = true;
@@ -177,7 +172,96 @@ inline Spool::Transport Spool::moveTransport() noexcept // audio thread
                                                             fastmath::reducePhase (flutterB.phase1), fastmath::reducePhase (flutterB.phase2) });
     t.fA = 0.45f * tones[0] + 0.25f * tones[1] + 0.3f * jA;
     t.fB = 0.45f * tones[2] + 0.25f * tones[3] + 0.3f * jB;
-    t.bump = tensionDrag (tTension);
+    t.bump = tensionDrag (tTension, tensionThreshold);
+    return t;
+}
+
+inline void Spool::beginTransportRun (TransportRun& run) noexcept // audio thread
+{
+    using fastmath::reduceCycles, fastmath::reducePhase;
+    const double a1 = flutterA.phase1, a2 = flutterA.phase2, b1 = flutterB.phase1, b2 = flutterB.phase2;
+    run.sines = sinReducedFour (StereoFloat { reducePhase (a1), reducePhase (a2), reducePhase (b1), reducePhase (b2) });
+    run.cosines = sinReducedFour (StereoFloat { reduceCycles (a1 + 0.25), reduceCycles (a2 + 0.25), reduceCycles (b1 + 0.25), reduceCycles (b2 + 0.25) });
+    const double w0 = 2.0 * wowPhase + 1.3 / spoolmath::twoPi, w1 = wowPhase;
+    run.wowSines = sinReducedFour (stereo (reduceCycles (w0), reducePhase (w1)));
+    run.wowCosines = sinReducedFour (stereo (reduceCycles (w0 + 0.25), reduceCycles (w1 + 0.25)));
+    run.drift = StereoFloat { flutterA.drift1, flutterA.drift2, flutterB.drift1, flutterB.drift2 };
+    run.driftSum = StereoFloat {};
+    run.jitter = stereo (flutterA.jitter, flutterB.jitter);
+    run.steps = 0;
+}
+
+// Moves the phases on by the period's steps and keeps the filters' states. audio thread
+inline void Spool::endTransportRun (TransportRun& run) noexcept
+{
+    if (run.steps == 0)
+        return;
+    const double n = run.steps, scale = driftNorm * 1.5;
+    flutterA.phase1 = spoolmath::wrapPhase (flutterA.phase1 + (scale * run.driftSum[0] + 7.3 * n) * inverseRate);
+    flutterA.phase2 = spoolmath::wrapPhase (flutterA.phase2 + (scale * run.driftSum[1] + 11.9 * n) * inverseRate);
+    flutterB.phase1 = spoolmath::wrapPhase (flutterB.phase1 + (scale * run.driftSum[2] + 7.3 * n) * inverseRate);
+    flutterB.phase2 = spoolmath::wrapPhase (flutterB.phase2 + (scale * run.driftSum[3] + 11.9 * n) * inverseRate);
+    flutterA.drift1 = run.drift[0];
+    flutterA.drift2 = run.drift[1];
+    flutterB.drift1 = run.drift[2];
+    flutterB.drift2 = run.drift[3];
+    flutterA.jitter = run.jitter[0];
+    flutterB.jitter = run.jitter[1];
+    wowPhase += n * tWowInc;
+    if (wowPhase >= 1.0)
+        wowPhase -= 1.0;
+    run.steps = 0;
+}
+
+// One sample of the transport within a control period: the same draws, drifts and
+// jitter as moveTransport, the sines from the period's start. audio thread
+template <bool resting>
+inline Spool::Transport Spool::stepTransportRun (TransportRun& run) noexcept
+{
+    if (run.steps == transportPeriod)
+    {
+        endTransportRun (run);
+        beginTransportRun (run);
+    }
+
+    if constexpr (! resting)
+    {
+        speed.next (tSpeed);
+        wowDepth.next (tWowDepth);
+        flutterDepth.next (tFlutterDepth);
+    }
+
+    // sin (x + a) from sin x and cos x, to the third power of a (a below 0.06 here).
+    const auto shifted = [] (StereoFloat s, StereoFloat c, StereoFloat a) noexcept
+    {
+        return s + a * (c - a * (s * 0.5f + a * c * (1.0f / 6.0f)));
+    };
+
+    // The wow takes the phase before this sample's step, the flutter the one after it.
+    Transport t;
+    const float wowAngle = (float) run.steps * (float) (spoolmath::twoPi * tWowInc);
+    const StereoFloat wow = shifted (run.wowSines, run.wowCosines, StereoFloat { 2.0f, 1.0f, 0.0f, 0.0f } * wowAngle);
+    t.wow = (0.25f * wow[0] + wow[1]) * wowDepth.value;
+
+    // Draws: A's two drifts and jitter, then B's.
+    const float a1 = nextUniform(), a2 = nextUniform(), aj = nextUniform();
+    const float b1 = nextUniform(), b2 = nextUniform(), bj = nextUniform();
+    const StereoFloat b = 2.0f * StereoFloat { a1, a2, b1, b2 } - 1.0f;
+    const StereoFloat j = 2.0f * stereo (aj, bj) - 1.0f;
+    run.drift = b + (run.drift - b) * driftCoef;
+    run.driftSum += run.drift;
+    run.jitter = j + (run.jitter - j) * jitterCoef;
+    ++run.steps;
+
+    const float n = (float) run.steps;
+    const StereoFloat angles = (run.driftSum * (float) (driftNorm * 1.5) + StereoFloat { 7.3f, 11.9f, 7.3f, 11.9f } * n)
+                               * (float) (spoolmath::twoPi * inverseRate);
+    const StereoFloat tones = shifted (run.sines, run.cosines, angles);
+    StereoFloat jitter = run.jitter * jitterNorm;
+    jitter = __builtin_ia32_minps (__builtin_ia32_maxps (jitter, StereoFloat { -3.0f, -3.0f, -3.0f, -3.0f }), StereoFloat { 3.0f, 3.0f, 3.0f, 3.0f });
+    t.fA = 0.45f * tones[0] + 0.25f * tones[1] + 0.3f * jitter[0];
+    t.fB = 0.45f * tones[2] + 0.25f * tones[3] + 0.3f * jitter[1];
+    t.bump = tensionDrag (tTension, tensionThreshold);
     return t;
 }
 

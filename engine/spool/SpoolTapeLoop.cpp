@@ -104,6 +104,9 @@ int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamp
         while (n < numSamples)
         {
             const int L = loopLength; // a tape action may resize the loop between samples
+            // Every sine on every sample: how many tape positions the record head passes
+            // in a sample decides how many hiss values are drawn, so the head must move
+            // exactly as it always has for every later draw to stay the same.
             const Transport tr = moveTransport<resting>();
             if constexpr (! resting)
             {

@@ -273,51 +273,6 @@ __attribute__ ((target ("avx2,fma"))) void readWavetableAvx2 (const float* a, co
 }
 #endif
 
-// Fills out[0..d) with the envelope's next d values times scale. Once two values in a
-// row are equal the envelope stands still (sustain, idle, or a ramp too slow to move a
-// float) until a note-on, note-off or parameter change, none of which happens within a
-// piece, so the rest of the piece repeats that gain without stepping the envelope.
-// audio thread
-inline void envelopeGains (juce::ADSR& state, float scale, float* out, int d) noexcept
-{
-    juce::ADSR envelope = state; // a local copy, kept in registers rather than re-read after every store to out
-    float previous = envelope.getNextSample();
-    out[0] = previous * scale;
-    int i = 1;
-    for (; i < d; ++i)
-    {
-        const float value = envelope.getNextSample();
-        out[i] = value * scale;
-        if (value == previous)
-        {
-            ++i;
-            break;
-        }
-        previous = value;
-    }
-    const float held = out[i - 1];
-    for (; i < d; ++i)
-        out[i] = held;
-    state = envelope;
-}
-
-// Advances the envelope by d samples (d at least 1) and returns its last value, with the
-// same shortcut once it stands still. audio thread
-inline float advanceEnvelope (juce::ADSR& state, int d) noexcept
-{
-    juce::ADSR envelope = state;
-    float previous = envelope.getNextSample();
-    for (int i = 1; i < d; ++i)
-    {
-        const float value = envelope.getNextSample();
-        if (value == previous)
-            break;
-        previous = value;
-    }
-    state = envelope;
-    return previous;
-}
-
 // Multiplies d gains by a fading voice's linear fall to 0 and advances it; the voice is
 // free once the fall is over. audio thread
 inline void applyFade (SynthVoice& v, float* gains, int d) noexcept
@@ -572,8 +527,8 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     // the filter envelope's last value sets the next piece's cutoff.
     float pieceGains[LayerSynth::controlInterval];
     float* gains = filterType != 0 ? batch.gains[batch.count] : pieceGains;
-    envelopeGains (v.amplitudeEnvelope, gainScale, gains, d);
-    v.filterEnvelopeValue = advanceEnvelope (v.filterEnvelope, d);
+    v.amplitudeEnvelope.fill (gainScale, gains, d);
+    v.filterEnvelopeValue = v.filterEnvelope.advance (d);
     if (v.fadeLength > 0)
         applyFade (v, gains, d);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include "engine/synth/DrumVoice.h"
+#include "engine/synth/VoiceEnvelope.h"
 
 class LayerSynth;
 
@@ -25,8 +26,8 @@ struct SynthVoice
     std::array<double, maxUnison> phases {}; // cycles (wavetable) or frames (sample)
     double noteTime = 0.0;      // s since note-on
     uint32_t ageStamp = 0;      // age counter at note-on or at the last glide retarget
-    juce::ADSR amplitudeEnvelope;
-    juce::ADSR filterEnvelope;
+    VoiceEnvelope amplitudeEnvelope;
+    VoiceEnvelope filterEnvelope;
     float filterEnvelopeValue = 0.0f;
     std::array<float, 4> filterState {}; // two states for the left channel, two for the right
     DrumVoiceState drum;

@@ -101,12 +101,11 @@ juce::String describe (const juce::PopupMenu& menu)
 // a loop from 2 to 6 and swing, placed as a block on tracks 0 and 1.
 struct PatternPage : PageUnderTest
 {
-    StepGrid grid { &page->editorHost };
+    StepGrid& grid = page->stepGridView;
     MouseDriver arrangeMouse { page->arrangeView };
 
     PatternPage()
     {
-        page->setStepGrid (&grid);
         Pattern p;
         p.id = 5;
         p.name = "Beat";
@@ -135,8 +134,6 @@ TEST (SequencerPatterns, NewMakesAnEmptyBarLongPatternOpensItAndTheRowFollowsThe
     PageUnderTest page;
     auto& p = *page.page;
     auto& song = page.rig.song;
-    StepGrid grid { &p.editorHost };
-    p.setStepGrid (&grid);
     song.beatsPerBar = 3;
     for (auto* c : std::initializer_list<juce::Component*> { &p.placeButton, &p.stepsButton, &p.patternMenuButton, &p.patternBarsSlider })
         EXPECT_FALSE (c->isEnabled()) << "nothing to place, step or rename while the track's notes are open";
