@@ -29,9 +29,7 @@ void SequencerPage::toggleSteps()
     {
         // The steps belong to the piano roll side.
         arrangementShown = false;
-        refreshTrackNotesList();
-        host.publishSong();
-        refreshTransport();
+        refreshPatternViews();
         return;
     }
     refreshTrackNotesList();
