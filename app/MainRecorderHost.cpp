@@ -301,3 +301,9 @@ bool MainRecorderHost::addAudioClip (const juce::File& file, int track, double b
     main.addAudioClip (file.getFullPathName(), track, beat);   // a file it cannot read is not added
     return true;
 }
+
+bool MainRecorderHost::applyPatternBlockAction (int track, int block, int action)
+{
+    main.sequencer.applyPatternBlockAction (track, block, action);   // a block that is not there: nothing
+    return true;
+}

@@ -59,6 +59,7 @@ public:
     bool chopClipAt (double beat, int mode) override;
     bool stretchClipAt (double beat, double tempo) override;
     bool addAudioClip (const juce::File& file, int track, double beat) override;
+    bool applyPatternBlockAction (int track, int block, int action) override;
 
 private:
     MainComponent& main;

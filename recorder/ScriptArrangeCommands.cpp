@@ -211,11 +211,15 @@ std::optional<bool> parseArrangeCommand (Recorder& r, const juce::String& comman
     {
         const int action = scriptWholeNumber (tokens[1]), block = scriptWholeNumber (tokens[2]);
         auto missing = onceMissing (r, command, "pattern block actions");
-        addActionStep (r, 0.3, [&r, action, block, missing]
+        addActionStep (r, 0.3, [&r, action, block, missing, line = r.scriptLine]
         {
             auto* page = r.host.sequencerPage();
             if (block < 0 || action == 0)
                 return;
+            // Renaming asks for the name in a dialog of its own, which no script answers (and
+            // which cannot open at all without a display).
+            if (action == 2)
+                return r.reportProblem ("line " + juce::String (line) + ": clipaction 2 did nothing: a script cannot type into the rename dialog");
             if (page == nullptr || ! r.host.applyPatternBlockAction (scriptCurrentTrack (*page), block, action))
                 missing();
         }, false);

@@ -345,3 +345,29 @@ TEST (RecorderEditorCommands, StepCellsAndAutomationPointsLandInTheSong)
     EXPECT_EQ (rig.main.song.tempos.back(), (TempoPoint { 8.0, 90.0 }));
     EXPECT_TRUE (rig.script.problems.isEmpty()) << rig.script.problems.joinIntoString ("\n");
 }
+
+TEST (RecorderEditorCommands, BlockActionsWorkOnTheCurrentTracksBlocks)
+{
+    EditorScriptRig rig;
+    rig.main.showPage (MainComponent::sequencerPage);
+    rig.addPattern (5, "Hook", { { 64, 0.0, 1.0 } }, true);
+    rig.showArrangement (true);
+    const auto& blocks = rig.main.song.blocks[(size_t) rig.track()];
+
+    // Three blocks of one pattern: the second made a copy of its own, the first deleted; a
+    // block that is not there and a rename (a dialog no script can answer) change nothing.
+    rig.run ("placeclip 0 4 8\nclipaction 3 1\nclipaction 6 0\nclipaction 6 9\nclipaction 2 0\n");
+    ASSERT_EQ (blocks.size(), 2u);
+    EXPECT_NE (blocks[0].patternId, 5);
+    EXPECT_EQ (blocks[0].start, 4.0);
+    EXPECT_EQ (blocks[1].patternId, 5);
+    EXPECT_EQ (rig.main.song.patterns.size(), 2u);
+    EXPECT_EQ (rig.script.problems,
+               juce::StringArray ("line 5: clipaction 2 did nothing: a script cannot type into the rename dialog"));
+
+    // Dissolving the pattern leaves its notes on the track and no block.
+    rig.run ("clipaction 5 1\n");
+    EXPECT_EQ (blocks.size(), 1u);
+    EXPECT_EQ (findPattern (rig.main.song, 5), nullptr);
+    EXPECT_FALSE (rig.main.song.notes[(size_t) rig.track()].empty());
+}

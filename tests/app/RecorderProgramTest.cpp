@@ -123,6 +123,11 @@ TEST (RecorderProgram, AScriptWorksTheEditorsAndSavesWhatTheyMade)
         "bar insert 3\n"
         "click automation\n"
         "autopoint cutoff 2 500\n"
+        "click newpattern\n"
+        "click steps\n"
+        "step C4 1 5\n"
+        "click arrangeview\n"
+        "placeclip 8\n"
         "save song.sorvelin\n");
     RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4", "--size", "1000x700" }, folder, home.environment());
     const auto run = program.waitForExit (180000);
@@ -152,5 +157,9 @@ TEST (RecorderProgram, AScriptWorksTheEditorsAndSavesWhatTheyMade)
     ASSERT_EQ (song.lanes[0].size(), 1u);
     EXPECT_EQ (song.lanes[0][0].param, "cutoff");
     EXPECT_EQ (song.lanes[0][0].points, (std::vector<AutomationPoint> { { 2.0, 500.0f } }));
+    ASSERT_EQ (song.patterns.size(), 1u);
+    EXPECT_EQ (song.patterns[0].notes.size(), 2u);   // two steps clicked in
+    ASSERT_EQ (song.blocks[0].size(), 1u);
+    EXPECT_EQ (song.blocks[0][0].start, 8.0);
     folder.deleteRecursively();
 }
