@@ -61,6 +61,27 @@ TEST (RecorderProgram, FilmsAScriptIntoAVideoWithSound)
     folder.deleteRecursively();
 }
 
+TEST (RecorderProgram, WithoutADisplayAScriptMayOpenTheHelpWindowAndAnAlert)
+{
+    if (! sorvelinProgram().existsAsFile() || ! found ("ffmpeg"))
+        GTEST_SKIP() << "needs the built program and ffmpeg";
+
+    // The windowless run has no screen for the help window or the "Make pattern" alert to
+    // centre on; they crashed it before it gave them one.
+    TemporaryHome home;
+    auto environment = home.environment();
+    environment["DISPLAY"] = "";
+    const auto folder = uniqueTemporaryFolder ("sorvelin-film");
+    folder.getChildFile ("demo.txt").replaceWithText ("click seqtab\nwait 0.2\nclick makepattern\nwait 0.2\n"
+                                                      "click shortcuts\nwait 0.2\n");
+    RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4", "--size", "640x400" }, folder, environment);
+    const auto run = program.waitForExit (120000);
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE (folder.getChildFile ("demo.log").loadFileAsString().startsWith ("recorded "));
+    EXPECT_TRUE (folder.getChildFile ("demo.mp4").existsAsFile());
+    folder.deleteRecursively();
+}
+
 TEST (RecorderProgram, RefusesBrokenScriptsAndOutputsThatWouldBeOverwritten)
 {
     if (! sorvelinProgram().existsAsFile())
