@@ -364,6 +364,54 @@ TEST (WindowScreenshots, TheMixerOpenedFromTheSequencerPage)
     expectLooksLike (window, "main-window-1400x900-mixer", { 1400, 900 });
 }
 
+// The user makes a pattern with "New", draws four notes into it in the piano roll, turns
+// "Place" on (the arrangement comes up) and clicks the first track's lane in bar 3: the
+// block stands there with the pattern's name and notes.
+TEST (WindowScreenshots, APatternMadeAndPlacedWithTheMouse)
+{
+    if (! haveTools())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool and ffmpeg (run under xvfb-run)";
+
+    MainComponent reference (false);
+    reference.setSize (1400, 900);
+    reference.showPage (MainComponent::sequencerPage);
+    auto& page = reference.sequencer;
+
+    ShownProgram shown;
+    ASSERT_TRUE (shown.program.started());
+    const auto window = shown.window;
+    ASSERT_TRUE (window.isNotEmpty()) << shown.program.waitForExit (100).standardError;
+
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[MainComponent::sequencerPage])));
+    juce::Thread::sleep (600);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, page.newPatternButton)));
+    juce::Thread::sleep (600);
+    const auto roll = reference.getLocalArea (&page, page.pianoRoll.getBounds());
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto note = page.pianoRoll.pointAt (60 + (i == 3 ? 12 : 4 * i), i).toInt() + juce::Point<int> (4, 0);
+        ASSERT_TRUE (clickAt (window, roll.getPosition() + note));
+        juce::Thread::sleep (200);
+    }
+    expectLooksLike (window, "main-window-1400x900-sequencer-pattern-drawn", { 1400, 900 });
+
+    ASSERT_TRUE (clickAt (window, centreOf (reference, page.placeButton)));
+    juce::Thread::sleep (600);
+    const auto arrangement = reference.getLocalArea (&page, page.arrangeView.getBounds());
+    const auto before = photograph (window, screenshotFolder().getChildFile ("pattern-place-before.png"));
+    ASSERT_TRUE (clickAt (window, arrangement.getPosition() + page.arrangeView.pointAt (0, 9.0).toInt()));
+    juce::Thread::sleep (600);
+    const auto after = photograph (window, screenshotFolder().getChildFile ("pattern-place-after.png"));
+    // The block stands in bar 3 of the lane; the lane before it did not change.
+    const auto& view = page.arrangeView;
+    const int top = arrangement.getY() + (int) view.laneTop (0) + 4, height = (int) view.laneHeight() - 8;
+    const int bar3 = arrangement.getX() + (int) view.xAtBeat (8.0), bar4 = arrangement.getX() + (int) view.xAtBeat (12.0);
+    const int lanesStart = arrangement.getX() + (int) view.headerWidth() + 2;
+    EXPECT_GT (differingShareIn (before, after, { bar3 + 4, top, bar4 - bar3 - 8, height }), 0.3);
+    EXPECT_EQ (differingShareIn (before, after, { lanesStart, top, bar3 - 4 - lanesStart, height }), 0.0);
+    expectLooksLike (window, "main-window-1400x900-sequencer-pattern-placed", { 1400, 900 });
+}
+
 namespace
 {
 // The test's dummy JACK server (a sound card that needs none), with what the tests ask
@@ -576,6 +624,72 @@ TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPl
     EXPECT_GT (playing, 20.0 * silence);
 }
 
+TEST (WindowScreenshots, AVoicePickedInTheLibraryIsHeardAndPlaysOnTheLayerItIsAddedAs)
+{
+    if (! haveTools() || ! haveJack())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool, ffmpeg and JACK (run under xvfb-run)";
+
+    JackRun run;
+    auto& jack = run.jack;
+    auto& home = run.home;
+    ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
+    auto environment = home.environment();
+    environment["JACK_DEFAULT_SERVER"] = jack.name;
+    RunningProgram program ({}, home.folder, environment);
+    ASSERT_TRUE (program.started());
+    const auto window = firstWindowOf (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+    const auto outputs = jack.programOutputs (5000);
+    ASSERT_EQ (outputs.size(), 2) << "the program did not open the JACK device";
+    const auto folder = screenshotFolder();
+    folder.createDirectory();
+
+    // A window of the same size built here tells where the program's controls are; its
+    // library panel shows the same built-in voices, and the test's home has no voices of its own.
+    MainComponent reference { false };
+    reference.showSidePanel (reference.libraryPanel, reference.libraryButton, true);
+    const auto tile = reference.libraryPanel.tileBoundsOf ("Warm Pad");
+    ASSERT_FALSE (tile.isEmpty());
+    const auto key = reference.keyboardKeyBounds (60).getCentre().toInt();
+    auto playKey = [&] (const juce::String& name)
+    {
+        pointerTo (window, key);
+        runTool ({ "xdotool", "mousedown", "1" });
+        // Long enough for a pad's slow attack.
+        const double level = jack.recordLevel (outputs, 1.2, folder.getChildFile (name));
+        runTool ({ "xdotool", "mouseup", "1" });
+        juce::Thread::sleep (600);
+        return level;
+    };
+
+    // The first layer muted, a key of the strip plays nothing.
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.layerRowControls[0].mute)));
+    juce::Thread::sleep (300);
+    const double muted = playKey ("voice-muted-key.wav");
+    ASSERT_GE (muted, 0.0) << "jack_rec recorded nothing";
+
+    // The header's Library opens the panel; a click on a voice's tile plays its audition.
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.libraryButton)));
+    juce::Thread::sleep (800);
+    ASSERT_TRUE (clickAt (window, reference.getLocalArea (&reference.libraryPanel, tile).getCentre()));
+    const double audition = jack.recordLevel (outputs, 1.0, folder.getChildFile ("voice-audition.wav"));
+
+    // "Add as new layer" puts the voice on a layer of its own; the panel closes, and with
+    // it the audition.
+    ASSERT_TRUE (clickAt (window, centreOf (reference, *reference.libraryPanel.controlByName ("add"))));
+    juce::Thread::sleep (300);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.libraryButton)));
+    juce::Thread::sleep (1500);
+    const double added = playKey ("voice-added-key.wav");
+    std::cout << "[ measured ] output RMS: muted key " << muted << ", audition " << audition << ", key on the voice's layer "
+              << added << std::endl;
+    EXPECT_GT (audition, 0.005);
+    EXPECT_GT (audition, 20.0 * muted);
+    EXPECT_GT (added, 0.002);
+    EXPECT_GT (added, 20.0 * muted);
+    photograph (window, folder.getChildFile ("voice-added.png"));
+}
+
 namespace
 {
 // A song of four bars whose first track has a one-bar pattern "Beat" (two rows of steps)
@@ -640,7 +754,7 @@ TEST (WindowScreenshots, TheStepGridAndTheAutomationLanesDrivenByTheMouse)
     // The reference shows the same grid, so it knows where the cells are.
     page.editorHost.openPatternId = 1;
     page.stepsShown = true;
-    page.refreshShownView();
+    page.refreshTrackNotesList();
     ASSERT_EQ (page.shownView(), &page.stepGridView);
     auto& grid = page.stepGridView;
     const auto cell = reference.getLocalPoint (&grid, grid.cellCentre (1, 3).roundToInt());
