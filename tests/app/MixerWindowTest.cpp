@@ -5,6 +5,7 @@
 #include "app/MainComponent.h"
 #include "model/LayerParamKeys.h"
 #include "tests/app/MessagePump.h"
+#include "tests/support/ScreenInputLock.h"
 
 namespace
 {
@@ -115,6 +116,7 @@ TEST (MixerWindow, StripClicksSelectTheLayerMoveTheMasterSliderAndOpenTheBusEffe
 
 TEST (MixerWindow, AGroupRenamedFromItsStripNamesItInTheBusBoxAndTheOutBoxes)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     MixerWindow w;

@@ -632,9 +632,9 @@ TEST (WindowScreenshots, AVoicePickedInTheLibraryIsHeardAndPlaysOnTheLayerItIsAd
     JackRun run;
     auto& jack = run.jack;
     auto& home = run.home;
-    ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
+    ASSERT_TRUE (jack.running()) << "the dummy JACK server did not start: " << jack.failure();
     auto environment = home.environment();
-    environment["JACK_DEFAULT_SERVER"] = jack.name;
+    environment["JACK_DEFAULT_SERVER"] = jack.name();
     RunningProgram program ({}, home.folder, environment);
     ASSERT_TRUE (program.started());
     const auto window = firstWindowOf (program);

@@ -3,6 +3,7 @@
 // keyboard's caption and the take's "REC".
 #include <gtest/gtest.h>
 #include "tests/pages/PageRig.h"
+#include "tests/support/ScreenInputLock.h"
 
 TEST (SequencerPagePickers, TheScaleButtonSitsInThePianoRollAndEditsTheScaleThroughTheWindowsUndo)
 {
@@ -38,6 +39,7 @@ TEST (SequencerPagePickers, TheScaleButtonSitsInThePianoRollAndEditsTheScaleThro
 
 TEST (SequencerPagePickers, TheHelpButtonOpensTheShortcutsWindow)
 {
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
     PageUnderTest page;
     auto windowNamed = []
     {
