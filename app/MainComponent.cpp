@@ -49,6 +49,7 @@ MainComponent::MainComponent (bool isInteractive)
     addAndMakeVisible (keyboard);
     buildWindowControls();
     addChildComponent (sequencer);
+    wireSequencerPage();
     wireLayerList();
     wireVoicePage();
     wireEffectsPages();

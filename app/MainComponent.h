@@ -14,6 +14,7 @@
 #include "panels/LevelMeter.h"
 #include "app/LiveMidiInput.h"
 #include "app/MainCaptureHost.h"
+#include "app/MainSoundInHost.h"
 #include "app/ProjectChangeCheck.h"
 #include "app/StallWatch.h"
 #include "app/MainLayout.h"
@@ -313,6 +314,8 @@ public:
     std::atomic<int> soundInTrack { 0 };
     juce::AudioBuffer<float> inputCopy { 2, 8192 };
     SoundInTake soundIn { playbackState.playing };
+    // What a take asks of the window; the timer opens and closes takes through it.
+    MainSoundInHost soundInHost { *this };
 
     // The demo script's stand-in for the sound input (offline render only).
     std::shared_ptr<const juce::AudioBuffer<float>> scriptInput;
@@ -540,6 +543,11 @@ public:
     bool chopClipOntoLayer (int track, int clipIndex, int mode);
     bool windowKeyPressed (const juce::KeyPress& key) override { return keyPressed (key); }
     void recordingStarts() override { automationRecorder.forget(); }
+    int activeLayerCount() const override { return (int) engine.layerOrder().size(); }
+    void setKeyboardCaption (const juce::String& text) override;
+    bool soundInTakeRecording() const override { return soundIn.takeRecording.load(); }
+    // The keyboard strip's caption narrows the keys to the edited track when clicked.
+    void wireSequencerPage();
     // Where resized put the areas that belong to pages and panels.
     MainLayout layout;
 
@@ -615,6 +623,9 @@ public:
     bool linkControlByName (const juce::String& name, int controller);
     // The song's tempo at beat 0 (clamped to 20..400), else a tempo point (one song undo step).
     void setTempoAt (double beat, double bpm);
+    // A point on the edited track's lane of the setting (made when missing) through the
+    // Sequencer page's automation lanes; false when the setting cannot be automated.
+    bool addAutomationPoint (const juce::String& key, double beat, float value);
     // The first laid-out key of the keyboard strip that plays the key, in this component's
     // coordinates; empty when none does.
     juce::Rectangle<float> keyboardKeyBounds (int key) const;

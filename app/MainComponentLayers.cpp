@@ -319,4 +319,7 @@ void MainComponent::refreshLayerList()
         box.setSelectedId ((int) std::lround (controls.getBoundParameter (*binding)) + 1, juce::dontSendNotification);
     }
     refreshMixer();
+
+    // The keyboard's caption counts the layers and names the edited one.
+    sequencer.refreshKeyPlayButton();
 }

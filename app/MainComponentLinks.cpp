@@ -2,7 +2,6 @@
 // controller for a knob, the knob menu's actions, what the links set shown on the pages
 // and recorded as automation, and the views that follow playback.
 #include "app/MainComponent.h"
-#include "editors/AutomationView.h"
 #include "model/Automation.h"
 
 void MainComponent::wireLinks()
@@ -119,20 +118,7 @@ void MainComponent::automateKnob (const ControlBinding& binding)
     if (! sequencer.automationShown && sequencer.automationButton.isEnabled())
         sequencer.automationButton.triggerClick();
     const double value = controls.getBoundParameter (binding);
-    const double beat = sequencer.playheadBeat();
-    if (auto* lanes = dynamic_cast<AutomationView*> (sequencer.automationLanes))
-    {
-        lanes->addPoint (binding.key, beat, (float) value);
-        return;
-    }
-
-    // Without a lane view the point goes into the song as the view would add it.
-    const auto lanesBefore = song.lanes[(size_t) currentLayer].size();
-    pushSongUndo();
-    addAutomationPoint (song, currentLayer, binding.key, beat, (float) value);
-    if (song.lanes[(size_t) currentLayer].size() > lanesBefore)
-        sequencer.laneAdded (currentLayer, binding.key);
-    publishSong();
+    addAutomationPoint (binding.key, sequencer.playheadBeat(), (float) value);
 }
 
 bool MainComponent::writeAutomationPoint (int track, const juce::String& key, double value)

@@ -1,5 +1,5 @@
-// What a script (the demo recorder) does by call that the user does with a tempo lane, the
-// keyboard strip or the Hold toggle.
+// What a script (the demo recorder) does by call that the user does with a tempo or automation
+// lane, the keyboard strip or the Hold toggle.
 #include "app/MainComponent.h"
 #include "model/Song.h"
 #include "model/SongEditing.h"
@@ -21,6 +21,11 @@ void MainComponent::setTempoAt (double beat, double bpm)
     }
     publishSong();
     refreshTransport();
+}
+
+bool MainComponent::addAutomationPoint (const juce::String& key, double beat, float value)
+{
+    return sequencer.automationView.addPoint (key, beat, value);
 }
 
 juce::Rectangle<float> MainComponent::keyboardKeyBounds (int key) const

@@ -112,3 +112,20 @@ void MainComponent::followChanged (bool on)
         settings->setValue ("followPlayhead", on);
 }
 
+
+void MainComponent::wireSequencerPage()
+{
+    keyboard.onCaptionClicked = [this]
+    {
+        keysThisTrack = true;
+        sequencer.refreshKeyPlayButton();
+    };
+}
+
+void MainComponent::setKeyboardCaption (const juce::String& text)
+{
+    if (keyboard.caption == text)
+        return;
+    keyboard.caption = text;
+    keyboard.repaint();
+}

@@ -62,6 +62,8 @@ void MainComponent::updateStatusDisplay()
     // takes the recorded notes and shows the playhead.
     refreshLiveViews();
     capturePageView.refreshLive();
+    // A take of the sound input runs while Sound in, Record and play are all on.
+    syncSoundInRecording (soundInHost);
     sequencer.updateStatus();
 }
 

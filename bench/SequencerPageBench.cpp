@@ -1,5 +1,6 @@
 // The Sequencer page: its whole paint (controls and a piano roll of 2,000 notes on each
-// of four tracks) at the 1400 x 900 window's page size and the smallest window's, the
+// of four tracks) at the 1400 x 900 window's page size and the smallest window's, and with
+// the step grid or the automation lanes shown, its layout, the
 // timer's status work, draining a full take of 2,048 events, and the time from Play to the
 // first block that plays the song.
 #include <benchmark/benchmark.h>
@@ -31,6 +32,56 @@ void sequencerPagePaint (benchmark::State& state)
     }
 }
 BENCHMARK (sequencerPagePaint)->Args ({ 882, 618 })->Args ({ 422, 398 })->Unit (benchmark::kMillisecond);
+
+// The page at the default window's size with its other two views: the step grid of a
+// 16-bar pattern (256 steps) over 24 rows, half its cells lit; and the piano roll with the
+// automation lanes under it, a lane of 2,000 points shown.
+void sequencerPageViewsPaint (benchmark::State& state)
+{
+    const bool steps = state.range (0) == 0;
+    PageUnderTest page (882, 618);
+    auto& song = page.rig.song;
+    fillSong (song);
+    auto& p = *page.page;
+    Pattern pattern;
+    pattern.id = 1;
+    pattern.length = 64.0;
+    for (int step = 0; step < 256; ++step)
+        for (int row = 0; row < 24; row += 2)
+            pattern.notes.push_back (Note { 48 + row + step % 2, step * 0.25, 0.25, 0.8f, false });
+    song.patterns.push_back (pattern);
+    AutomationLane lane { "cutoff", {} };
+    for (int i = 0; i < 2000; ++i)
+        lane.points.push_back ({ i * 0.4, 200.0f + (float) ((i * 37) % 5000) });
+    song.lanes[0].push_back (lane);
+    if (steps)
+    {
+        p.editorHost.openPatternId = 1;
+        p.stepsShown = true;
+    }
+    p.automationShown = true;
+    p.refreshShownView();
+    p.resized();
+    p.refreshTransport();
+    juce::Image image (juce::Image::ARGB, 882, 618, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        p.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (441, 309));
+    }
+    state.SetLabel (steps ? "step grid" : "piano roll and lanes");
+}
+BENCHMARK (sequencerPageViewsPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// One layout of the page at the default window's size, its controls measured from their texts.
+void sequencerPageLayout (benchmark::State& state)
+{
+    PageUnderTest page (882, 618);
+    for (auto _ : state)
+        page.page->resized();
+}
+BENCHMARK (sequencerPageLayout)->Unit (benchmark::kMicrosecond);
 
 void sequencerStatusTick (benchmark::State& state)
 {

@@ -42,16 +42,21 @@ int buttonRowWidth (const ButtonRowGroups& groups)
     return total;
 }
 
-int layoutButtonRow (juce::Rectangle<int>& area, const ButtonRowGroups& groups)
+int buttonRowWidth (const ButtonRowGroups& groups, bool compact)
 {
-    int wanted = 0;
+    int total = 0;
     for (const auto& group : groups)
     {
         for (auto* control : group)
-            wanted += buttonRowItemWidth (*control, false) + controlGap;
-        wanted += groupGap;
+            total += buttonRowItemWidth (*control, compact) + controlGap;
+        total += groupGap;
     }
-    const bool compact = area.getWidth() < wanted;
+    return total;
+}
+
+int layoutButtonRow (juce::Rectangle<int>& area, const ButtonRowGroups& groups)
+{
+    const bool compact = area.getWidth() < buttonRowWidth (groups, false);
 
     const int startWidth = area.getWidth();
     for (const auto& group : groups)

@@ -14,6 +14,9 @@ int buttonRowItemWidth (juce::Component& control, bool compact);
 // The width a row of these groups wants.
 int buttonRowWidth (const ButtonRowGroups& groups);
 
+// The width the row takes as laid out, with its icon controls drawn compact or not.
+int buttonRowWidth (const ButtonRowGroups& groups, bool compact);
+
 // Lays the groups out from the rectangle's left edge at its full height, switching the
 // icon controls to compact when the rectangle is narrower than the row wants; takes the
 // used width off the rectangle and returns it.

@@ -4,6 +4,7 @@
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include "pages/ButtonRow.h"
+#include "pages/ControlWidths.h"
 #include "pages/TapTempo.h"
 
 namespace
@@ -52,6 +53,8 @@ SequencerPage::SequencerPage (Host& h) : host (h), editorHost (h.currentSong(), 
     buildControls();
     bindEditorHost();
     setArrangement (&arrangeView);
+    bindStepGridAndLanes();
+    bindPickers();
     refreshShownView();
     refreshTransport();
 }
@@ -118,11 +121,6 @@ void SequencerPage::buildControls()
     patternBarsSlider.setTooltip ("The open pattern's length in bars. + and - go a whole bar (a quarter below one bar); or "
                                   "type a length like 0.5 or 3");
 
-    toolBox.addItem ("Draw notes  (D)", 1);
-    toolBox.addItem ("Select  (S)", 2);
-    toolBox.addItem ("Velocity  (V)", 3);
-    toolBox.addItem ("Erase  (E)", 4);
-    toolBox.setSelectedId (1, juce::dontSendNotification);
     toolBox.setTooltip ("What the left mouse does in the piano roll. Draw: click or drag on empty space makes a note. "
                         "Select: drag a box round notes. Velocity: drag a note up or down for louder or softer. Erase: "
                         "click or drag over notes. Keys D, S, V, E");
@@ -162,7 +160,7 @@ void SequencerPage::buildControls()
     soundInButton.onClick = [this]
     {
         host.toggleSoundIn();
-        soundInButton.setToggleState (host.soundInOn(), juce::dontSendNotification);
+        refreshSoundInButton();
     };
     hearItButton.onClick = [this]
     {
@@ -191,11 +189,6 @@ void SequencerPage::buildControls()
     tapButton.onClick = [this] { tapTempoClicked(); };
     barsSlider.onValueChange = [this] { barsChanged ((int) barsSlider.getValue()); };
     gridBox.onChange = [this] { gridChanged (gridBox.getSelectedId()); };
-    toolBox.onChange = [this]
-    {
-        if (editorHost.setTool)
-            editorHost.setTool (toolBox.getSelectedId() - 1);
-    };
     tallerButton.onClick = [this] { zoomHeight (1); };
     shorterButton.onClick = [this] { zoomHeight (-1); };
     quantiseButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('q')); };
@@ -297,12 +290,7 @@ void SequencerPage::bindEditorHost()
         if (track == host.editedLayer())
             host.refreshLayerControls();
     };
-    e.setTool = [this] (int tool)
-    {
-        editorHost.tool = juce::jlimit (0, 3, tool);
-        toolBox.setSelectedId (editorHost.tool + 1, juce::dontSendNotification);
-        pianoRoll.repaint();
-    };
+    e.setTool = [this] (int tool) { pickers.setTool (tool); };
     e.chopClipToTrack = [this] (int track, int clip, int mode)
     {
         // The clip's menu has closed before its clip is chopped.
@@ -363,7 +351,7 @@ juce::Component* SequencerPage::shownView()
         return mixer;
     if (arrangementShown && arrangement != nullptr)
         return arrangement;
-    if (stepsShown && stepGrid != nullptr && findPattern (host.currentSong(), editorHost.openPatternId) != nullptr)
+    if (stepsInView())
         return stepGrid;
     return &pianoRoll;
 }
@@ -415,9 +403,19 @@ void SequencerPage::refreshShownView()
         if (view != nullptr)
             view->setVisible (view == shown);
     if (automationLanes != nullptr)
-        automationLanes->setVisible (automationShown && ! mixerShown);
+        automationLanes->setVisible (automationShown && ! mixerShown && ! stepsInView());
+    if (automationLanes == &automationView && automationView.isVisible())
+        automationView.refreshLanes();
+    stepsButton.setToggleState (stepsShown, juce::dontSendNotification);
+    if (auto* pattern = findPattern (host.currentSong(), editorHost.openPatternId))
+        stepGridView.swing.setValue (pattern->swing * 100.0, juce::dontSendNotification);
     if (isShowing() && shown->getWantsKeyboardFocus())
         shown->grabKeyboardFocus();
+
+    // The lanes make room for themselves, or give it back, when the view under them changes.
+    const bool lanesWanted = automationShown && ! mixerShown && ! stepsInView();
+    if (lanesWanted != ! lanesArea.isEmpty() && viewArea.getHeight() > 0)
+        resized();
 }
 
 //==============================================================================
@@ -427,22 +425,43 @@ void SequencerPage::resized()
     const int w = area.getWidth();
     const bool compact = w < compactBelow;
 
+    // Every control gets its own width or, when its text needs more in the fonts it is
+    // drawn with, that much.
+    auto fit = [] (juce::Component& c, int width, int height) { return juce::jmax (width, neededWidth (c, height)); };
+    auto fitTexts = [] (juce::Component& c, int width, int height, std::initializer_list<const char*> texts)
+    {
+        for (auto* text : texts)
+            width = juce::jmax (width, neededWidthFor (c, text, height));
+        return width;
+    };
+
     // The transport row.
+    const int soundInWidth = fit (soundInButton, compact ? 70 : 96, 28);
+    const int playWidth = fitTexts (playButton, 58, 28, { "Play", "Stop" });
+    const int transportWidths[] = { playWidth, fit (recordButton, 58, 28), soundInWidth, compact ? 0 : fit (hearItButton, 58, 28),
+                                    fit (loopButton, 58, 28), fit (clickButton, 58, 28), fit (followButton, 58, 28) };
+    const int tempoLabelWidth = fit (tempoLabel, 44, 28), tapWidth = fit (tapButton, 40, 28);
+    const int barsLabelWidth = fit (barsLabel, 34, 28), gridLabelWidth = fit (gridLabel, 34, 28);
+    const int gridBoxWidth = fit (gridBox, 96, 24), helpWidth = fit (helpButton, 28, 28);
+    int transportWidth = tempoLabelWidth + 150 + 3 + tapWidth;
+    for (int width : transportWidths)
+        transportWidth += width + 3;
+    const int barsRowWidth = barsLabelWidth + 96 + gridLabelWidth + gridBoxWidth + 4 + helpWidth + 4
+                             + neededWidthFor (positionLabel, "Bar 999  beat 4   9999 notes", 28);
+    // Bars, grid and the position join the transport row only when all of it fits there.
+    const bool secondRow = compact || transportWidth + 3 + barsRowWidth > w;
+
     auto top = area.removeFromTop (28);
-    place (top, playButton, 58, 3);
-    place (top, recordButton, 58, 3);
-    place (top, soundInButton, compact ? 70 : 96, 3);
-    place (top, hearItButton, compact ? 0 : 58, 3);
-    place (top, loopButton, 58, 3);
-    place (top, clickButton, 58, 3);
-    place (top, followButton, 58, 0);
-    place (top, tempoLabel, 44);
-    place (top, tempoSlider, compact ? juce::jmin (150, top.getWidth() - 44) : 150, 3);
-    place (top, tapButton, 40);
+    juce::Component* transport[] = { &playButton, &recordButton, &soundInButton, &hearItButton, &loopButton, &clickButton, &followButton };
+    for (size_t i = 0; i < std::size (transport); ++i)
+        place (top, *transport[i], transportWidths[i], i + 1 < std::size (transport) ? 3 : 0);
+    place (top, tempoLabel, tempoLabelWidth);
+    place (top, tempoSlider, compact ? juce::jmin (150, top.getWidth() - tapWidth - 3) : 150, 3);
+    place (top, tapButton, tapWidth);
 
     // Bars, grid and the position: on the transport row, or a row of their own.
     juce::Rectangle<int> row = top;
-    if (compact)
+    if (secondRow)
     {
         area.removeFromTop (4);
         row = area.removeFromTop (28);
@@ -451,66 +470,87 @@ void SequencerPage::resized()
     {
         row.removeFromLeft (3);
     }
-    place (row, barsLabel, 34);
+    place (row, barsLabel, barsLabelWidth);
     placeInset (row, barsSlider, 96, 2);
-    place (row, gridLabel, 34);
-    placeInset (row, gridBox, 96, 2);
+    place (row, gridLabel, gridLabelWidth);
+    placeInset (row, gridBox, gridBoxWidth, 2);
     row.removeFromLeft (4);
-    helpButton.setBounds (row.removeFromRight (28));
+    helpButton.setBounds (row.removeFromRight (helpWidth));
     row.removeFromRight (4);
+    patternBarsLabel.setText (compact ? "Pattern bars" : "Bars", juce::dontSendNotification);
+    const int patternBarsLabelWidth = fit (patternBarsLabel, compact ? 80 : 36, 26);
     if (compact)
     {
-        place (row, patternBarsLabel, 80);
+        place (row, patternBarsLabel, patternBarsLabelWidth);
         placeInset (row, patternBarsSlider, 96, 2);
         row.removeFromLeft (4);
     }
     positionLabel.setBounds (row);
-    patternBarsLabel.setText (compact ? "Pattern bars" : "Bars", juce::dontSendNotification);
 
-    // The pattern row.
+    // The pattern row. The pattern buttons shrink to their icons before the controls to
+    // their right lose the room their texts need.
     area.removeFromTop (4);
     auto patterns = area.removeFromTop (26);
-    place (patterns, patternLabel, 52);
+    place (patterns, patternLabel, fit (patternLabel, 52, 26));
     placeInset (patterns, patternBox, compact ? 120 : 150, 1);
     patterns.removeFromLeft (4);
-    auto strip = patterns.withWidth (juce::jmin (420, patterns.getWidth()));
-    patterns.removeFromLeft (layoutButtonRow (strip, { { &newPatternButton, &makePatternButton, &patternMenuButton },
-                                                       { &placeButton, &stepsButton } }));
+    const int toolWidth = fit (toolBox, 136, 24);
+    const int rightOfButtons = (compact ? 0 : patternBarsLabelWidth + 96) + toolWidth + 4 + 6 + 26 + 2 + 26;
+    const ButtonRowGroups patternButtons { { &newPatternButton, &makePatternButton, &patternMenuButton },
+                                           { &placeButton, &stepsButton } };
+    const int stripWidth = juce::jlimit (juce::jmin (buttonRowWidth (patternButtons, true), 420), 420,
+                                         patterns.getWidth() - rightOfButtons);
+    auto strip = patterns.withWidth (juce::jmin (stripWidth, patterns.getWidth()));
+    patterns.removeFromLeft (layoutButtonRow (strip, patternButtons));
     if (! compact)
     {
-        place (patterns, patternBarsLabel, 36);
+        place (patterns, patternBarsLabel, patternBarsLabelWidth);
         placeInset (patterns, patternBarsSlider, 96, 2);
     }
     shorterButton.setBounds (patterns.removeFromRight (26));
     patterns.removeFromRight (2);
     tallerButton.setBounds (patterns.removeFromRight (26));
-    heightLabel.setBounds (patterns.removeFromRight (patterns.getWidth() > 190 ? 46 : 0));
+    heightLabel.setBounds (patterns.removeFromRight (patterns.getWidth() > 190 ? fit (heightLabel, 46, 26) : 0));
     patterns.removeFromRight (6);
-    toolBox.setBounds (inset (patterns.removeFromRight (juce::jlimit (0, 136, patterns.getWidth() - 4)), 1));
+    toolBox.setBounds (inset (patterns.removeFromRight (juce::jlimit (0, toolWidth, patterns.getWidth() - 4)), 1));
 
-    // The song commands at the bottom, and the view area between.
+    // The song commands at the bottom, and the view area between. The right-hand group
+    // takes a row of its own when the commands, the track's name and it do not fit in one.
+    const int commandWidths[] = { fitTexts (viewButton, 100, 28, { "Arrangement", "Piano roll" }), fit (mixerButton, 64, 28),
+                                  fit (automationButton, 96, 28), fit (songUndoButton, 54, 28), fit (songRedoButton, 54, 28),
+                                  fit (quantiseButton, 70, 28), fit (clearTrackButton, 80, 28) };
+    const int commandGaps[] = { 4, 4, 4, 3, 3, 3, 6 };
+    const int exportWidth = fit (exportButton, 90, 28), importWidth = fit (importMidiButton, 104, 28);
+    const int keysWidth = fitTexts (keysButton, 170, 28, { "Keys play: this track", "Keys play: all layers" });
+    int bottomWidth = exportWidth + 3 + importWidth + 6 + keysWidth + neededWidth (trackLabel, 28);
+    for (size_t i = 0; i < std::size (commandWidths); ++i)
+        bottomWidth += commandWidths[i] + commandGaps[i];
+    const bool secondBottomRow = compact || bottomWidth > w;
+
     area.removeFromTop (4);
     auto bottom = area.removeFromBottom (28);
     auto commands = bottom;
-    if (compact)
+    if (secondBottomRow)
     {
         area.removeFromBottom (4);
         commands = area.removeFromBottom (28);
     }
-    place (commands, viewButton, 100, 4);
-    place (commands, mixerButton, 64, 4);
-    place (commands, automationButton, 96, 4);
-    place (commands, songUndoButton, 54, 3);
-    place (commands, songRedoButton, 54, 3);
-    place (commands, quantiseButton, 70, 3);
-    place (commands, clearTrackButton, 80, 6);
-    auto& right = compact ? bottom : commands;
-    exportButton.setBounds (right.removeFromRight (90));
+    juce::Component* commandButtons[] = { &viewButton, &mixerButton, &automationButton, &songUndoButton,
+                                          &songRedoButton, &quantiseButton, &clearTrackButton };
+    for (size_t i = 0; i < std::size (commandButtons); ++i)
+        place (commands, *commandButtons[i], commandWidths[i], commandGaps[i]);
+    auto& right = secondBottomRow ? bottom : commands;
+    exportButton.setBounds (right.removeFromRight (exportWidth));
     right.removeFromRight (3);
-    importMidiButton.setBounds (right.removeFromRight (104));
+    importMidiButton.setBounds (right.removeFromRight (importWidth));
     right.removeFromRight (6);
-    keysButton.setBounds (right.removeFromRight (170));
-    trackLabel.setBounds (commands);
+    keysButton.setBounds (right.removeFromRight (keysWidth));
+    // On a page too narrow for the track's name beside the commands, it goes left of the
+    // right-hand group on the lower row, when there is room there.
+    right.removeFromRight (6);
+    const int trackNeeds = neededWidth (trackLabel, 28);
+    const bool trackBelow = secondBottomRow && commands.getWidth() < trackNeeds && right.getWidth() >= trackNeeds;
+    trackLabel.setBounds (trackBelow ? right : commands);
 
     area.removeFromBottom (4);
     layoutViews (area);
@@ -520,7 +560,7 @@ void SequencerPage::layoutViews (juce::Rectangle<int> area)
 {
     viewArea = area;
     lanesArea = {};
-    if (automationShown && ! mixerShown)
+    if (automationShown && ! mixerShown && ! stepsInView())
     {
         const int height = juce::jmin (area.getHeight(), juce::jlimit (110, 180, area.getHeight() / 4));
         lanesArea = area.removeFromBottom (height);
@@ -579,7 +619,7 @@ void SequencerPage::refreshTransport()
     followButton.setToggleState (followPlayhead, juce::dontSendNotification);
     viewButton.setToggleState (arrangementShown, juce::dontSendNotification);
     viewButton.setButtonText (arrangementShown ? "Piano roll" : "Arrangement");
-    soundInButton.setToggleState (host.soundInOn(), juce::dontSendNotification);
+    refreshSoundInButton();
     hearItButton.setToggleState (host.hearsInput(), juce::dontSendNotification);
 
     setSliderSilently (tempoSlider, song.bpm);
@@ -592,6 +632,7 @@ void SequencerPage::refreshTransport()
 
     refreshKeyPlayButton();
     refreshTrackLabel();
+    pickers.updateScaleButton();
 
     pianoRoll.updateScrollRange();
     pianoRoll.repaint();
@@ -600,6 +641,11 @@ void SequencerPage::refreshTransport()
         arrangement->updateScrollRange();
         arrangement->repaint();
     }
+    // The step grid and the lanes show the edited track's pattern and lanes.
+    if (stepGrid != nullptr && stepGrid->isVisible())
+        stepGrid->repaint();
+    if (automationLanes == &automationView && automationView.isVisible())
+        automationView.refreshLanes();
 }
 
 void SequencerPage::refreshTrackLabel()
@@ -614,11 +660,26 @@ void SequencerPage::refreshTrackLabel()
 
 void SequencerPage::refreshKeyPlayButton()
 {
+    // The edited layer takes the sound input and the MIDI takes, and the keys when they
+    // play one track.
     host.setKeysPlayThisTrack (host.keysPlayThisTrack());
     host.player().recordTrack = host.editedLayer();
-    const juce::String text = host.keysPlayThisTrack() ? "Keys play: this track" : "Keys play: all layers";
-    if (keysButton.getButtonText() != text)
-        keysButton.setButtonText (text);
+    const auto texts = keyPlayTexts (host.keysPlayThisTrack(), host.activeLayerCount(), host.trackName (host.editedLayer()));
+    if (keysButton.getButtonText() != texts.button)
+        keysButton.setButtonText (texts.button);
+    host.setKeyboardCaption (texts.caption);
+}
+
+void SequencerPage::refreshSoundInButton()
+{
+    soundInButton.setToggleState (host.soundInOn(), juce::dontSendNotification);
+    const juce::String text = host.soundInTakeRecording() ? "Sound in: REC" : "Sound in";
+    if (soundInButton.getButtonText() != text)
+    {
+        // The longer text may need a wider button.
+        soundInButton.setButtonText (text);
+        resized();
+    }
 }
 
 void SequencerPage::updateStatus()

@@ -4,11 +4,14 @@
 #include <memory>
 #include <vector>
 #include "editors/ArrangeView.h"
+#include "editors/AutomationView.h"
 #include "editors/EditorHost.h"
 #include "editors/PianoRoll.h"
+#include "editors/StepGrid.h"
 #include "engine/playback/SongPlayer.h"
 #include "model/LayerSettings.h"
 #include "pages/MidiTake.h"
+#include "pages/SequencerPickers.h"
 
 // The Sequencer page, where songs are made: the transport row (play, record, sound in,
 // loop, click, follow, tempo, tap), bars, grid and the position readout, the pattern row
@@ -70,6 +73,11 @@ public:
         virtual bool windowKeyPressed (const juce::KeyPress&) = 0;
         // "Record" starts a take: what controls recorded before is forgotten.
         virtual void recordingStarts() {}
+        // The layers in use, and the keyboard strip's caption badge (empty for none).
+        virtual int activeLayerCount() const = 0;
+        virtual void setKeyboardCaption (const juce::String& text) = 0;
+        // A take of the sound input is being recorded.
+        virtual bool soundInTakeRecording() const = 0;
     };
 
     explicit SequencerPage (Host& host);
@@ -104,6 +112,8 @@ public:
     void refreshKeyPlayButton();
     // "Track: " and the edited layer's name with its note count, in its track's colour.
     void refreshTrackLabel();
+    // "Sound in" shows the switch, and reads "Sound in: REC" while a take records.
+    void refreshSoundInButton();
     // The timer's share: the MIDI take, the playhead followed and shown, the position.
     void updateStatus();
 
@@ -125,6 +135,11 @@ public:
     void toggleView();
     void toggleMixer();
     void toggleAutomation();
+    // "Steps": the step grid takes the piano roll's place while a pattern is open.
+    void toggleSteps();
+    // Whether the step grid is the view shown: "Steps" on, the piano roll side shown and a
+    // pattern open.
+    bool stepsInView();
     // A new automation lane of a setting on a track: switch on what it needs.
     void laneAdded (int track, const juce::String& key);
 
@@ -138,6 +153,11 @@ public:
     EditorHost editorHost;
     PianoRoll pianoRoll { &editorHost };
     ArrangeView arrangeView { &editorHost };
+    // The open pattern as rows of steps, and the automation lanes under the view.
+    StepGrid stepGridView { &editorHost };
+    AutomationView automationView { &editorHost };
+    // The song scale, the chord a drawn note makes and the tool.
+    SequencerPickers pickers { editorHost };
     TimelineView* arrangement = nullptr;
     juce::Component* stepGrid = nullptr;
     juce::Component* mixer = nullptr;
@@ -171,7 +191,8 @@ public:
         placeButton { "Place" }, stepsButton { "Steps" };
     juce::Label patternBarsLabel { {}, "Bars" };
     juce::Slider patternBarsSlider;
-    juce::ComboBox toolBox;
+    // The tool list is the pickers' (with the scale button in the piano roll's corner).
+    juce::ComboBox& toolBox = pickers.toolBox;
     juce::Label heightLabel { {}, "Height" };
     juce::TextButton tallerButton { "+" }, shorterButton { "-" };
 
@@ -186,6 +207,10 @@ private:
     // A view joins the page, and the button that shows it works from now on.
     void bindView (juce::Component* view, juce::Button& button);
     void bindEditorHost();
+    // The step grid and the automation lanes join the page, bound to its editor host.
+    void bindStepGridAndLanes();
+    // The scale button joins the piano roll's corner; the pickers edit through the window.
+    void bindPickers();
     void layoutViews (juce::Rectangle<int> area);
     void setSliderSilently (juce::Slider& slider, double value);
     void relayoutTimelines();

@@ -16,6 +16,7 @@
 #include "tests/support/ScreenInputLock.h"
 #include "tests/support/TestSoundFiles.h"
 #include "app/MainComponent.h"
+#include "files/ProjectFile.h"
 
 extern char** environ;
 
@@ -573,4 +574,98 @@ TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPl
     std::cout << "[ measured ] clip output RMS stopped " << silence << ", playing " << playing << std::endl;
     EXPECT_GT (playing, 0.02);
     EXPECT_GT (playing, 20.0 * silence);
+}
+
+namespace
+{
+// A song of four bars whose first track has a one-bar pattern "Beat" (two rows of steps)
+// and a lane of its filter's cut-off, written from the reference window as a project.
+juce::File writeStepsAndLaneProject (MainComponent& reference, const juce::File& folder)
+{
+    auto& song = reference.song;
+    Pattern beat;
+    beat.id = 1;
+    beat.name = "Beat";
+    beat.length = 4.0;
+    for (int step = 0; step < 16; step += 2)
+    {
+        Note n;
+        n.pitch = step % 4 == 0 ? 60 : 64;
+        n.start = step * 0.25;
+        n.length = 0.25;
+        n.velocity = step % 8 == 0 ? 1.0f : 0.8f;
+        beat.notes.push_back (n);
+    }
+    song.patterns.push_back (beat);
+    song.lanes[0].push_back ({ "cutoff", { { 0.0, 400.0f }, { 6.0, 6000.0f }, { 12.0, 900.0f } } });
+    const auto file = folder.getChildFile ("steps and lane.sorvelin");
+    saveProjectText (file, reference.engine, reference.tuning, song);
+    return file;
+}
+} // namespace
+
+// The user opens a song, picks its pattern in the pattern list and draws into its steps;
+// then shows the arrangement with the automation lanes and adds a point to the cut-off lane.
+TEST (WindowScreenshots, TheStepGridAndTheAutomationLanesDrivenByTheMouse)
+{
+    if (! haveTools())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool and ffmpeg (run under xvfb-run)";
+
+    MainComponent reference (false);
+    reference.setBounds (0, 0, 1400, 900);
+    reference.showPage (MainComponent::sequencerPage);
+    auto& page = reference.sequencer;
+
+    ScreenInputLock screen;
+    TemporaryHome home;
+    const auto project = writeStepsAndLaneProject (reference, home.folder);
+    RunningProgram program ({ project.getFullPathName() }, home.folder, home.environment());
+    ASSERT_TRUE (program.started());
+    const auto window = waitForMainWindow (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+    juce::Thread::sleep (800);
+
+    // The Sequencer tab; the pattern list's second entry is "Beat"; then "Steps".
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[MainComponent::sequencerPage])));
+    juce::Thread::sleep (400);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, page.patternBox)));
+    juce::Thread::sleep (800);
+    runTool ({ "xdotool", "key", "Down", "Return" });
+    juce::Thread::sleep (600);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, page.stepsButton)));
+    juce::Thread::sleep (600);
+
+    // The reference shows the same grid, so it knows where the cells are.
+    page.editorHost.openPatternId = 1;
+    page.stepsShown = true;
+    page.refreshShownView();
+    ASSERT_EQ (page.shownView(), &page.stepGridView);
+    auto& grid = page.stepGridView;
+    const auto cell = reference.getLocalPoint (&grid, grid.cellCentre (1, 3).roundToInt());
+    const juce::Rectangle<int> cellArea (cell.x - 8, cell.y - 8, 16, 16);
+    const auto before = photograph (window, screenshotFolder().getChildFile ("steps-before.png"));
+    ASSERT_TRUE (clickAt (window, cell));
+    juce::Thread::sleep (300);
+    const auto after = photograph (window, screenshotFolder().getChildFile ("steps-after.png"));
+    EXPECT_GT (differingShareIn (before, after, cellArea), 0.3) << "the clicked cell did not light";
+    expectLooksLike (window, "main-window-1400x900-sequencer-steps", { 1400, 900 });
+
+    // The arrangement with the lanes under it: the cut-off lane of the first track.
+    ASSERT_TRUE (clickAt (window, centreOf (reference, page.viewButton)));
+    juce::Thread::sleep (400);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, page.automationButton)));
+    juce::Thread::sleep (600);
+    page.toggleView();
+    page.toggleAutomation();
+    ASSERT_TRUE (page.automationView.isVisible());
+    auto& lanes = page.automationView;
+    const auto laneArea = lanes.laneArea();
+    const auto point = reference.getLocalPoint (&lanes, juce::Point<float> (lanes.xForBeat (9.0), laneArea.getY() + laneArea.getHeight() * 0.2f).roundToInt());
+    const auto lanesOnScreen = reference.getLocalArea (&lanes, lanes.getLocalBounds());
+    const auto lanesBefore = photograph (window, screenshotFolder().getChildFile ("lanes-before.png"));
+    ASSERT_TRUE (clickAt (window, point));
+    juce::Thread::sleep (300);
+    const auto lanesAfter = photograph (window, screenshotFolder().getChildFile ("lanes-after.png"));
+    EXPECT_GT (differingShareIn (lanesBefore, lanesAfter, lanesOnScreen), 0.002) << "the new point did not show";
+    expectLooksLike (window, "main-window-1400x900-sequencer-automation", { 1400, 900 });
 }

@@ -58,6 +58,12 @@ struct PageRig : SequencerPage::Host
     std::vector<std::array<int, 3>> chops;
     void chopClip (int track, int clip, int mode) override { chops.push_back ({ track, clip, mode }); }
     bool windowKeyPressed (const juce::KeyPress& key) override { windowKeys.push_back (key); return false; }
+    int activeLayers = 1;
+    juce::String caption;
+    bool takeRecording = false;
+    int activeLayerCount() const override { return activeLayers; }
+    void setKeyboardCaption (const juce::String& text) override { caption = text; }
+    bool soundInTakeRecording() const override { return takeRecording; }
 
     // What the audio thread captures while recording.
     void pushEvent (int note, double beat, bool on, int track = 0, float velocity = 0.8f)

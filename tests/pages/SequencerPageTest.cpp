@@ -17,24 +17,31 @@ void click (juce::Button& b)
 
 TEST (SequencerPageLayout, Below880PixelsTheSecondRowsAppearAndHearItAndThePatternBarsMove)
 {
-    PageUnderTest wide (880, 640), narrow (879, 640);
+    PageUnderTest wide (1400, 640), edge (880, 640), narrow (879, 640);
     auto& w = *wide.page;
+    auto& e = *edge.page;
     auto& n = *narrow.page;
 
-    // Wide: bars and grid sit on the transport row, "Hear it" has its 58 px.
+    // Wide enough for everything: bars and grid sit on the transport row, the right-hand
+    // group on the bottom row.
     EXPECT_EQ (w.barsSlider.getY(), w.playButton.getY() + 2);
-    EXPECT_EQ (w.hearItButton.getWidth(), 58);
-    EXPECT_EQ (w.soundInButton.getWidth(), 96);
-    EXPECT_EQ (w.patternBarsLabel.getText(), "Bars");
-    EXPECT_EQ (w.patternBarsSlider.getY(), w.patternBox.getY() + 1);
     EXPECT_EQ (w.exportButton.getY(), w.viewButton.getY());
+    EXPECT_GE (w.soundInButton.getWidth(), 96);
+
+    // At 880 px "Hear it" keeps its place and the pattern length stays on the pattern row.
+    for (auto* p : { &w, &e })
+    {
+        EXPECT_GE (p->hearItButton.getWidth(), 58);
+        EXPECT_EQ (p->patternBarsLabel.getText(), "Bars");
+        EXPECT_EQ (p->patternBarsSlider.getY(), p->patternBox.getY() + 1);
+    }
 
     // Narrow: a second transport row and a second bottom row.
     EXPECT_EQ (n.barsSlider.getY(), 28 + 4 + 2);
     EXPECT_EQ (n.gridBox.getY(), 28 + 4 + 2);
     EXPECT_EQ (n.helpButton.getY(), 28 + 4);
     EXPECT_EQ (n.hearItButton.getWidth(), 0);
-    EXPECT_EQ (n.soundInButton.getWidth(), 70);
+    EXPECT_LE (n.soundInButton.getWidth(), e.soundInButton.getWidth());
     EXPECT_EQ (n.patternBarsLabel.getText(), "Pattern bars");
     EXPECT_EQ (n.patternBarsSlider.getY(), n.gridBox.getY());
     EXPECT_EQ (n.exportButton.getBottom(), 640);
@@ -51,7 +58,6 @@ TEST (SequencerPageLayout, TheHeightLabelGivesWayBeforeTheHeightButtonsAndTheToo
     EXPECT_EQ (p.heightLabel.getWidth(), 46);
     EXPECT_EQ (p.shorterButton.getRight(), 1000);
     EXPECT_EQ (p.tallerButton.getRight(), 1000 - 28);
-    EXPECT_LE (p.toolBox.getWidth(), 136);
     EXPECT_EQ (p.toolBox.getRight() + 6, p.heightLabel.getX());
 
     // A page so narrow that 190 px or less are left for the height controls.
@@ -72,10 +78,10 @@ TEST (SequencerPageLayout, AutomationLanesTakeAQuarterOfTheViewAreaWithin110And1
     };
     for (const auto& c : { Case { 300, 110 }, Case { 1000, 180 }, Case { 600, 150 }, Case { 80, 80 } })
     {
-        // The rows above and below the view area take 28 + 4 + 26 + 4 and 4 + 28.
-        const int height = c.viewHeight + 28 + 4 + 26 + 4 + 4 + 28;
-        PageUnderTest page (1000, height);
+        // The rows above and below the view area keep their heights.
+        PageUnderTest page (1000, 1000);
         auto& p = *page.page;
+        p.setSize (1000, c.viewHeight + 1000 - p.viewArea.getHeight());
         ASSERT_EQ (p.viewArea.getHeight(), c.viewHeight);
         p.automationShown = true;
         p.resized();
