@@ -3,6 +3,7 @@
 #include "engine/effects/ChainEffects.h"
 #include <algorithm>
 #include "engine/effects/FastMath.h"
+#include "engine/effects/StereoMath.h"
 #include <cmath>
 
 void prepareModulation (EffectChain& c) noexcept // audio thread
@@ -54,6 +55,10 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
         const float piOverRate = (float) (3.141592653589793 / rate);
         float coefficients[2][stretch];
         double phase = c.modPhase;
+        StereoFloat stages[6];
+        for (int k = 0; k < 6; ++k)
+            stages[k] = stereo (c.phaserStages[0][k], c.phaserStages[1][k]);
+        StereoFloat last = stereo (c.phaserFeedback[0], c.phaserFeedback[1]);
 
         for (int start = 0; start < numSamples; start += stretch)
         {
@@ -70,34 +75,34 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
                     coefficients[ch][j] = (t - 1.0f) / (t + 1.0f);
                 }
 
-            float* channels[2] = { left + start, right + start };
-            for (int ch = 0; ch < 2; ++ch)
+            // Both channels side by side: each step runs the left and the right sample
+            // through the stages at once.
+            float* l = left + start;
+            float* r = right + start;
+            for (int j = 0; j < count; ++j)
             {
-                float stages[6];
-                std::copy (std::begin (c.phaserStages[ch]), std::end (c.phaserStages[ch]), stages);
-                float last = c.phaserFeedback[ch];
-                float* x = channels[ch];
-
-                for (int j = 0; j < count; ++j)
+                const StereoFloat a = stereo (coefficients[0][j], coefficients[1][j]);
+                const StereoFloat in = stereo (l[j], r[j]);
+                StereoFloat v = in + last * feedback;
+                for (auto& st : stages)
                 {
-                    const float a = coefficients[ch][j];
-                    const float in = x[j];
-                    float v = in + last * feedback;
-                    for (auto& st : stages)
-                    {
-                        const float y = a * v + st;
-                        st = v - a * y;
-                        v = y;
-                    }
-                    last = v;
-                    x[j] = in + (v - in) * mix * 0.7f;
+                    const StereoFloat y = a * v + st;
+                    st = v - a * y;
+                    v = y;
                 }
-
-                std::copy (stages, stages + 6, c.phaserStages[ch]);
-                c.phaserFeedback[ch] = last;
+                last = v;
+                const StereoFloat out = in + (v - in) * mix * 0.7f;
+                l[j] = out[0];
+                r[j] = out[1];
             }
         }
 
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int k = 0; k < 6; ++k)
+                c.phaserStages[ch][k] = stages[k][ch];
+            c.phaserFeedback[ch] = last[ch];
+        }
         c.modPhase = phase;
         return;
     }
