@@ -78,7 +78,7 @@ void MainComponent::addSoundFileToTrack (const juce::File& file)
     if (! sequencer.arrangementShown)
     {
         sequencer.arrangementShown = true;
-        sequencer.refreshShownView();
+        sequencer.refreshTrackNotesList();
         publishSong();
     }
     const double grid = sequencer.editorHost.gridStep;

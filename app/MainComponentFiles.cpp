@@ -62,7 +62,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         // Sound steps and picks name layer slots, which now hold the opened layers.
         soundUndo.clear();
         pickedLayers.clear();
-        sequencer.editorHost.openPatternId = 0;
+        sequencer.songReplaced();
         keysThisTrack = severalTracksPlay (engine, song);
 
         const auto order = engine.layerOrder();
@@ -104,7 +104,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             tuning = Tuning();
             rebuildFrequencyTable (tuning, keyFrequencies);
             tuningPageView.showTuning();
-            sequencer.editorHost.openPatternId = 0;
+            sequencer.songReplaced();
             songHistory.clear();
             soundUndo.clear();
             pickedLayers.clear();
@@ -114,7 +114,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             keysTarget = currentLayer;
             // The arrangement shows every track at once.
             sequencer.arrangementShown = true;
-            sequencer.refreshShownView();
+            sequencer.refreshTrackNotesList();
             publishSong();
             refreshTransport();
             keyboard.layoutKeys();

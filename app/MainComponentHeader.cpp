@@ -282,7 +282,7 @@ void MainComponent::newSong()
     clearSongUndo();
     soundUndo.clear();
     pickedLayers.clear();
-    sequencer.editorHost.openPatternId = 0;
+    sequencer.songReplaced();
     playbackState.startBeat = 0.0;
     publishSong();
 

@@ -328,7 +328,7 @@ void MainComponent::showPage (int n)
 
     if (n == sequencerPage)
     {
-        sequencer.refreshShownView();
+        sequencer.refreshTrackNotesList();
         refreshMixer();
     }
 

@@ -36,7 +36,7 @@ void MainComponent::undoRedoSong (bool redo)
     sequencer.arrangeView.selectedNotes.clear();
     sequencer.arrangeView.selectedBlocks.clear();
     sequencer.arrangeView.repaint();
-    sequencer.refreshShownView();
+    sequencer.refreshTrackNotesList();
     publishSong();
     refreshTransport();
 }

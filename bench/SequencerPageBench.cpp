@@ -60,7 +60,7 @@ void sequencerPageViewsPaint (benchmark::State& state)
         p.stepsShown = true;
     }
     p.automationShown = true;
-    p.refreshShownView();
+    p.refreshTrackNotesList();
     p.resized();
     p.refreshTransport();
     juce::Image image (juce::Image::ARGB, 882, 618, true);

@@ -340,6 +340,35 @@ int copyPatternForBlock (Song& song, int track, int blockIndex)
     return id;
 }
 
+int copyPattern (Song& song, int patternId)
+{
+    const auto* old = findPattern (song, patternId);
+    if (old == nullptr)
+        return 0;
+    const auto source = *old; // the pattern list grows below
+    const int id = addPattern (song, source.name + " copy", source.length);
+    song.patterns.back().notes = source.notes;
+    return id;
+}
+
+void deletePatternAndBlocks (Song& song, int patternId)
+{
+    for (auto& blocks : song.blocks)
+        blocks.erase (std::remove_if (blocks.begin(), blocks.end(),
+                                      [&] (const PatternBlock& b) { return b.patternId == patternId; }),
+                      blocks.end());
+    auto& ps = song.patterns;
+    ps.erase (std::remove_if (ps.begin(), ps.end(), [&] (const Pattern& p) { return p.id == patternId; }), ps.end());
+}
+
+int patternUseCount (const Song& song, int patternId)
+{
+    int n = 0;
+    for (const auto& blocks : song.blocks)
+        n += (int) std::count_if (blocks.begin(), blocks.end(), [&] (const PatternBlock& b) { return b.patternId == patternId; });
+    return n;
+}
+
 int applyPatternBlockEdit (Song& song, int track, int blockIndex, int action)
 {
     if (! validTrack (track) || blockIndex < 0 || blockIndex >= (int) song.blocks[(size_t) track].size())
@@ -353,6 +382,8 @@ int applyPatternBlockEdit (Song& song, int track, int blockIndex, int action)
         case 3:  return copyPatternForBlock (song, track, blockIndex);
         case 4:  flattenPatternBlock (song, track, blockIndex); return 0;
         case 5:  removePattern (song, patternId); return 0;
+        case 6:  song.blocks[(size_t) track].erase (song.blocks[(size_t) track].begin() + blockIndex); return 0;
+        case 7:  deletePatternAndBlocks (song, patternId); return 0;
         default: return 0;
     }
 }

@@ -45,8 +45,19 @@ void removePattern (Song& song, int patternId);
 // same length, notes and loop (swing 0). Returns the new pattern's id, 0 when nothing was done.
 int copyPatternForBlock (Song& song, int track, int blockIndex);
 
+// A pattern of its own with the pattern's notes and length, named "<name> copy", its loop
+// and swing those of a new pattern. Returns the copy's id, 0 when no pattern has the id.
+int copyPattern (Song& song, int patternId);
+
+// Removes every block of the pattern from every track, then the pattern.
+void deletePatternAndBlocks (Song& song, int patternId);
+
+// The number of blocks of the pattern over the 16 tracks.
+int patternUseCount (const Song& song, int patternId);
+
 // The block menu's editing actions: 3 copy the pattern for this block, 4 dissolve this
-// block, 5 dissolve every block of its pattern and remove the pattern. Returns the id of a
+// block, 5 dissolve every block of its pattern and remove the pattern, 6 remove this block
+// (the pattern stays), 7 remove the pattern and every block of it. Returns the id of a
 // pattern made by action 3 (which the caller opens), else 0.
 int applyPatternBlockEdit (Song& song, int track, int blockIndex, int action);
 

@@ -52,10 +52,11 @@ SequencerPage::SequencerPage (Host& h) : host (h), editorHost (h.currentSong(), 
     tapClock = [] { return tapClockSeconds(); };
     buildControls();
     bindEditorHost();
+    bindPatternRow();
     setArrangement (&arrangeView);
     bindStepGridAndLanes();
     bindPickers();
-    refreshShownView();
+    refreshTrackNotesList();
     refreshTransport();
 }
 
@@ -192,7 +193,6 @@ void SequencerPage::buildControls()
     tallerButton.onClick = [this] { zoomHeight (1); };
     shorterButton.onClick = [this] { zoomHeight (-1); };
     quantiseButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('q')); };
-    makePatternButton.onClick = [this] { forwardKeyToSequencerView (juce::KeyPress ('p', juce::ModifierKeys::ctrlModifier, 'p')); };
     clearTrackButton.onClick = [this] { clearTrack(); };
     keysButton.onClick = [this]
     {
@@ -206,14 +206,6 @@ void SequencerPage::buildControls()
     automationButton.onClick = [this] { toggleAutomation(); };
     songUndoButton.onClick = [this] { host.stepSongHistory (false); };
     songRedoButton.onClick = [this] { host.stepSongHistory (true); };
-    patternBox.onChange = [this]
-    {
-        const int index = patternBox.getSelectedId() - 2;
-        const auto& patterns = host.currentSong().patterns;
-        editorHost.openPatternId = index >= 0 && index < (int) patterns.size() ? patterns[(size_t) index].id : 0;
-        host.publishSong();
-        refreshTransport();
-    };
 
     // The grid's handler sets the step.
     gridBox.setSelectedId (5, juce::sendNotificationSync);
@@ -222,17 +214,6 @@ void SequencerPage::buildControls()
 void SequencerPage::bindEditorHost()
 {
     auto& e = editorHost;
-    e.openPatternOnTrack = [this] (int patternId, int track)
-    {
-        host.selectEditedLayer (track);
-        if (findPattern (host.currentSong(), patternId) != nullptr)
-            editorHost.openPatternId = patternId;
-        arrangementShown = false;
-        refreshShownView();
-        host.publishSong();
-        refreshTransport();
-    };
-    e.patternsChanged = [this] { refreshShownView(); };
     e.isDrumTrack = [this] (int track)
     {
         const auto* layer = host.trackLayer (track);
@@ -262,7 +243,7 @@ void SequencerPage::bindEditorHost()
     {
         host.selectEditedLayer (track);
         arrangementShown = false;
-        refreshShownView();
+        refreshTrackNotesList();
         host.publishSong();
         refreshTransport();
     };
@@ -301,15 +282,6 @@ void SequencerPage::bindEditorHost()
                 safe->host.chopClip (track, clip, mode);
         });
     };
-    e.openPattern = [this] (int patternId)
-    {
-        if (findPattern (host.currentSong(), patternId) == nullptr || patternId == editorHost.openPatternId)
-            return;
-        editorHost.openPatternId = patternId;
-        if (placeButton.getToggleState())
-            editorHost.patternToPlace = patternId;
-        refreshShownView();
-    };
 }
 
 void SequencerPage::bindView (juce::Component* view, juce::Button& button)
@@ -317,7 +289,7 @@ void SequencerPage::bindView (juce::Component* view, juce::Button& button)
     if (view != nullptr)
         addChildComponent (view);
     button.setEnabled (view != nullptr);
-    refreshShownView();
+    refreshTrackNotesList();
     resized();
 }
 
@@ -382,22 +354,6 @@ std::vector<juce::Component*> SequencerPage::pageComponents()
 
 void SequencerPage::refreshShownView()
 {
-    // The pattern list: the track's own notes, then every pattern.
-    patternBox.clear (juce::dontSendNotification);
-    patternBox.addItem ("Track notes", 1);
-    const auto& patterns = host.currentSong().patterns;
-    int selected = 1;
-    for (size_t i = 0; i < patterns.size(); ++i)
-    {
-        patternBox.addItem (patterns[i].name.isNotEmpty() ? patterns[i].name : "Pattern " + juce::String (patterns[i].id),
-                            (int) i + 2);
-        if (patterns[i].id == editorHost.openPatternId)
-            selected = (int) i + 2;
-    }
-    if (selected == 1)
-        editorHost.openPatternId = 0;
-    patternBox.setSelectedId (selected, juce::dontSendNotification);
-
     auto* shown = shownView();
     for (auto* view : std::initializer_list<juce::Component*> { &pianoRoll, arrangement, stepGrid, mixer })
         if (view != nullptr)
@@ -892,10 +848,10 @@ void SequencerPage::toggleView()
     {
         mixerShown = false;
         mixerButton.setToggleState (false, juce::dontSendNotification);
-        refreshShownView();
+        refreshTrackNotesList();
     }
     arrangementShown = ! arrangementShown;
-    refreshShownView();
+    refreshTrackNotesList();
     host.publishSong();
     refreshTransport();
 }
@@ -904,7 +860,7 @@ void SequencerPage::toggleMixer()
 {
     mixerShown = ! mixerShown;
     mixerButton.setToggleState (mixerShown, juce::dontSendNotification);
-    refreshShownView();
+    refreshTrackNotesList();
     resized();
 }
 
@@ -912,7 +868,7 @@ void SequencerPage::toggleAutomation()
 {
     automationShown = ! automationShown;
     automationButton.setToggleState (automationShown, juce::dontSendNotification);
-    refreshShownView();
+    refreshTrackNotesList();
     resized();
 }
 

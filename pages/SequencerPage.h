@@ -101,9 +101,35 @@ public:
     Pattern* openPattern();
     // Every component of the page shown on page 5 (the automation lanes aside).
     std::vector<juce::Component*> pageComponents();
+    // The pattern list, the pattern row's controls and the shown view follow the song and
+    // the page's state: an open pattern or pattern to place that has gone becomes none, the
+    // view the state names is shown (the automation lanes when they are on) and gets the
+    // keyboard focus, and the views are repainted. Runs after every change of either.
+    void refreshTrackNotesList();
+    // The pattern-length slider shows the open pattern's length in bars.
+    void refreshPatternBars();
     // Shows the view the page's state names, the automation lanes when they are on, and
-    // gives the shown view the keyboard focus.
+    // gives the shown view the keyboard focus (a part of refreshTrackNotesList).
     void refreshShownView();
+    // A new or opened song: no pattern open or to place, nothing selected.
+    void songReplaced();
+
+    // Patterns. An id that names no pattern opens the track's own notes.
+    void openPattern (int patternId);
+    void newPattern();
+    void makePatternClicked();
+    void placeToggled();
+    void patternBarsChanged();
+    // The "..." menu of the open pattern, and its choice for a pattern.
+    void showPatternMenu();
+    void applyPatternAction (int patternId, int item);
+    // The menu of a block (a right-click on it), and its choice; a negative track is the
+    // edited layer's.
+    void showPatternBlockMenu (int track, int blockIndex, juce::Point<int> screenPosition);
+    void applyPatternBlockAction (int track, int blockIndex, int action);
+    // The rename dialog, and its answer.
+    void askPatternName (int patternId);
+    void renamePattern (int patternId, const juce::String& text);
 
     // Sets the transport controls from the model.
     void refreshTransport();
@@ -207,6 +233,9 @@ private:
     // A view joins the page, and the button that shows it works from now on.
     void bindView (juce::Component* view, juce::Button& button);
     void bindEditorHost();
+    void bindPatternRow();
+    // The list and views refreshed, the song published and the transport shown.
+    void refreshPatternViews();
     // The step grid and the automation lanes join the page, bound to its editor host.
     void bindStepGridAndLanes();
     // The scale button joins the piano roll's corner; the pickers edit through the window.

@@ -29,10 +29,8 @@ void SequencerPage::toggleSteps()
     {
         // The steps belong to the piano roll side.
         arrangementShown = false;
-        refreshShownView();
-        host.publishSong();
-        refreshTransport();
+        refreshPatternViews();
         return;
     }
-    refreshShownView();
+    refreshTrackNotesList();
 }

@@ -152,3 +152,78 @@ TEST (SequencerWindow, ASongDrawnWithTheMouseInAnEmptyProjectPlaysAndStops)
     w.render (0.5);   // the release dies away
     EXPECT_LT (sound::rms (w.render (0.3)), 2.0 * stopped + 1e-6);
 }
+
+TEST (SequencerWindow, APatternMadeWithNewAndPlacedByMouseSoundsWhereItsBlockIsAndDissolvesFromItsMenu)
+{
+    if (! haveScreen())
+        GTEST_SKIP() << "needs an X display and xdotool (run under xvfb-run)";
+    ScreenInputLock screen;
+    SequencerWindow w;
+    ASSERT_TRUE (w.id.isNotEmpty());
+    w.main.prepareToPlay (512, 48000.0);
+    auto& page = w.main.sequencer;
+    auto& song = w.main.song;
+    const int track = w.main.currentLayer;
+
+    // "New" opens an empty pattern a bar long in the piano roll; four clicks fill its beats.
+    ASSERT_TRUE (w.click (page.newPatternButton));
+    ASSERT_TRUE (pumpUntil ([&] { return song.patterns.size() == 1; }, 2000));
+    const int id = song.patterns[0].id;
+    EXPECT_EQ (page.editorHost.openPatternId, id);
+    EXPECT_EQ (page.patternBox.getText(), "Pattern 1");
+    for (int beat = 0; beat < 4; ++beat)
+    {
+        ASSERT_TRUE (w.clickAt (page.pianoRoll, page.pianoRoll.pointAt (60, beat).toInt() + juce::Point<int> (4, 0)));
+        pumpMessages (150);
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return song.patterns[0].notes.size() == 4; }, 2000));
+    EXPECT_TRUE (song.notes[(size_t) track].empty()) << "the notes went into the pattern";
+
+    // "Place" shows the arrangement; a click in the track's lane in bar 3 places a block.
+    ASSERT_TRUE (w.click (page.placeButton));
+    ASSERT_TRUE (pumpUntil ([&] { return page.arrangeView.isVisible(); }, 2000));
+    ASSERT_TRUE (w.clickAt (page.arrangeView, page.arrangeView.pointAt (track, 9.0).toInt()));
+    ASSERT_TRUE (pumpUntil ([&] { return song.blocks[(size_t) track].size() == 1; }, 2000));
+    EXPECT_DOUBLE_EQ (song.blocks[(size_t) track][0].start, 8.0);
+
+    // Played from the start at 120 bpm the song is silent until bar 3 (4 s), then sounds.
+    const auto playFromStart = [&]
+    {
+        w.main.playbackState.startBeat = 0.0;
+        EXPECT_TRUE (w.click (page.playButton));
+        EXPECT_TRUE (pumpUntil ([&] { return w.main.playbackState.playing.load(); }, 2000));
+        const auto heard = w.render (6.0);
+        EXPECT_TRUE (w.click (page.playButton));
+        EXPECT_TRUE (pumpUntil ([&] { return ! w.main.playbackState.playing.load(); }, 2000));
+        w.render (1.0);   // the release dies away
+        const auto part = [&] (double from, double to)
+        {
+            return sound::rms (std::vector<float> (heard.begin() + (long) (from * 48000), heard.begin() + (long) (to * 48000)));
+        };
+        return std::pair { part (0.1, 3.9), part (4.05, 5.9) };
+    };
+    const auto [before, inBlock] = playFromStart();
+    std::cout << "[ measured ] before the block " << before << ", in it " << inBlock << std::endl;
+    EXPECT_GT (inBlock, 1e-3);
+    EXPECT_LT (before, inBlock / 100.0);
+
+    // The block's menu, from a right-click, dissolves it into the track's notes: it sounds
+    // the same, from the track.
+    const auto onBlock = page.arrangeView.pointAt (track, 8.5).toInt();
+    const auto p = w.main.getLocalPoint (&page.arrangeView, onBlock);
+    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", w.id, juce::String (p.x), juce::String (p.y) }));
+    ASSERT_TRUE (runTool ({ "xdotool", "click", "3" }));
+    pumpMessages (400);
+    ASSERT_TRUE (runTool ({ "xdotool", "key", "Down", "Down", "Down", "Down", "Return" }));
+    ASSERT_TRUE (pumpUntil ([&] { return song.blocks[(size_t) track].empty(); }, 2000)) << "the block was not dissolved";
+    EXPECT_EQ (song.notes[(size_t) track].size(), 4u);
+    EXPECT_EQ (song.patterns.size(), 1u) << "the pattern stays";
+    const auto [before2, inBlock2] = playFromStart();
+    EXPECT_NEAR (inBlock2, inBlock, inBlock * 0.05);
+    EXPECT_LT (before2, inBlock2 / 100.0);
+
+    // Undo brings the block back.
+    ASSERT_TRUE (w.click (page.songUndoButton));
+    ASSERT_TRUE (pumpUntil ([&] { return song.blocks[(size_t) track].size() == 1; }, 2000));
+    EXPECT_TRUE (song.notes[(size_t) track].empty());
+}

@@ -242,6 +242,34 @@ TEST (SongLife, WhileThePianoRollShowsAPatternThePlayerLoopsIt)
     EXPECT_EQ (main.sequencer.editorHost.openPatternId, 0);
 }
 
+TEST (SongLife, ANewOrOpenedSongHasNoPatternOpenAndNoneToPlace)
+{
+    ScratchHome home;
+    Main main (false);
+    auto& page = main.sequencer;
+    page.newPatternButton.triggerClick();
+    pump();
+    ASSERT_EQ (main.song.patterns.size(), 1u);
+    page.placeButton.triggerClick();
+    pump();
+    ASSERT_EQ (page.editorHost.patternToPlace, main.song.patterns[0].id);
+    const auto file = userDocumentsFolder().getChildFile ("With a pattern.sorvelin");
+    ASSERT_TRUE (main.writeSongFile (file));
+
+    main.newSong();
+    EXPECT_EQ (page.editorHost.openPatternId, 0);
+    EXPECT_EQ (page.editorHost.patternToPlace, 0);
+    EXPECT_EQ (page.patternBox.getNumItems(), 1);
+    EXPECT_FALSE (page.placeButton.getToggleState());
+
+    // An opened song lists its patterns, with the track's own notes open.
+    ASSERT_TRUE (main.openSongOrMedia (file));
+    EXPECT_EQ (page.patternBox.getNumItems(), 2);
+    EXPECT_EQ (page.patternBox.getSelectedId(), 1);
+    EXPECT_EQ (page.editorHost.openPatternId, 0);
+    EXPECT_FALSE (page.placeButton.isEnabled());
+}
+
 TEST (SongLife, TheTimerMarksTheTitleAndAutosavesOnceWhileNothingChanges)
 {
     ScratchHome home;

@@ -334,6 +334,54 @@ TEST (WindowScreenshots, TheMixerOpenedFromTheSequencerPage)
     expectLooksLike (window, "main-window-1400x900-mixer", { 1400, 900 });
 }
 
+// The user makes a pattern with "New", draws four notes into it in the piano roll, turns
+// "Place" on (the arrangement comes up) and clicks the first track's lane in bar 3: the
+// block stands there with the pattern's name and notes.
+TEST (WindowScreenshots, APatternMadeAndPlacedWithTheMouse)
+{
+    if (! haveTools())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool and ffmpeg (run under xvfb-run)";
+
+    MainComponent reference (false);
+    reference.setSize (1400, 900);
+    reference.showPage (MainComponent::sequencerPage);
+    auto& page = reference.sequencer;
+
+    ShownProgram shown;
+    ASSERT_TRUE (shown.program.started());
+    const auto window = shown.window;
+    ASSERT_TRUE (window.isNotEmpty()) << shown.program.waitForExit (100).standardError;
+
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.pageTabs[MainComponent::sequencerPage])));
+    juce::Thread::sleep (600);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, page.newPatternButton)));
+    juce::Thread::sleep (600);
+    const auto roll = reference.getLocalArea (&page, page.pianoRoll.getBounds());
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto note = page.pianoRoll.pointAt (60 + (i == 3 ? 12 : 4 * i), i).toInt() + juce::Point<int> (4, 0);
+        ASSERT_TRUE (clickAt (window, roll.getPosition() + note));
+        juce::Thread::sleep (200);
+    }
+    expectLooksLike (window, "main-window-1400x900-sequencer-pattern-drawn", { 1400, 900 });
+
+    ASSERT_TRUE (clickAt (window, centreOf (reference, page.placeButton)));
+    juce::Thread::sleep (600);
+    const auto arrangement = reference.getLocalArea (&page, page.arrangeView.getBounds());
+    const auto before = photograph (window, screenshotFolder().getChildFile ("pattern-place-before.png"));
+    ASSERT_TRUE (clickAt (window, arrangement.getPosition() + page.arrangeView.pointAt (0, 9.0).toInt()));
+    juce::Thread::sleep (600);
+    const auto after = photograph (window, screenshotFolder().getChildFile ("pattern-place-after.png"));
+    // The block stands in bar 3 of the lane; the lane before it did not change.
+    const auto& view = page.arrangeView;
+    const int top = arrangement.getY() + (int) view.laneTop (0) + 4, height = (int) view.laneHeight() - 8;
+    const int bar3 = arrangement.getX() + (int) view.xAtBeat (8.0), bar4 = arrangement.getX() + (int) view.xAtBeat (12.0);
+    const int lanesStart = arrangement.getX() + (int) view.headerWidth() + 2;
+    EXPECT_GT (differingShareIn (before, after, { bar3 + 4, top, bar4 - bar3 - 8, height }), 0.3);
+    EXPECT_EQ (differingShareIn (before, after, { lanesStart, top, bar3 - 4 - lanesStart, height }), 0.0);
+    expectLooksLike (window, "main-window-1400x900-sequencer-pattern-placed", { 1400, 900 });
+}
+
 namespace
 {
 // A JACK server of this test's own with the dummy driver: a sound card that needs none.
@@ -638,7 +686,7 @@ TEST (WindowScreenshots, TheStepGridAndTheAutomationLanesDrivenByTheMouse)
     // The reference shows the same grid, so it knows where the cells are.
     page.editorHost.openPatternId = 1;
     page.stepsShown = true;
-    page.refreshShownView();
+    page.refreshTrackNotesList();
     ASSERT_EQ (page.shownView(), &page.stepGridView);
     auto& grid = page.stepGridView;
     const auto cell = reference.getLocalPoint (&grid, grid.cellCentre (1, 3).roundToInt());

@@ -318,6 +318,39 @@ TEST (SongEditing, BlockMenuEdits)
     EXPECT_EQ (s.patterns[0].id, 1);
 }
 
+TEST (SongEditing, APatternsCopyAndItsDeletionWithEveryBlock)
+{
+    auto s = blockFixture();
+    s.patterns[0].loopStart = 2.0;
+    s.patterns[0].loopEnd = 6.0;
+    s.blocks[7].push_back ({ 1, 0.0 });
+    EXPECT_EQ (patternUseCount (s, 1), 3);
+    EXPECT_EQ (patternUseCount (s, 9), 1) << "a block of a missing pattern still counts as its";
+
+    // The copy has the notes and length, and a new pattern's loop and swing.
+    const int id = copyPattern (s, 1);
+    ASSERT_EQ (s.patterns.size(), 2u);
+    EXPECT_EQ (s.patterns[1].id, id);
+    EXPECT_EQ (s.patterns[1].name, "P copy");
+    EXPECT_EQ (s.patterns[1].notes, s.patterns[0].notes);
+    EXPECT_EQ (s.patterns[1].loopEnd, 0.0);
+    EXPECT_EQ (s.patterns[1].swing, 0.0);
+    EXPECT_EQ (patternUseCount (s, id), 0);
+    EXPECT_EQ (copyPattern (s, 42), 0);
+
+    // Deleting a block keeps its pattern; deleting the pattern takes every block with it
+    // and leaves the tracks' own notes.
+    applyPatternBlockEdit (s, 5, 0, 6);
+    EXPECT_EQ (s.blocks[5].size(), 2u);
+    EXPECT_EQ (s.patterns.size(), 2u);
+    applyPatternBlockEdit (s, 7, 0, 7);
+    EXPECT_EQ (findPattern (s, 1), nullptr);
+    EXPECT_TRUE (s.blocks[7].empty());
+    ASSERT_EQ (s.blocks[5].size(), 1u);
+    EXPECT_EQ (s.blocks[5][0].patternId, 9);
+    EXPECT_EQ (s.notes[5].size(), 1u);
+}
+
 TEST (SongEditing, SuggestTempoForLength)
 {
     const struct { double seconds, bpm, suggested; } cases[] = {

@@ -352,7 +352,7 @@ TEST (SequencerPageTransport, TheViewButtonShowsTheArrangementWhichThenTakesTheL
     pattern.id = 2;
     song.patterns.push_back (pattern);
     p.editorHost.openPatternId = 2;
-    p.refreshShownView();
+    p.refreshTrackNotesList();
     ASSERT_NE (p.openPattern(), nullptr);
 
     const int published = page.rig.publishes;

@@ -26,7 +26,7 @@ struct PatternPage : PageUnderTest
         pattern.swing = 0.25;
         rig.song.patterns.push_back (pattern);
         page->editorHost.openPatternId = 3;
-        page->refreshShownView();
+        page->refreshTrackNotesList();
     }
     Pattern& pattern() { return rig.song.patterns[0]; }
 };
@@ -81,7 +81,7 @@ TEST (SequencerPageViews, StepsShowTheOpenPatternAsAGridThatEditsTheSongWithOneU
 
     // Without a pattern open the piano roll stays, whatever "Steps" says.
     p.editorHost.openPatternId = 0;
-    p.refreshShownView();
+    p.refreshTrackNotesList();
     EXPECT_TRUE (p.stepsShown);
     EXPECT_EQ (p.shownView(), &p.pianoRoll);
     EXPECT_TRUE (p.automationView.isVisible());
