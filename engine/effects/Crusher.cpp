@@ -11,17 +11,6 @@ void prepareCrusher (EffectChain& c) noexcept // audio thread
     c.crushMix = clampSetting (p.crushMix.load(), 0.0f, 1.0f);
 }
 
-namespace
-{
-// std::round (halves away from zero, the sign of zero kept) for |x| below 2^31, without
-// the library call: the whole part, one step out where the rest reaches a half.
-inline float roundHalfAway (float x) noexcept
-{
-    const float whole = std::copysign ((float) (int) x, x);
-    return std::abs (x - whole) >= 0.5f ? whole + std::copysign (1.0f, x) : whole;
-}
-} // namespace
-
 void processCrusher (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float levels = c.crushLevels, mix = c.crushMix, hold = c.crushHold;
@@ -33,9 +22,8 @@ void processCrusher (EffectChain& c, float* left, float* right, int numSamples) 
         if (counter <= 0.0f)
         {
             counter += hold;
-            // Within -1 ... 1 the steps stay far inside the range of roundHalfAway.
-            heldL = roundHalfAway (clampSetting (left[i], -1.0f, 1.0f) * levels) / levels;
-            heldR = roundHalfAway (clampSetting (right[i], -1.0f, 1.0f) * levels) / levels;
+            heldL = std::round (clampSetting (left[i], -1.0f, 1.0f) * levels) / levels;
+            heldR = std::round (clampSetting (right[i], -1.0f, 1.0f) * levels) / levels;
         }
         left[i] += (heldL - left[i]) * mix;
         right[i] += (heldR - right[i]) * mix;
