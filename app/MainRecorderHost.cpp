@@ -1,5 +1,6 @@
 #include "app/MainRecorderHost.h"
 #include "app/MainComponent.h"
+#include "editors/AutomationView.h"
 #include "engine/export/ExportRender.h"
 #include "files/ProjectFile.h"
 #include "model/AudioFileLoading.h"
@@ -57,8 +58,30 @@ juce::Component* MainRecorderHost::fixedControl (const juce::String& name)
         { "fxbus", &m.busSelector }, { "fxorder", &m.orderButton }, { "plugins", &m.pluginsButton },
         { "prevframe", &m.previousFrameButton }, { "nextframe", &m.nextFrameButton }, { "addframe", &m.addFrameButton },
         { "deleteframe", &m.removeFrameButton }, { "scope", &m.layerScopeAfter }, { "masterscope", &m.masterScope },
-        { "meter", &m.layerMeter }, { "keyboard", &m.keyboard } };
+        { "meter", &m.layerMeter }, { "keyboard", &m.keyboard }, { "editor", &m.waveEditor } };
     for (const auto& [n, c] : controls)
+        if (name == n)
+            return c;
+
+    auto& seq = m.sequencer;
+    auto& tuning = m.tuningPageView;
+    auto& capture = m.capturePageView;
+    const std::pair<const char*, juce::Component*> pageControls[] = {
+        { "seqplay", &seq.playButton }, { "seqrecord", &seq.recordButton }, { "soundin", &seq.soundInButton },
+        { "monitor", &seq.hearItButton }, { "seqloop", &seq.loopButton }, { "seqclick", &seq.clickButton },
+        { "follow", &seq.followButton }, { "quantise", &seq.quantiseButton }, { "clearseq", &seq.clearTrackButton },
+        { "arrangeview", &seq.viewButton }, { "newpattern", &seq.newPatternButton }, { "makepattern", &seq.makePatternButton },
+        { "placepattern", &seq.placeButton }, { "steps", &seq.stepsButton }, { "taller", &seq.tallerButton },
+        { "shorter", &seq.shorterButton }, { "tool", &seq.toolBox }, { "shortcuts", &seq.helpButton },
+        { "undo", &seq.songUndoButton }, { "redo", &seq.songRedoButton }, { "keys", &seq.keysButton },
+        { "roll", &seq.pianoRoll }, { "mixer", &seq.mixerButton }, { "automation", &seq.automationButton },
+        { "swing", &seq.stepGridView.swing }, { "scalemenu", &seq.pickers.scaleButton },
+        { "record", &capture.recordButton }, { "loadrecording", &capture.loadButton }, { "playrecording", &capture.playButton },
+        { "capture", &capture.cycleButton }, { "capturetable", &capture.wavetableButton }, { "usesample", &capture.sampleButton },
+        { "recording", &capture.recordingView }, { "applyscale", &tuning.applyButton }, { "resetkey", &tuning.resetKeyButton },
+        { "resetkeys", &tuning.resetAllButton }, { "resettuning", &tuning.resetTuningButton }, { "scale", &tuning.scaleBox },
+        { "tuningpreset", &tuning.presetBox }, { "layout", &tuning.keyboardBox } };
+    for (const auto& [n, c] : pageControls)
         if (name == n)
             return c;
     return nullptr;
@@ -70,12 +93,34 @@ juce::Slider* MainRecorderHost::fixedSlider (const juce::String& name)
     if (name == "master") return &main.masterSlider;
     if (name == "bend") return &main.bendSlider;
     if (name == "mod") return &main.modSlider;
+    auto& tuning = main.tuningPageView;
+    if (name == "basehz") return &tuning.baseHzKnob;
+    if (name == "basekey") return &tuning.baseKeyKnob;
+    if (name == "transpose") return &tuning.transposeKnob;
+    if (name == "steps") return &tuning.stepsKnob;
+    if (name == "keyoffset") return &tuning.offsetKnob;
+    if (name == "cycles") return &main.capturePageView.cyclesKnob;
+    if (name == "frames") return &main.capturePageView.framesKnob;
+    if (name == "tempo") return &main.sequencer.tempoSlider;
+    if (name == "bars") return &main.sequencer.barsSlider;
+    if (name == "patternbars") return &main.sequencer.patternBarsSlider;
+    if (name == "swing") return &main.sequencer.stepGridView.swing;
     return nullptr;
 }
 
 juce::ComboBox* MainRecorderHost::fixedComboBox (const juce::String& name)
 {
-    return name == "fxbus" ? &main.busSelector : nullptr;
+    if (name == "fxbus") return &main.busSelector;
+    if (name == "tuningpreset") return &main.tuningPageView.presetBox;
+    if (name == "layout") return &main.tuningPageView.keyboardBox;
+    if (name == "grid") return &main.sequencer.gridBox;
+    if (name == "pattern") return &main.sequencer.patternBox;
+    if (name == "tool") return &main.sequencer.toolBox;
+    if (name == "scale") return &main.sequencer.pickers.scaleTypeBox;
+    if (name == "scaleroot") return &main.sequencer.pickers.scaleKeyBox;
+    if (name == "chord") return &main.sequencer.pickers.chordBox;
+    if (name == "autolane") return &main.sequencer.automationView.laneChooser;
+    return nullptr;
 }
 
 juce::Component* MainRecorderHost::panelControl (ScriptPanel panel, const juce::String& rest)
@@ -84,9 +129,13 @@ juce::Component* MainRecorderHost::panelControl (ScriptPanel panel, const juce::
         return main.libraryPanel.controlByName (rest);
     if (panel == ScriptPanel::sounds)
         return main.soundsPanel.findControl (rest);
+    if (panel == ScriptPanel::spool)
+        return main.spoolPanel.findControl (rest);
+    if (panel == ScriptPanel::fxOrder)
+        return main.fxOrderPanel.findControl (rest);
     if (panel == ScriptPanel::mixer)
         return main.mixerPanel.findControl (rest);
-    return nullptr;   // the other panels are not in the window yet
+    return nullptr;
 }
 
 juce::Component* MainRecorderHost::layerRowControl (int row, int column)
@@ -212,5 +261,49 @@ bool MainRecorderHost::setPluginParameter (int slot, int index, double value)
 bool MainRecorderHost::changeTempo (double beat, double bpm)
 {
     main.setTempoAt (beat, bpm);
+    return true;
+}
+
+WaveEditor* MainRecorderHost::waveEditor() { return &main.waveEditor; }
+SequencerPage* MainRecorderHost::sequencerPage() { return &main.sequencer; }
+TuningPage* MainRecorderHost::tuningPage() { return &main.tuningPageView; }
+CapturePage* MainRecorderHost::capturePage() { return &main.capturePageView; }
+LibraryPanel* MainRecorderHost::libraryPanel() { return &main.libraryPanel; }
+SoundsPanel* MainRecorderHost::soundsPanel() { return &main.soundsPanel; }
+void MainRecorderHost::pushSongUndo() { main.pushSongUndo(); }
+void MainRecorderHost::publishSong() { main.publishSong(); }
+void MainRecorderHost::refreshTransport() { main.refreshTransport(); }
+bool MainRecorderHost::pickLibraryVoice (const juce::String& name) { return main.pickLibraryVoice (name); }
+bool MainRecorderHost::pickSound (const juce::String& name) { return main.pickSound (name); }
+
+juce::String MainRecorderHost::saveLayerAsVoice (const juce::String& name, const juce::String& category,
+                                                 const juce::String& description)
+{
+    return main.saveLayerAsVoice (name, category, description) ? juce::String() : main.lastVoiceMessage;
+}
+
+bool MainRecorderHost::renameGroupBus (int group, const juce::String& name)
+{
+    main.renameGroupBus (group, name);
+    return true;
+}
+
+bool MainRecorderHost::chopClipAt (double beat, int mode) { return main.chopClipAt (beat, mode); }
+
+bool MainRecorderHost::stretchClipAt (double beat, double tempo)
+{
+    main.setClipTempoAt (beat, tempo);   // no clip there: nothing to stretch
+    return true;
+}
+
+bool MainRecorderHost::addAudioClip (const juce::File& file, int track, double beat)
+{
+    main.addAudioClip (file.getFullPathName(), track, beat);   // a file it cannot read is not added
+    return true;
+}
+
+bool MainRecorderHost::applyPatternBlockAction (int track, int block, int action)
+{
+    main.sequencer.applyPatternBlockAction (track, block, action);   // a block that is not there: nothing
     return true;
 }

@@ -43,6 +43,24 @@ public:
     bool setPluginParameter (int slot, int index, double value) override;
     bool changeTempo (double beat, double bpm) override;
 
+    WaveEditor* waveEditor() override;
+    SequencerPage* sequencerPage() override;
+    TuningPage* tuningPage() override;
+    CapturePage* capturePage() override;
+    LibraryPanel* libraryPanel() override;
+    SoundsPanel* soundsPanel() override;
+    void pushSongUndo() override;
+    void publishSong() override;
+    void refreshTransport() override;
+    bool pickLibraryVoice (const juce::String& name) override;
+    bool pickSound (const juce::String& name) override;
+    juce::String saveLayerAsVoice (const juce::String& name, const juce::String& category, const juce::String& description) override;
+    bool renameGroupBus (int group, const juce::String& name) override;
+    bool chopClipAt (double beat, int mode) override;
+    bool stretchClipAt (double beat, double tempo) override;
+    bool addAudioClip (const juce::File& file, int track, double beat) override;
+    bool applyPatternBlockAction (int track, int block, int action) override;
+
 private:
     MainComponent& main;
     // The project as last saved or opened here (the song counts as unsaved when it differs).

@@ -8,6 +8,7 @@
 #include "app/SorvelinLook.h"
 #include "app/StartPanel.h"
 #include "app/Version.h"
+#include "app/WindowlessScreen.h"
 #include "platform/DisplayCheck.h"
 #include "plugins/PluginHost.h"
 #include "platform/RunningMarker.h"
@@ -164,6 +165,8 @@ void SorvelinApplication::runScript (const juce::StringArray& args)
         main->setSize (size->x, size->y);
     else if (mainWindow == nullptr)
         main->setSize (1400, 900);
+    if (mainWindow == nullptr)
+        giveWindowlessRunAScreen (main->getLocalBounds());
 
     recorderHost = std::make_unique<MainRecorderHost> (*main);
     recorder = std::make_unique<Recorder> (*recorderHost, std::move (settings));

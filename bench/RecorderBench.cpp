@@ -13,6 +13,13 @@ const char* const demoScript = "click fxtab\nplay C4 0.5\nplay E4 0.5\nset maste
                                "hold on\nwait 1\nplay G4 1\nhold off\nclick mastertab\nset bend 0.5 0.5\n"
                                "wait 0.8\n";
 
+// The same length on the Sequencer page: notes drawn and dragged, the loop and bars set,
+// the playing song, the arrangement and a drag on its lane; 9.4 s of steps and the tail.
+const char* const editorScript = "click seqtab\naddnote C4 0 1\naddnote E4 1 1\naddnote G4 2 2\n"
+                                 "rolldrag G4 2.5 A4 4.5\nkey ctrl+a\ntranspose 12\nsetloop 0 8\n"
+                                 "click seqplay\nwait 0.65\nbar duplicate 1\nclick arrangeview\n"
+                                 "lanedrag 0.5 4.5 alt\nselectall\nwait 0.5\n";
+
 struct DemoRun
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -21,10 +28,10 @@ struct DemoRun
     MainRecorderHost host { main };
     std::unique_ptr<Recorder> recorder;
 
-    DemoRun()
+    explicit DemoRun (const char* script = demoScript)
     {
         folder.createDirectory();
-        folder.getChildFile ("demo.txt").replaceWithText (demoScript);
+        folder.getChildFile ("demo.txt").replaceWithText (script);
         main.setSize (1400, 900);
         RecorderSettings settings;
         settings.scriptFile = folder.getChildFile ("demo.txt");
@@ -40,12 +47,12 @@ struct DemoRun
 } // namespace
 
 // Target: under 60 s for the whole demo.
-void recordTenSecondDemo (benchmark::State& state)
+void recordTenSeconds (benchmark::State& state, const char* script)
 {
     for (auto _ : state)
     {
         state.PauseTiming();
-        DemoRun run;
+        DemoRun run (script);
         state.ResumeTiming();
         while (run.recorder->makeFrame()) {}
         run.recorder->waitForFrameFiles();
@@ -57,7 +64,11 @@ void recordTenSecondDemo (benchmark::State& state)
         state.ResumeTiming();
     }
 }
+void recordTenSecondDemo (benchmark::State& state) { recordTenSeconds (state, demoScript); }
 BENCHMARK (recordTenSecondDemo)->Unit (benchmark::kSecond)->Iterations (1);
+
+void recordTenSecondEditorDemo (benchmark::State& state) { recordTenSeconds (state, editorScript); }
+BENCHMARK (recordTenSecondEditorDemo)->Unit (benchmark::kSecond)->Iterations (1);
 
 void recordOneFrame (benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #include "recorder/RecorderHost.h"
 #include "recorder/RecorderSettings.h"
 #include "recorder/RecorderStep.h"
+#include "recorder/ScriptViewPoints.h"
 
 // Turns a demo script into a video: the script becomes timed steps; each tick moves the
 // steps on by one frame's time, renders exactly that frame's sound offline into one long
@@ -57,6 +58,7 @@ public:
 
     RecorderStepList stepList;
     int scriptLine = 0;         // the line being parsed (named by problems met later)
+    ScriptMouse mouse;          // the scripted gestures' mouse input
     juce::File framesFolder;
     juce::AudioBuffer<float> audio;
     int frameIndex = 0;

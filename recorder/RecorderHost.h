@@ -5,8 +5,14 @@
 #include <vector>
 #include "pages/ControlBinding.h"
 
+class CapturePage;
 class CursorOverlay;
 class KeyboardView;
+class LibraryPanel;
+class SequencerPage;
+class SoundsPanel;
+class TuningPage;
+class WaveEditor;
 
 // The side panels whose controls a script reaches through their own lookups.
 enum class ScriptPanel { spool, sounds, library, fxOrder, mixer };
@@ -61,4 +67,44 @@ public:
     virtual bool setPluginParameter (int slot, int index, double value) = 0;
     // A tempo change at a beat (the song's tempo at beat 0), published.
     virtual bool changeTempo (double beat, double bpm) = 0;
+
+    //==============================================================================
+    // The editors, pages and panels the scripted gestures work in; null while the window
+    // has none of them.
+    virtual WaveEditor* waveEditor() { return nullptr; }
+    virtual SequencerPage* sequencerPage() { return nullptr; }
+    virtual TuningPage* tuningPage() { return nullptr; }
+    virtual CapturePage* capturePage() { return nullptr; }
+    virtual LibraryPanel* libraryPanel() { return nullptr; }
+    virtual SoundsPanel* soundsPanel() { return nullptr; }
+
+    // A song edit made outside the editors: an undo step before it, publishing after it,
+    // and the transport controls brought in line.
+    virtual void pushSongUndo() {}
+    virtual void publishSong() {}
+    virtual void refreshTransport() {}
+
+    // The library's voice and the user sound of that name selected and heard; false when
+    // nothing has the name (or the window has no such panel).
+    virtual bool pickLibraryVoice (const juce::String&) { return false; }
+    virtual bool pickSound (const juce::String&) { return false; }
+    // The edited layer saved as a voice of the user's library (name, category, description);
+    // empty when it was written, else why not.
+    virtual juce::String saveLayerAsVoice (const juce::String&, const juce::String&, const juce::String&)
+    {
+        return "this window has no voice library yet";
+    }
+    // Renames group 0..3; false when the window has no group buses.
+    virtual bool renameGroupBus (int, const juce::String&) { return false; }
+    // The current track's first audio clip under the beat: chopped onto a new track (mode 0
+    // at its hits, 1 into 8, 2 into 16 slices), true when the slices were made; or given
+    // its own tempo (above 0) or stretching off, false when the window holds no clips.
+    virtual bool chopClipAt (double, int) { return false; }
+    virtual bool stretchClipAt (double, double) { return false; }
+    // A sound file as an audio clip of the track at the beat; false when the window cannot
+    // hold audio clips (a file it cannot read is its own business).
+    virtual bool addAudioClip (const juce::File&, int, double) { return false; }
+    // An action of a pattern block's menu (1 open .. 7 delete the pattern) on a block of the
+    // track; false when the window has no such menu actions.
+    virtual bool applyPatternBlockAction (int, int, int) { return false; }
 };

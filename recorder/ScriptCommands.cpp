@@ -1,6 +1,7 @@
 #include "recorder/ScriptCommands.h"
 #include "recorder/CursorOverlay.h"
 #include "recorder/ScriptText.h"
+#include <utility>
 
 void setRing (Recorder& r, bool on)
 {
@@ -77,12 +78,55 @@ void addClickLikeStep (Recorder& r, std::function<juce::Point<float>()> target, 
     r.addStep (std::move (step));
 }
 
-void addMissingTargetStep (Recorder& r, const juce::String& command, const juce::String& missing, double duration)
+void addImmediateStep (Recorder& r, std::function<void()> action)
+{
+    RecorderStep step;
+    step.onStart = std::move (action);
+    r.addStep (std::move (step));
+}
+
+std::function<void()> onceMissing (Recorder& r, const juce::String& command, const juce::String& missing)
+{
+    auto told = std::make_shared<bool> (false);
+    return [&r, told, message = "line " + juce::String (r.scriptLine) + ": " + command + " did nothing: this window has no "
+                                + missing + " yet"]
+    {
+        if (! std::exchange (*told, true))
+            r.reportProblem (message);
+    };
+}
+
+std::function<void()> releaseTimelineAtCursor (Recorder& r)
+{
+    return [&r]
+    {
+        if (auto* page = r.host.sequencerPage())
+            r.mouse.sendToTimeline (r.host, *page, ScriptMouse::release, cursorPoint (r),
+                                    juce::ModifierKeys::leftButtonModifier);
+        setRing (r, false);
+    };
+}
+
+void addActionStep (Recorder& r, double duration, std::function<void()> onStart, bool ring, const juce::String& caption)
 {
     RecorderStep step;
     step.duration = duration;
-    step.onStart = [&r, message = "line " + juce::String (r.scriptLine) + ": " + command + " did nothing: this window has no "
-                                  + missing + " yet"] { r.reportProblem (message); };
+    step.onStart = [&r, onStart = std::move (onStart), ring, caption]
+    {
+        if (caption.isNotEmpty())
+            r.host.overlay().setCaption (caption);
+        if (ring)
+            setRing (r, true);
+        if (onStart)
+            onStart();
+    };
+    step.onEnd = [&r, ring, caption]
+    {
+        if (ring)
+            setRing (r, false);
+        if (caption.isNotEmpty())
+            r.host.overlay().setCaption ({});
+    };
     r.addStep (std::move (step));
 }
 
@@ -106,7 +150,8 @@ bool Recorder::parseScriptLine (const juce::StringArray& tokens, juce::String& e
         return false;
     }
 
-    for (auto* parse : { parseControlCommand, parseFileCommand, parseEditorCommand })
+    for (auto* parse : { parseControlCommand, parseFileCommand, parseEditorCommand, parseWaveCommand, parseArrangeCommand,
+                         parseRollCommand })
         if (const auto result = parse (*this, command, tokens, error))
             return *result;
 

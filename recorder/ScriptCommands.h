@@ -11,6 +11,9 @@
 std::optional<bool> parseControlCommand (Recorder&, const juce::String& command, const juce::StringArray& tokens, juce::String& error);
 std::optional<bool> parseFileCommand (Recorder&, const juce::String& command, const juce::StringArray& tokens, juce::String& error);
 std::optional<bool> parseEditorCommand (Recorder&, const juce::String& command, const juce::StringArray& tokens, juce::String& error);
+std::optional<bool> parseWaveCommand (Recorder&, const juce::String& command, const juce::StringArray& tokens, juce::String& error);
+std::optional<bool> parseArrangeCommand (Recorder&, const juce::String& command, const juce::StringArray& tokens, juce::String& error);
+std::optional<bool> parseRollCommand (Recorder&, const juce::String& command, const juce::StringArray& tokens, juce::String& error);
 
 // A glide of the fake cursor to the target, which is found when the glide starts.
 void addCursorMoveStep (Recorder&, std::function<juce::Point<float>()> target, double duration);
@@ -20,9 +23,21 @@ void addCursorMoveStep (Recorder&, std::function<juce::Point<float>()> target, d
 // once, at 0.6 or at the step's end at the latest.
 void addClickLikeStep (Recorder&, std::function<juce::Point<float>()> target, std::function<void()> action);
 
-// A step of the command's length for a part of the window that is not there yet: it says
-// so once, naming the line, and leaves the window alone.
-void addMissingTargetStep (Recorder&, const juce::String& command, const juce::String& missing, double duration);
+// A step of no length that does the action once.
+void addImmediateStep (Recorder&, std::function<void()> action);
+
+// For a part of the window that is not there when a step runs: says once, naming the
+// command's line, that the window has no such part yet.
+std::function<void()> onceMissing (Recorder&, const juce::String& command, const juce::String& missing);
+
+// A step of the length whose callbacks do only what they are given; the ring is on from
+// the start and off at the end when `ring` is set, and a caption shows while it lasts.
+void addActionStep (Recorder&, double duration, std::function<void()> onStart, bool ring = true,
+                    const juce::String& caption = {});
+
+// A step's end that lets go of the mouse where the cursor is, in the shown timeline, and
+// takes the ring away.
+std::function<void()> releaseTimelineAtCursor (Recorder&);
 
 // Sets the overlay's ring and repaints it.
 void setRing (Recorder&, bool on);

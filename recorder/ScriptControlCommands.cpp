@@ -1,6 +1,8 @@
 // The commands that work the window's own controls and keys: wait, move, click, hold, set,
 // choose, play, note_on, note_off, pickkey, key, scale, loadrecording and mark.
 #include "editors/KeyboardView.h"
+#include "pages/CapturePage.h"
+#include "pages/TuningPage.h"
 #include "recorder/ControlLookup.h"
 #include "recorder/CursorOverlay.h"
 #include "recorder/ScriptCommands.h"
@@ -206,10 +208,35 @@ bool parseNote (Recorder& r, const juce::String& command, const juce::StringArra
         return true;
     }
 
-    // pickkey: the Tuning page's picked key is not in the window yet.
+    // pickkey: the key the Tuning page's retune block edits, heard as it is picked.
     addCursorMoveStep (r, [&r, note] { return keyPoint (r, note).value_or (cursorPoint (r)); }, 0.3);
-    addMissingTargetStep (r, "pickkey", "Tuning page to pick a key on", 0.3);
+    RecorderStep step;
+    step.duration = 0.3;
+    step.onStart = [&r, note, missing = onceMissing (r, "pickkey", "Tuning page to pick a key on")]
+    {
+        if (auto* tuning = r.host.tuningPage())
+            tuning->selectRetuneKey (note);
+        else
+            missing();
+        r.host.keyboardState().noteOn (1, note, 0.8f);
+        setRing (r, true);
+    };
+    step.onEnd = [&r, note]
+    {
+        r.host.keyboardState().noteOff (1, note, 0.0f);
+        setRing (r, false);
+    };
+    r.addStep (std::move (step));
     return true;
+}
+
+// Where the Capture page's overview shows a time of its recording, in the window.
+std::optional<juce::Point<float>> recordingPoint (Recorder& r, double seconds)
+{
+    auto* capture = r.host.capturePage();
+    if (capture == nullptr)
+        return std::nullopt;
+    return r.host.window().getLocalPoint (capture, capture->recordingViewPointAt (seconds).toFloat());
 }
 
 bool parseKey (Recorder& r, const juce::StringArray& tokens, juce::String& error)
@@ -296,12 +323,28 @@ std::optional<bool> parseControlCommand (Recorder& r, const juce::String& comman
             return false;
         }
         addCursorMoveStep (r, [&r] { return controlCentre (r.host, "loadrecording", cursorPoint (r)); }, 0.3);
-        addMissingTargetStep (r, "loadrecording", "Capture page to load a recording into", 0.3);
+        addActionStep (r, 0.3, [&r, file, missing = onceMissing (r, command, "Capture page to load a recording into")]
+        {
+            // A file it cannot read shows its message in the page's status.
+            if (auto* capture = r.host.capturePage())
+                capture->loadCaptureRecording (file);
+            else
+                missing();
+        });
         return true;
     }
     if (command == "mark")
     {
-        addMissingTargetStep (r, "mark", "Capture page recording view to mark", 0.4 + 0.25);
+        const double seconds = juce::jmax (0.0, scriptNumber (tokens[1]));
+        addCursorMoveStep (r, [&r, seconds] { return recordingPoint (r, seconds).value_or (cursorPoint (r)); }, 0.4);
+        addActionStep (r, 0.25, [&r, seconds, missing = onceMissing (r, command, "Capture page recording to mark")]
+        {
+            auto* capture = r.host.capturePage();
+            if (capture == nullptr)
+                return missing();
+            setCursor (r, *recordingPoint (r, seconds));
+            capture->analysePitchAtCursor ((int) (seconds * capture->recording().sampleRate));
+        });
         return true;
     }
     return std::nullopt;

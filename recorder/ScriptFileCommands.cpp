@@ -1,29 +1,70 @@
 // The commands for sounds, plugins, controllers and files: libpick, libsave, soundpick,
 // soundadd, inputfile, the plugin commands, renamegroup, linkcc, cc, checksaved, the
 // exports, load and save.
+#include "panels/LibraryPanel.h"
+#include "panels/SoundsPanel.h"
 #include "recorder/ControlLookup.h"
 #include "recorder/ScriptCommands.h"
 #include "recorder/ScriptText.h"
 
 namespace
 {
-void addImmediateStep (Recorder& r, std::function<void()> action)
+// The voice's tile in the library panel, shown first when the panel's filter hides it.
+std::optional<juce::Point<float>> voiceTileCentre (Recorder& r, const juce::String& name)
 {
-    RecorderStep step;
-    step.onStart = std::move (action);
-    r.addStep (std::move (step));
+    auto* panel = r.host.libraryPanel();
+    if (panel == nullptr)
+        return std::nullopt;
+    auto tile = panel->tileBoundsOf (name);
+    if (tile.isEmpty() && panel->selectLibraryVoice (name))
+        tile = panel->tileBoundsOf (name);
+    if (tile.isEmpty())
+        return std::nullopt;
+    return r.host.window().getLocalArea (panel, tile).toFloat().getCentre();
 }
 
-// Says once per command that the window cannot do it yet.
-std::function<void()> onceMissing (Recorder& r, const juce::String& command, const juce::String& missing)
+bool parseLibraryCommand (Recorder& r, const juce::String& command, const juce::StringArray& tokens)
 {
-    auto told = std::make_shared<bool> (false);
-    return [&r, told, message = "line " + juce::String (r.scriptLine) + ": " + command + " did nothing: this window has no "
-                                + missing + " yet"]
+    if (command == "libpick")
     {
-        if (! std::exchange (*told, true))
-            r.reportProblem (message);
-    };
+        const auto name = scriptRestOfLine (tokens, 1);
+        auto missing = onceMissing (r, command, "voice library panel");
+        addClickLikeStep (r, [&r, name] { return voiceTileCentre (r, name).value_or (cursorPoint (r)); },
+                          [&r, name, missing]
+                          {
+                              if (r.host.libraryPanel() == nullptr)
+                                  missing();
+                              else
+                                  r.host.pickLibraryVoice (name);
+                          });
+        return true;
+    }
+    if (command == "libsave")
+    {
+        juce::StringArray parts;
+        parts.addTokens (scriptRestOfLine (tokens, 1), "|", "");
+        parts.trim();
+        addImmediateStep (r, [&r, parts, line = r.scriptLine]
+        {
+            const auto failure = r.host.saveLayerAsVoice (parts[0], parts[1], parts[2]);
+            if (failure.isNotEmpty())
+                r.reportProblem ("line " + juce::String (line) + ": libsave did nothing: " + failure);
+        });
+        return true;
+    }
+    if (command == "soundpick")
+    {
+        const auto name = scriptRestOfLine (tokens, 1);
+        addActionStep (r, 0.3, [&r, name, missing = onceMissing (r, command, "sounds panel")]
+        {
+            if (r.host.soundsPanel() == nullptr)
+                missing();
+            else
+                r.host.pickSound (name);
+        }, false);
+        return true;
+    }
+    return false;
 }
 
 bool parseCc (Recorder& r, const juce::StringArray& tokens)
@@ -119,21 +160,8 @@ bool parsePluginCommand (Recorder& r, const juce::String& command, const juce::S
 std::optional<bool> parseFileCommand (Recorder& r, const juce::String& command, const juce::StringArray& tokens,
                                       juce::String& error)
 {
-    if (command == "libpick")
-    {
-        addMissingTargetStep (r, command, "voice library panel", 0.55);
-        return true;
-    }
-    if (command == "libsave")
-    {
-        addImmediateStep (r, onceMissing (r, command, "way to save a layer as a voice"));
-        return true;
-    }
-    if (command == "soundpick")
-    {
-        addMissingTargetStep (r, command, "sounds panel", 0.3);
-        return true;
-    }
+    if (command == "libpick" || command == "libsave" || command == "soundpick")
+        return parseLibraryCommand (r, command, tokens);
     if (command == "soundadd" || command == "inputfile")
     {
         const auto file = scriptPath (r, tokens, command == "soundadd" ? 2 : 1);
@@ -151,14 +179,27 @@ std::optional<bool> parseFileCommand (Recorder& r, const juce::String& command, 
             error = "no file " + file.getFullPathName();
             return false;
         }
-        addMissingTargetStep (r, command, "sounds panel", 0.25);
+        const auto category = tokens[1];
+        addActionStep (r, 0.25, [&r, file, category, missing = onceMissing (r, command, "sounds panel")]
+        {
+            if (auto* panel = r.host.soundsPanel())
+                panel->addSoundFiles ({ file.getFullPathName() }, category);
+            else
+                missing();
+        }, false);
         return true;
     }
     if (command == "pluginscan" || command == "plugininstrument" || command == "plugineffect" || command == "pluginparam")
         return parsePluginCommand (r, command, tokens);
     if (command == "renamegroup")
     {
-        addImmediateStep (r, onceMissing (r, command, "group buses to rename"));
+        const int group = scriptWholeNumber (tokens[1]) - 1;
+        const auto name = scriptRestOfLine (tokens, 2);
+        addImmediateStep (r, [&r, group, name, missing = onceMissing (r, command, "group buses to rename")]
+        {
+            if (! r.host.renameGroupBus (group, name))
+                missing();
+        });
         return true;
     }
     if (command == "linkcc")

@@ -28,6 +28,21 @@ TEST (MainRecorderHost, NamesReachTheWindowsControls)
     EXPECT_EQ (findControlByName (rig.host, "solo2"), &rig.main.layerRowControls[1].solo);
     EXPECT_EQ (findSliderByName (rig.host, "Drone"), &rig.main.holdSlider);
     EXPECT_EQ (findComboBoxByName (rig.host, "fxbus"), &rig.main.busSelector);
+    // The pages' and the sequencer's own controls, by the lookups' different words.
+    auto& seq = rig.main.sequencer;
+    EXPECT_EQ (findControlByName (rig.host, "seqplay"), &seq.playButton);
+    EXPECT_EQ (findControlByName (rig.host, "steps"), &seq.stepsButton);
+    EXPECT_EQ (findSliderByName (rig.host, "steps"), &rig.main.tuningPageView.stepsKnob);
+    EXPECT_EQ (findControlByName (rig.host, "scale"), &rig.main.tuningPageView.scaleBox);
+    EXPECT_EQ (findComboBoxByName (rig.host, "Scale"), &seq.pickers.scaleTypeBox);
+    EXPECT_EQ (findSliderByName (rig.host, "swing"), &seq.stepGridView.swing);
+    EXPECT_EQ (findComboBoxByName (rig.host, "autolane"), &seq.automationView.laneChooser);
+    EXPECT_EQ (findComboBoxByName (rig.host, "grid"), &seq.gridBox);
+    EXPECT_EQ (findSliderByName (rig.host, "length"), &seq.barsSlider);
+    EXPECT_EQ (findControlByName (rig.host, "loadrecording"), &rig.main.capturePageView.loadButton);
+    EXPECT_EQ (findControlByName (rig.host, "recording"), &rig.main.capturePageView.recordingView);
+    EXPECT_EQ (findControlByName (rig.host, "editor"), &rig.main.waveEditor);
+    EXPECT_EQ (findSliderByName (rig.host, "reference"), &rig.main.tuningPageView.baseHzKnob);
     EXPECT_EQ (rig.main.getIndexOfChildComponent (&rig.main.cursorOverlay), rig.main.getNumChildComponents() - 1);
     EXPECT_EQ (rig.main.cursorOverlay.getBounds(), rig.main.getLocalBounds());
 

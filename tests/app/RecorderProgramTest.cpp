@@ -2,6 +2,11 @@
 // the system's ffmpeg, and the scripts and outputs it refuses.
 #include <gtest/gtest.h>
 #include "tests/app/ProgramRunner.h"
+#include "engine/SoundEngine.h"
+#include "files/ProjectFile.h"
+#include "model/KeyFrequencyTable.h"
+#include "model/Song.h"
+#include "model/Tuning.h"
 
 namespace
 {
@@ -56,6 +61,27 @@ TEST (RecorderProgram, FilmsAScriptIntoAVideoWithSound)
     folder.deleteRecursively();
 }
 
+TEST (RecorderProgram, WithoutADisplayAScriptMayOpenTheHelpWindowAndAnAlert)
+{
+    if (! sorvelinProgram().existsAsFile() || ! found ("ffmpeg"))
+        GTEST_SKIP() << "needs the built program and ffmpeg";
+
+    // The windowless run has no screen for the help window or the "Make pattern" alert to
+    // centre on; they crashed it before it gave them one.
+    TemporaryHome home;
+    auto environment = home.environment();
+    environment["DISPLAY"] = "";
+    const auto folder = uniqueTemporaryFolder ("sorvelin-film");
+    folder.getChildFile ("demo.txt").replaceWithText ("click seqtab\nwait 0.2\nclick makepattern\nwait 0.2\n"
+                                                      "click shortcuts\nwait 0.2\n");
+    RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4", "--size", "640x400" }, folder, environment);
+    const auto run = program.waitForExit (120000);
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE (folder.getChildFile ("demo.log").loadFileAsString().startsWith ("recorded "));
+    EXPECT_TRUE (folder.getChildFile ("demo.mp4").existsAsFile());
+    folder.deleteRecursively();
+}
+
 TEST (RecorderProgram, RefusesBrokenScriptsAndOutputsThatWouldBeOverwritten)
 {
     if (! sorvelinProgram().existsAsFile())
@@ -89,5 +115,72 @@ TEST (RecorderProgram, RefusesBrokenScriptsAndOutputsThatWouldBeOverwritten)
         EXPECT_EQ (folder.getChildFile (output).loadFileAsString(), "keep me");
         EXPECT_FALSE (folder.getChildFile ("take_frames").exists());
     }
+    folder.deleteRecursively();
+}
+
+TEST (RecorderProgram, AScriptWorksTheEditorsAndSavesWhatTheyMade)
+{
+    if (! sorvelinProgram().existsAsFile() || ! found ("ffmpeg"))
+        GTEST_SKIP() << "needs the built program and ffmpeg";
+
+    TemporaryHome home;
+    const auto folder = uniqueTemporaryFolder ("sorvelin-film");
+    folder.getChildFile ("demo.txt").replaceWithText (
+        "# The Voice page's wave, then a tune in the piano roll, the loop and tempo, the arrangement\n"
+        "draw 0.4 0 0 0.5 1 1 0\n"
+        "click seqtab\n"
+        "addnote C4 0 1\n"
+        "addnote E4 1 1\n"
+        "addnote G4 2 2\n"
+        "rolldrag G4 2.5 A4 4.5\n"
+        "key ctrl+a\n"
+        "transpose 12\n"
+        "rowzoom 1.5\n"
+        "setloop 0 8\n"
+        "rulerclick 2\n"
+        "tempochange 4 90\n"
+        "click arrangeview\n"
+        "selectall\n"
+        "bar insert 3\n"
+        "click automation\n"
+        "autopoint cutoff 2 500\n"
+        "click newpattern\n"
+        "click steps\n"
+        "step C4 1 5\n"
+        "click arrangeview\n"
+        "placeclip 8\n"
+        "save song.sorvelin\n");
+    RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4", "--size", "1000x700" }, folder, home.environment());
+    const auto run = program.waitForExit (180000);
+    ASSERT_EQ (run.exitCode, 0) << run.standardError << folder.getChildFile ("demo.log").loadFileAsString();
+    EXPECT_FALSE (run.standardError.contains ("did nothing")) << run.standardError;
+    EXPECT_TRUE (folder.getChildFile ("demo.mp4").existsAsFile());
+
+    KeyFrequencyTable keys;
+    SoundEngine engine { keys };
+    Tuning tuning;
+    Song song;
+    juce::String error;
+    ASSERT_TRUE (loadSongFile (folder.getChildFile ("song.sorvelin"), engine, tuning, song, error)) << error;
+    std::vector<Note> notes (song.notes[0].begin(), song.notes[0].end());
+    std::sort (notes.begin(), notes.end(), noteOrder);
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_EQ (notes[0].pitch, 72);
+    EXPECT_EQ (notes[1].pitch, 76);
+    EXPECT_EQ (notes[2].pitch, 81);   // G4 dragged up to A4, then an octave up
+    EXPECT_EQ (notes[2].start, 4.0);
+    EXPECT_EQ (notes[2].length, 2.0);
+    EXPECT_TRUE (song.loop);
+    EXPECT_EQ (song.loopEnd, 8.0);
+    EXPECT_EQ (song.bars, 5);
+    ASSERT_EQ (song.tempos.size(), 1u);
+    EXPECT_EQ (song.tempos[0].bpm, 90.0);
+    ASSERT_EQ (song.lanes[0].size(), 1u);
+    EXPECT_EQ (song.lanes[0][0].param, "cutoff");
+    EXPECT_EQ (song.lanes[0][0].points, (std::vector<AutomationPoint> { { 2.0, 500.0f } }));
+    ASSERT_EQ (song.patterns.size(), 1u);
+    EXPECT_EQ (song.patterns[0].notes.size(), 2u);   // two steps clicked in
+    ASSERT_EQ (song.blocks[0].size(), 1u);
+    EXPECT_EQ (song.blocks[0][0].start, 8.0);
     folder.deleteRecursively();
 }

@@ -624,6 +624,72 @@ TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPl
     EXPECT_GT (playing, 20.0 * silence);
 }
 
+TEST (WindowScreenshots, AVoicePickedInTheLibraryIsHeardAndPlaysOnTheLayerItIsAddedAs)
+{
+    if (! haveTools() || ! haveJack())
+        GTEST_SKIP() << "needs the built program, an X display, xdotool, ffmpeg and JACK (run under xvfb-run)";
+
+    JackRun run;
+    auto& jack = run.jack;
+    auto& home = run.home;
+    ASSERT_TRUE (jack.running) << "the dummy JACK server did not start";
+    auto environment = home.environment();
+    environment["JACK_DEFAULT_SERVER"] = jack.name;
+    RunningProgram program ({}, home.folder, environment);
+    ASSERT_TRUE (program.started());
+    const auto window = firstWindowOf (program);
+    ASSERT_TRUE (window.isNotEmpty()) << program.waitForExit (100).standardError;
+    const auto outputs = jack.programOutputs (5000);
+    ASSERT_EQ (outputs.size(), 2) << "the program did not open the JACK device";
+    const auto folder = screenshotFolder();
+    folder.createDirectory();
+
+    // A window of the same size built here tells where the program's controls are; its
+    // library panel shows the same built-in voices, and the test's home has no voices of its own.
+    MainComponent reference { false };
+    reference.showSidePanel (reference.libraryPanel, reference.libraryButton, true);
+    const auto tile = reference.libraryPanel.tileBoundsOf ("Warm Pad");
+    ASSERT_FALSE (tile.isEmpty());
+    const auto key = reference.keyboardKeyBounds (60).getCentre().toInt();
+    auto playKey = [&] (const juce::String& name)
+    {
+        pointerTo (window, key);
+        runTool ({ "xdotool", "mousedown", "1" });
+        // Long enough for a pad's slow attack.
+        const double level = jack.recordLevel (outputs, 1.2, folder.getChildFile (name));
+        runTool ({ "xdotool", "mouseup", "1" });
+        juce::Thread::sleep (600);
+        return level;
+    };
+
+    // The first layer muted, a key of the strip plays nothing.
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.layerRowControls[0].mute)));
+    juce::Thread::sleep (300);
+    const double muted = playKey ("voice-muted-key.wav");
+    ASSERT_GE (muted, 0.0) << "jack_rec recorded nothing";
+
+    // The header's Library opens the panel; a click on a voice's tile plays its audition.
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.libraryButton)));
+    juce::Thread::sleep (800);
+    ASSERT_TRUE (clickAt (window, reference.getLocalArea (&reference.libraryPanel, tile).getCentre()));
+    const double audition = jack.recordLevel (outputs, 1.0, folder.getChildFile ("voice-audition.wav"));
+
+    // "Add as new layer" puts the voice on a layer of its own; the panel closes, and with
+    // it the audition.
+    ASSERT_TRUE (clickAt (window, centreOf (reference, *reference.libraryPanel.controlByName ("add"))));
+    juce::Thread::sleep (300);
+    ASSERT_TRUE (clickAt (window, centreOf (reference, reference.libraryButton)));
+    juce::Thread::sleep (1500);
+    const double added = playKey ("voice-added-key.wav");
+    std::cout << "[ measured ] output RMS: muted key " << muted << ", audition " << audition << ", key on the voice's layer "
+              << added << std::endl;
+    EXPECT_GT (audition, 0.005);
+    EXPECT_GT (audition, 20.0 * muted);
+    EXPECT_GT (added, 0.002);
+    EXPECT_GT (added, 20.0 * muted);
+    photograph (window, folder.getChildFile ("voice-added.png"));
+}
+
 namespace
 {
 // A song of four bars whose first track has a one-bar pattern "Beat" (two rows of steps)

@@ -164,3 +164,49 @@ TEST (ScriptCommands, FilesPluginsAndSavedNotes)
                    + rig.folder.getChildFile ("stems.wav").getFullPathName()
                    + ")|plugins found: 2|plugin not put in: Half Gain|line 12: libpick did nothing: this window has no voice library panel yet");
 }
+
+TEST (ScriptCommands, ACommandWhosePartTheWindowLacksSaysSoOnceAndTheRunGoesOn)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "draw 0.1 0 0 1 1", "draw did nothing: this window has no wave editor yet" },
+        { "unknot 0.5 0", "unknot did nothing: this window has no wave editor yet" },
+        { "lanedrag 1 2 up", "lanedrag did nothing: this window has no arrangement yet" },
+        { "laneclick 1 2 3", "laneclick did nothing: this window has no arrangement yet" },
+        { "addaudio 1 demo.txt", "addaudio did nothing: this window has no audio clips yet" },
+        { "placeclip 1 5", "placeclip did nothing: this window has no arrangement yet" },
+        { "splitat 2", "splitat did nothing: this window has no arrangement yet" },
+        { "selectall", "selectall did nothing: this window has no arrangement yet" },
+        { "stretchclip 1 off", "stretchclip did nothing: this window has no audio clips yet" },
+        { "clipaction 1 0", "clipaction did nothing: this window has no pattern block actions yet" },
+        { "rolldrag C4 1 E4 2", "rolldrag did nothing: this window has no piano roll yet" },
+        { "addnote C4 1 1", "addnote did nothing: this window has no piano roll yet" },
+        { "rowzoom 2", "rowzoom did nothing: this window has no piano roll yet" },
+        { "arpeggiate up", "arpeggiate did nothing: this window has no piano roll yet" },
+        { "step C2 1 5 9", "step did nothing: this window has no step grid yet" },
+        { "rulerdrag 1 10 0.5", "rulerdrag did nothing: this window has no ruler yet" },
+        { "setloop 1 4", "setloop did nothing: this window has no ruler yet" },
+        { "bar loop 2", "bar did nothing: this window has no ruler yet" },
+        { "autopoint cutoff 1 500", "autopoint did nothing: this window has no automation lanes yet" },
+        { "soundpick tone", "soundpick did nothing: this window has no sounds panel yet" },
+        { "soundadd Tones demo.txt", "soundadd did nothing: this window has no sounds panel yet" },
+        { "renamegroup 1 Drums", "renamegroup did nothing: this window has no group buses to rename yet" },
+        { "pickkey A4", "pickkey did nothing: this window has no Tuning page to pick a key on yet" },
+        { "loadrecording demo.txt", "loadrecording did nothing: this window has no Capture page to load a recording into yet" },
+        { "mark 1", "mark did nothing: this window has no Capture page recording to mark yet" },
+        { "libsave Pad | Pads", "libsave did nothing: this window has no voice library yet" },
+    };
+    for (const auto& [line, message] : cases)
+    {
+        FakeScriptRig rig;
+        ASSERT_EQ (rig.load (juce::String ("wait 0.1\n") + line + "\nwait 0.1\n"), "") << line;
+        rig.frames (90);
+        EXPECT_TRUE (rig.recorder->stepList.finished()) << line;
+        EXPECT_EQ (rig.problems, juce::StringArray ("line 2: " + juce::String (message))) << line;
+    }
+
+    // chopclip has no part to miss: it finds no clip to chop.
+    FakeScriptRig rig;
+    ASSERT_EQ (rig.load ("chopclip 3.5 hits"), "");
+    rig.frames (2);
+    EXPECT_EQ (rig.problems, juce::StringArray ("nothing to chop at 3.500000"));
+}
