@@ -9,7 +9,7 @@
 
 namespace
 {
-void chainWithEverythingOn (benchmark::State& state, int spoolMode, int onlyKind)
+void chainWithEverythingOn (benchmark::State& state, int spoolMode, int onlyKind, int modType = 0)
 {
     const int blockSize = (int) state.range (0);
     EffectParams params;
@@ -21,6 +21,7 @@ void chainWithEverythingOn (benchmark::State& state, int spoolMode, int onlyKind
             setEffectParam (params, keys[kind], 1);
     setEffectParam (params, "eq_low", 3);
     setEffectParam (params, "spool_mode", spoolMode);
+    setEffectParam (params, "mod_type", modType);
     allocateEffectChain (chain, 48000.0);
     chain.ensureSpoolTape();
 
@@ -49,9 +50,11 @@ void chainWithEverythingOn (benchmark::State& state, int spoolMode, int onlyKind
 void BM_EffectChainAllOnSpoolChop (benchmark::State& s) { chainWithEverythingOn (s, 0, -1); }
 void BM_EffectChainAllOnSpoolTapeLoop (benchmark::State& s) { chainWithEverythingOn (s, 1, -1); }
 void BM_EffectAlone (benchmark::State& s) { chainWithEverythingOn (s, (int) s.range (2), (int) s.range (1)); }
+void BM_PhaserAlone (benchmark::State& s) { chainWithEverythingOn (s, 0, effectModulation, 2); }
 } // namespace
 
 BENCHMARK (BM_EffectChainAllOnSpoolChop)->Arg (64)->Arg (256)->Arg (1024)->MinTime (0.1);
 BENCHMARK (BM_EffectChainAllOnSpoolTapeLoop)->Arg (64)->Arg (256)->Arg (1024)->MinTime (0.1);
 // Each effect on its own over 256-sample blocks, to see where the chain's time goes.
 BENCHMARK (BM_EffectAlone)->ArgsProduct ({ { 256 }, { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10 }, { 0 } })->Args ({ 256, 8, 0 })->Args ({ 256, 8, 1 })->MinTime (0.05);
+BENCHMARK (BM_PhaserAlone)->Arg (256)->MinTime (0.05);

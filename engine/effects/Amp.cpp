@@ -3,6 +3,7 @@
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
 #include "engine/effects/StereoBiquad.h"
+#include <algorithm>
 #include <cmath>
 
 void makeAmpCabinet (EffectChain& c) noexcept
@@ -44,12 +45,26 @@ void processAmp (EffectChain& c, float* left, float* right, int numSamples) noex
     StereoBiquad highPass (c.ampFilters[4], c.ampFilters[5]);
     StereoBiquad lowPass (c.ampFilters[6], c.ampFilters[7]);
 
-    for (int i = 0; i < numSamples; ++i)
+    // In stretches of the block: first the preamp's shape of every sample, which depends
+    // on the input alone (so it runs four samples of a channel at once), then the
+    // filters, which run from sample to sample.
+    constexpr int stretch = 64;
+    float shaped[2][stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        const StereoFloat v = tanhStereo (stereo (left[i], right[i]) * gain + 0.15f) - biasTanh;
-        const StereoFloat y = lowPass.process (highPass.process (treble.process (bass.process (v)))) * level;
-        left[i] = y[0];
-        right[i] = y[1];
+        const int count = std::min (stretch, numSamples - start);
+        const auto shape = [gain, biasTanh] (StereoFloat x) { return tanhStereo (x * gain + 0.15f) - biasTanh; };
+        mapFourAtATime (left + start, shaped[0], count, shape);
+        mapFourAtATime (right + start, shaped[1], count, shape);
+
+        for (int j = 0; j < count; ++j)
+        {
+            const StereoFloat v = stereo (shaped[0][j], shaped[1][j]);
+            const StereoFloat y = lowPass.process (highPass.process (treble.process (bass.process (v)))) * level;
+            left[start + j] = y[0];
+            right[start + j] = y[1];
+        }
     }
 
     bass.storeStates (c.ampFilters[0], c.ampFilters[1]);

@@ -26,10 +26,14 @@ void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noex
     const StereoFloat one = { 1.0f, 1.0f, 1.0f, 1.0f };
     StereoFloat state = stereo (c.distToneState[0], c.distToneState[1]);
 
-    for (int i = 0; i < numSamples; ++i)
+    // In stretches of the block: first the clipped value of every sample, which depends
+    // on the input alone (so it runs four samples of a channel at once), then the tone
+    // filter, which runs from sample to sample.
+    constexpr int stretch = 64;
+    float shaped[2][stretch];
+    const auto shape = [gain, norm, one] (StereoFloat x)
     {
-        const StereoFloat in = stereo (left[i], right[i]);
-        const StereoFloat v = in * gain;
+        const StereoFloat v = x * gain;
         StereoFloat y;
         if constexpr (type == 0)
         {
@@ -40,11 +44,26 @@ void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noex
             y = v < -one ? -one : v; // as std::clamp (v, -1, 1), NaN passed on
             y = one < y ? one : y;
         }
-        y *= 0.5f;
-        state = y + (state - y) * coef;
-        const StereoFloat out = in + (state - in) * mix;
-        left[i] = out[0];
-        right[i] = out[1];
+        return y * 0.5f;
+    };
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int count = std::min (stretch, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        mapFourAtATime (l, shaped[0], count, shape);
+        mapFourAtATime (r, shaped[1], count, shape);
+
+        for (int j = 0; j < count; ++j)
+        {
+            const StereoFloat in = stereo (l[j], r[j]);
+            const StereoFloat y = stereo (shaped[0][j], shaped[1][j]);
+            state = y + (state - y) * coef;
+            const StereoFloat out = in + (state - in) * mix;
+            l[j] = out[0];
+            r[j] = out[1];
+        }
     }
 
     c.distToneState[0] = state[0];

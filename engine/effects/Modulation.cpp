@@ -3,6 +3,7 @@
 #include "engine/effects/ChainEffects.h"
 #include <algorithm>
 #include "engine/effects/FastMath.h"
+#include "engine/effects/StereoMath.h"
 #include <cmath>
 
 void prepareModulation (EffectChain& c) noexcept // audio thread
@@ -54,6 +55,10 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
         const float piOverRate = (float) (3.141592653589793 / rate);
         float coefficients[2][stretch];
         double phase = c.modPhase;
+        StereoFloat stages[6];
+        for (int k = 0; k < 6; ++k)
+            stages[k] = stereo (c.phaserStages[0][k], c.phaserStages[1][k]);
+        StereoFloat last = stereo (c.phaserFeedback[0], c.phaserFeedback[1]);
 
         for (int start = 0; start < numSamples; start += stretch)
         {
@@ -70,34 +75,34 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
                     coefficients[ch][j] = (t - 1.0f) / (t + 1.0f);
                 }
 
-            float* channels[2] = { left + start, right + start };
-            for (int ch = 0; ch < 2; ++ch)
+            // Both channels side by side: each step runs the left and the right sample
+            // through the stages at once.
+            float* l = left + start;
+            float* r = right + start;
+            for (int j = 0; j < count; ++j)
             {
-                float stages[6];
-                std::copy (std::begin (c.phaserStages[ch]), std::end (c.phaserStages[ch]), stages);
-                float last = c.phaserFeedback[ch];
-                float* x = channels[ch];
-
-                for (int j = 0; j < count; ++j)
+                const StereoFloat a = stereo (coefficients[0][j], coefficients[1][j]);
+                const StereoFloat in = stereo (l[j], r[j]);
+                StereoFloat v = in + last * feedback;
+                for (auto& st : stages)
                 {
-                    const float a = coefficients[ch][j];
-                    const float in = x[j];
-                    float v = in + last * feedback;
-                    for (auto& st : stages)
-                    {
-                        const float y = a * v + st;
-                        st = v - a * y;
-                        v = y;
-                    }
-                    last = v;
-                    x[j] = in + (v - in) * mix * 0.7f;
+                    const StereoFloat y = a * v + st;
+                    st = v - a * y;
+                    v = y;
                 }
-
-                std::copy (stages, stages + 6, c.phaserStages[ch]);
-                c.phaserFeedback[ch] = last;
+                last = v;
+                const StereoFloat out = in + (v - in) * mix * 0.7f;
+                l[j] = out[0];
+                r[j] = out[1];
             }
         }
 
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int k = 0; k < 6; ++k)
+                c.phaserStages[ch][k] = stages[k][ch];
+            c.phaserFeedback[ch] = last[ch];
+        }
         c.modPhase = phase;
         return;
     }
@@ -113,7 +118,8 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
     // Local copies: the sample writes below could otherwise alias the chain's fields.
     double phase = c.modPhase;
     int w = c.modWriteIndex;
-    float delays[2][stretch];
+    float delays[2][stretch], fractions[2][stretch];
+    int writes[stretch], reads[2][stretch], nexts[2][stretch];
 
     for (int start = 0; start < numSamples; start += stretch)
     {
@@ -124,6 +130,27 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
             for (int j = 0; j < count; ++j)
                 delays[ch][j] = (base + (0.5f + 0.5f * fastmath::sinReducedCycles (phases[ch][j])) * sweep * depth) * fRate;
 
+        // Where each sample reads the line depends on the write position and the sweep
+        // alone, so it is worked out for the whole stretch first (four at once), before
+        // the line itself is read and written from sample to sample.
+        for (int j = 0; j < count; ++j)
+        {
+            const int wj = w + j;
+            writes[j] = wj < L ? wj : wj - L;
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < count; ++j)
+            {
+                // The sweep never reaches a whole line back, so one turn brings it in.
+                float read = (float) writes[j] - delays[ch][j];
+                read = read < 0.0f ? read + (float) L : read;
+                const int whole = (int) read;
+                const int idx = whole >= L ? whole - L : whole;
+                reads[ch][j] = idx;
+                nexts[ch][j] = idx + 1 < L ? idx + 1 : 0;
+                fractions[ch][j] = read - (float) whole;
+            }
+
         for (int j = 0; j < count; ++j)
         {
             const int i = start + j;
@@ -131,21 +158,14 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
             for (int ch = 0; ch < 2; ++ch)
             {
                 float* line = lines[ch];
-                float read = (float) w - delays[ch][j];
-                while (read < 0.0f)
-                    read += (float) L;
-                int idx = (int) read;
-                if (idx >= L)
-                    idx -= L;
-                const float f = read - (float) (int) read;
-                const float y0 = line[idx];
-                const float y = y0 + f * (line[idx + 1 < L ? idx + 1 : 0] - y0);
+                const float y0 = line[reads[ch][j]];
+                const float y = y0 + fractions[ch][j] * (line[nexts[ch][j]] - y0);
                 const float x = channels[ch][i];
-                line[w] = x + feedback * y;
+                line[writes[j]] = x + feedback * y;
                 channels[ch][i] = y * mix * wetGain + x * (1.0f - 0.5f * mix);
             }
-            w = w + 1 < L ? w + 1 : 0;
         }
+        w = writes[count - 1] + 1 < L ? writes[count - 1] + 1 : 0;
     }
 
     c.modPhase = phase;

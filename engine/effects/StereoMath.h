@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // The two channels of a stereo effect side by side in one vector register (lanes: left,
 // right, two unused), so that one instruction does for both channels what the scalar
@@ -53,4 +54,28 @@ inline StereoFloat sinReducedFour (StereoFloat p) noexcept
     s = s * x2 + 8.3333333e-3f;
     s = s * x2 - 1.6666667e-1f;
     return x + x * x2 * s;
+}
+
+// Runs a shape that treats each lane alike over count samples of one channel, four
+// samples at a time (the last few in a partly filled vector): out[i] = shape (in[i]).
+template <typename Shape>
+inline void mapFourAtATime (const float* in, float* out, int count, Shape shape) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        StereoFloat x;
+        std::memcpy (&x, in + j, sizeof (x));
+        const StereoFloat y = shape (x);
+        std::memcpy (out + j, &y, sizeof (y));
+    }
+    if (j < count)
+    {
+        StereoFloat x = {};
+        for (int lane = 0; lane < count - j; ++lane)
+            x[lane] = in[j + lane];
+        const StereoFloat y = shape (x);
+        for (int lane = 0; lane < count - j; ++lane)
+            out[j + lane] = y[lane];
+    }
 }

@@ -2,6 +2,7 @@
 // sine oscillator.
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FastMath.h"
+#include "engine/effects/StereoMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +24,8 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
     const float piOverRate = (float) (3.141592653589793 / rate);
 
     double phase = c.wahPhase;
-    float state[2][2] = { { c.wahState[0][0], c.wahState[0][1] }, { c.wahState[1][0], c.wahState[1][1] } };
+    StereoFloat ic1 = stereo (c.wahState[0][0], c.wahState[1][0]);
+    StereoFloat ic2 = stereo (c.wahState[0][1], c.wahState[1][1]);
 
     // In stretches of the block: first the filter coefficients of every sample, which do
     // not depend on one another (so the processor overlaps them, four at a time), then
@@ -55,28 +57,29 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
             a3s[j] = g * (g * a1);
         }
 
-        float* channels[2] = { left + start, right + start };
-        for (int ch = 0; ch < 2; ++ch)
+        // Both channels side by side: each step filters the left and the right sample at
+        // once, so the two channels' filters share one run from sample to sample.
+        float* l = left + start;
+        float* r = right + start;
+        const float bandGain = 2.5f * k;
+        for (int j = 0; j < count; ++j)
         {
-            float ic1 = state[ch][0], ic2 = state[ch][1];
-            float* x = channels[ch];
-            for (int j = 0; j < count; ++j)
-            {
-                const float in = x[j];
-                const float d = in - ic2;
-                const float band = a1s[j] * ic1 + a2s[j] * d;
-                const float low = ic2 + a2s[j] * ic1 + a3s[j] * d;
-                ic1 = 2.0f * band - ic1;
-                ic2 = 2.0f * low - ic2;
-                x[j] = in + (2.5f * k * band - in) * mix;
-            }
-            state[ch][0] = ic1;
-            state[ch][1] = ic2;
+            const StereoFloat in = stereo (l[j], r[j]);
+            const StereoFloat d = in - ic2;
+            const StereoFloat band = a1s[j] * ic1 + a2s[j] * d;
+            const StereoFloat low = ic2 + a2s[j] * ic1 + a3s[j] * d;
+            ic1 = 2.0f * band - ic1;
+            ic2 = 2.0f * low - ic2;
+            const StereoFloat out = in + (bandGain * band - in) * mix;
+            l[j] = out[0];
+            r[j] = out[1];
         }
     }
 
     c.wahPhase = phase;
     for (int ch = 0; ch < 2; ++ch)
-        for (int j = 0; j < 2; ++j)
-            c.wahState[ch][j] = state[ch][j];
+    {
+        c.wahState[ch][0] = ic1[ch];
+        c.wahState[ch][1] = ic2[ch];
+    }
 }
