@@ -74,7 +74,7 @@ TEST (SequencerWindow, NoFocusButtonsLeaveTheKeysWhereTheyWereAndSpacePlaysAndSt
     // The user clicks into the piano roll's keys column: the roll has the keys. (The
     // first click also gives the new window the X server's focus, which it has no window
     // manager to give it; the window taking the focus hands the keys to its first
-    // control, so the roll is clicked again when that took them from it.)
+    // control, so the roll is clicked again: that click comes in after the focus change.)
     auto* peer = w.window.getPeer();
     ASSERT_NE (peer, nullptr);
     int attempt = 0;
@@ -83,7 +83,7 @@ TEST (SequencerWindow, NoFocusButtonsLeaveTheKeysWhereTheyWereAndSpacePlaysAndSt
         ASSERT_TRUE (w.clickAt (page.pianoRoll, { 10, 200 }));
         if (pumpUntil ([&] { return peer->isFocused(); }, 2000))
             pumpMessages (100);   // the focus change the server has already sent
-    } while (++attempt < 3 && ! (peer->isFocused() && page.pianoRoll.hasKeyboardFocus (false)));
+    } while (++attempt < 2 || (attempt < 4 && ! (peer->isFocused() && page.pianoRoll.hasKeyboardFocus (false))));
     ASSERT_TRUE (page.pianoRoll.hasKeyboardFocus (false));
 
     for (auto* button : { &page.playButton, &page.loopButton, &page.clickButton, &page.tallerButton, &page.playButton })
