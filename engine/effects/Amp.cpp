@@ -2,7 +2,7 @@
 // speaker-cabinet band. It replaces the signal (no mix).
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
-#include "engine/effects/StereoBiquad.h"
+#include "engine/effects/StereoBiquadChain.h"
 #include <algorithm>
 #include <cmath>
 
@@ -38,37 +38,12 @@ void processAmp (EffectChain& c, float* left, float* right, int numSamples) noex
     const float gain = c.ampGain, level = c.ampLevel;
     const float biasTanh = std::tanh (0.15f);
 
-    // Both channels side by side: each step shapes and filters the left and the right
-    // sample at once.
-    StereoBiquad bass (c.ampFilters[0], c.ampFilters[1]);
-    StereoBiquad treble (c.ampFilters[2], c.ampFilters[3]);
-    StereoBiquad highPass (c.ampFilters[4], c.ampFilters[5]);
-    StereoBiquad lowPass (c.ampFilters[6], c.ampFilters[7]);
+    // First the preamp's shape of every sample, which depends on the input alone (so it
+    // runs four samples of a channel at once), then the four filters, which run from
+    // sample to sample: both channels side by side and two sections to a vector step.
+    const auto shape = [gain, biasTanh] (StereoFloat x) { return tanhStereo (x * gain + 0.15f) - biasTanh; };
+    mapFourAtATime (left, left, numSamples, shape);
+    mapFourAtATime (right, right, numSamples, shape);
 
-    // In stretches of the block: first the preamp's shape of every sample, which depends
-    // on the input alone (so it runs four samples of a channel at once), then the
-    // filters, which run from sample to sample.
-    constexpr int stretch = 64;
-    float shaped[2][stretch];
-
-    for (int start = 0; start < numSamples; start += stretch)
-    {
-        const int count = std::min (stretch, numSamples - start);
-        const auto shape = [gain, biasTanh] (StereoFloat x) { return tanhStereo (x * gain + 0.15f) - biasTanh; };
-        mapFourAtATime (left + start, shaped[0], count, shape);
-        mapFourAtATime (right + start, shaped[1], count, shape);
-
-        for (int j = 0; j < count; ++j)
-        {
-            const StereoFloat v = stereo (shaped[0][j], shaped[1][j]);
-            const StereoFloat y = lowPass.process (highPass.process (treble.process (bass.process (v)))) * level;
-            left[start + j] = y[0];
-            right[start + j] = y[1];
-        }
-    }
-
-    bass.storeStates (c.ampFilters[0], c.ampFilters[1]);
-    treble.storeStates (c.ampFilters[2], c.ampFilters[3]);
-    highPass.storeStates (c.ampFilters[4], c.ampFilters[5]);
-    lowPass.storeStates (c.ampFilters[6], c.ampFilters[7]);
+    stereochain::run<4> (c.ampFilters, left, right, left, right, numSamples, [level] (StereoFloat y) { return y * level; });
 }

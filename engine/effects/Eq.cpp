@@ -2,7 +2,7 @@
 // recomputed only in a block where one of its seven settings changed.
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
-#include "engine/effects/StereoBiquad.h"
+#include "engine/effects/StereoBiquadChain.h"
 
 void prepareEq (EffectChain& c) noexcept // audio thread
 {
@@ -30,19 +30,7 @@ void prepareEq (EffectChain& c) noexcept // audio thread
 
 void processEq (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
-    // Both channels side by side: each step filters the left and the right sample at once.
-    StereoBiquad low (c.eqFilters[0], c.eqFilters[1]);
-    StereoBiquad mid (c.eqFilters[2], c.eqFilters[3]);
-    StereoBiquad high (c.eqFilters[4], c.eqFilters[5]);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const StereoFloat y = high.process (mid.process (low.process (stereo (left[i], right[i]))));
-        left[i] = y[0];
-        right[i] = y[1];
-    }
-
-    low.storeStates (c.eqFilters[0], c.eqFilters[1]);
-    mid.storeStates (c.eqFilters[2], c.eqFilters[3]);
-    high.storeStates (c.eqFilters[4], c.eqFilters[5]);
+    // Both channels side by side, and the three sections as a pipeline: each step filters
+    // the left and the right sample of two sections at once.
+    stereochain::run<3> (c.eqFilters, left, right, left, right, numSamples, [] (StereoFloat y) { return y; });
 }

@@ -5,6 +5,9 @@
 // A left and a right Biquad run side by side.
 struct StereoBiquad
 {
+    // A section that passes both channels unchanged.
+    StereoBiquad() noexcept : StereoBiquad (Biquad(), Biquad()) {}
+
     StereoBiquad (const Biquad& l, const Biquad& r) noexcept
         : b0 (stereo (l.b0, r.b0)), b1 (stereo (l.b1, r.b1)), b2 (stereo (l.b2, r.b2)),
           a1 (stereo (l.a1, r.a1)), a2 (stereo (l.a2, r.a2)), z1 (stereo (l.z1, r.z1)), z2 (stereo (l.z2, r.z2))
