@@ -1,13 +1,14 @@
 // The delay: a stereo feedback delay whose time glides to a new setting over about
 // 50 ms and whose feedback path is damped at 5 kHz.
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/LineReads.h"
 #include <algorithm>
 #include <cmath>
 
 void prepareDelay (EffectChain& c) noexcept // audio thread
 {
     auto& p = *c.params;
-    const float maxDelay = std::max (1.0f, (float) c.delayLineLeft.size() - 3.0f);
+    const float maxDelay = std::max (1.0f, (float) c.delayLength - 3.0f);
     c.delayTarget = clampSetting (p.delayTime.load() * (float) c.sampleRate, 1.0f, maxDelay);
     c.delayFeedback = clampSetting (p.delayFeedback.load(), 0.0f, 0.95f);
     c.delayMix = clampSetting (p.delayMix.load(), 0.0f, 1.0f);
@@ -15,7 +16,7 @@ void prepareDelay (EffectChain& c) noexcept // audio thread
 
 void processDelay (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
-    const int L = (int) c.delayLineLeft.size();
+    const int L = c.delayLength;
     if (L < 4)
         return;
 
@@ -23,39 +24,53 @@ void processDelay (EffectChain& c, float* left, float* right, int numSamples) no
     const float glide = (float) (1.0 - std::exp (-1.0 / (0.05 * rate)));
     const float k = (float) std::exp (-6.283185307179586 * std::min (0.49 * rate, 5000.0) / rate);
     const float feedback = c.delayFeedback, mix = c.delayMix, target = c.delayTarget;
-    float* lineL = c.delayLineLeft.data();
-    float* lineR = c.delayLineRight.data();
+    const float dry = 1.0f - 0.5f * mix;
+    float* line = c.delayLine.data();
     float smoothed = c.delaySmoothed;
-    float dampL = c.delayDampState[0], dampR = c.delayDampState[1];
+    StereoFloat damp = stereo (c.delayDampState[0], c.delayDampState[1]);
     int w = c.delayWriteIndex;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Once the glide has come to rest (a step no longer moves it) it stays where it is.
+    const bool resting = smoothed + glide * (target - smoothed) == smoothed;
+
+    // In stretches of the block: first the delay of every sample and where it reads the
+    // line (four samples at once), then the line itself, both channels side by side.
+    constexpr int stretch = 64;
+    float delays[stretch], fractions[stretch];
+    int writes[stretch], reads[stretch], nexts[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        smoothed += glide * (target - smoothed);
-        float read = (float) w - smoothed;
-        if (read < 0.0f)
-            read += (float) L;
-        int idx = (int) read;
-        if (idx >= L)
-            idx -= L;
-        const float f = read - (float) (int) read;
-        const int next = idx + 1 < L ? idx + 1 : 0;
+        const int count = std::min (stretch, numSamples - start);
+        if (resting)
+            std::fill (delays, delays + count, smoothed);
+        else
+            for (int j = 0; j < count; ++j)
+            {
+                smoothed += glide * (target - smoothed);
+                delays[j] = smoothed;
+            }
+        lineWrites (w, count, L, writes);
+        lineReads (writes, delays, count, L, reads, nexts, fractions);
 
-        const float xL = left[i], xR = right[i];
-        const float yL = lineL[idx] + f * (lineL[next] - lineL[idx]);
-        const float yR = lineR[idx] + f * (lineR[next] - lineR[idx]);
-        dampL = yL + (dampL - yL) * k;
-        dampR = yR + (dampR - yR) * k;
-        lineL[w] = xL + dampL * feedback;
-        lineR[w] = xR + dampR * feedback;
-        left[i] = yL * mix + xL * (1.0f - 0.5f * mix);
-        right[i] = yR * mix + xR * (1.0f - 0.5f * mix);
-
-        w = w + 1 < L ? w + 1 : 0;
+        float* l = left + start;
+        float* r = right + start;
+        for (int j = 0; j < count; ++j)
+        {
+            const StereoFloat x = stereo (l[j], r[j]);
+            const StereoFloat y0 = loadPair (line + 2 * reads[j]);
+            const StereoFloat y = y0 + fractions[j] * (loadPair (line + 2 * nexts[j]) - y0);
+            damp = y + (damp - y) * k;
+            storePair (line + 2 * writes[j], x + damp * feedback);
+            const StereoFloat out = y * mix + x * dry;
+            l[j] = out[0];
+            r[j] = out[1];
+        }
+        w = writes[count - 1] + 1 < L ? writes[count - 1] + 1 : 0;
     }
 
     c.delaySmoothed = smoothed;
-    c.delayDampState[0] = dampL;
-    c.delayDampState[1] = dampR;
+    c.delayDampState[0] = damp[0];
+    c.delayDampState[1] = damp[1];
     c.delayWriteIndex = w;
 }

@@ -42,8 +42,8 @@ void allocateEffectChain (EffectChain& c, double rate)
 
     const auto delayLength = (size_t) std::ceil (2.1 * rate) + 4;
     const auto modLength = (size_t) std::ceil (0.06 * rate) + 4;
-    c.delayLineLeft.assign (delayLength, 0.0f);
-    c.delayLineRight.assign (delayLength, 0.0f);
+    c.delayLine.assign (2 * delayLength, 0.0f);
+    c.delayLength = (int) delayLength;
     c.modLineLeft.assign (modLength, 0.0f);
     c.modLineRight.assign (modLength, 0.0f);
 
@@ -71,8 +71,7 @@ void resetEffectChain (EffectChain& c) noexcept
     c.wahPhase = 0.0;
     c.compEnvelope = 0.0f;
 
-    std::fill (c.delayLineLeft.begin(), c.delayLineLeft.end(), 0.0f);
-    std::fill (c.delayLineRight.begin(), c.delayLineRight.end(), 0.0f);
+    std::fill (c.delayLine.begin(), c.delayLine.end(), 0.0f);
     std::fill (c.modLineLeft.begin(), c.modLineLeft.end(), 0.0f);
     std::fill (c.modLineRight.begin(), c.modLineRight.end(), 0.0f);
 
@@ -87,7 +86,7 @@ void resetEffectChain (EffectChain& c) noexcept
     c.modWriteIndex = 0;
     c.delayWriteIndex = 0;
 
-    const float maxDelay = std::max (1.0f, (float) c.delayLineLeft.size() - 3.0f);
+    const float maxDelay = std::max (1.0f, (float) c.delayLength - 3.0f);
     const float target = clampSetting (c.params->delayTime.load() * (float) c.sampleRate, 1.0f, maxDelay);
     c.delaySmoothed = c.delayTarget = target;
 

@@ -93,7 +93,8 @@ struct EffectChain
           compMakeup = 0.0f, compEnvelope = 0.0f;
 
     // Delay
-    std::vector<float> delayLineLeft, delayLineRight;
+    std::vector<float> delayLine; // left and right side by side, one pair a sample
+    int delayLength = 0;          // in samples (pairs)
     int delayWriteIndex = 0;
     float delaySmoothed = 1.0f, delayTarget = 1.0f, delayFeedback = 0.35f, delayMix = 0.3f;
     float delayDampState[2] = {};

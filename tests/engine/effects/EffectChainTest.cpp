@@ -44,8 +44,8 @@ TEST (EffectChain, LinesAreSizedForTheRate)
     for (auto c : { Case { 48000.0, 100804, 2884 }, Case { 44100.0, 92614, 2650 } })
     {
         ChainRig rig (c.rate);
-        EXPECT_EQ (rig.chain.delayLineLeft.size(), c.delay);
-        EXPECT_EQ (rig.chain.delayLineRight.size(), c.delay);
+        EXPECT_EQ (rig.chain.delayLength, (int) c.delay);
+        EXPECT_EQ (rig.chain.delayLine.size(), 2 * c.delay);
         EXPECT_EQ (rig.chain.modLineLeft.size(), c.mod);
         EXPECT_EQ (rig.chain.modLineRight.size(), c.mod);
     }
