@@ -3,6 +3,8 @@
 #include "engine/effects/ChainEffects.h"
 #include <algorithm>
 #include "engine/effects/FastMath.h"
+#include "engine/effects/LineReads.h"
+#include "engine/effects/OscillatorPhases.h"
 #include "engine/effects/StereoMath.h"
 #include <cmath>
 
@@ -27,14 +29,10 @@ constexpr int stretch = 64;
 // period later for the right, brought into -0.5 ... 0.5 cycles; the phase runs on.
 void oscillatorPhases (double& phase, double increment, int count, float* left, float* right) noexcept // audio thread
 {
-    for (int j = 0; j < count; ++j)
-    {
-        left[j] = fastmath::reducePhase (phase); // the phase stays in 0 ... 1
-        right[j] = fastmath::reducePhase (phase + 0.25);
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= std::floor (phase);
-    }
+    double cycles[stretch];
+    oscillatorphases::step (phase, increment, count, cycles);
+    oscillatorphases::reduce (cycles, count, left);
+    oscillatorphases::reduceQuarterLater (cycles, count, right);
 }
 } // namespace
 
@@ -133,23 +131,9 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
         // Where each sample reads the line depends on the write position and the sweep
         // alone, so it is worked out for the whole stretch first (four at once), before
         // the line itself is read and written from sample to sample.
-        for (int j = 0; j < count; ++j)
-        {
-            const int wj = w + j;
-            writes[j] = wj < L ? wj : wj - L;
-        }
+        lineWrites (w, count, L, writes);
         for (int ch = 0; ch < 2; ++ch)
-            for (int j = 0; j < count; ++j)
-            {
-                // The sweep never reaches a whole line back, so one turn brings it in.
-                float read = (float) writes[j] - delays[ch][j];
-                read = read < 0.0f ? read + (float) L : read;
-                const int whole = (int) read;
-                const int idx = whole >= L ? whole - L : whole;
-                reads[ch][j] = idx;
-                nexts[ch][j] = idx + 1 < L ? idx + 1 : 0;
-                fractions[ch][j] = read - (float) whole;
-            }
+            lineReads (writes, delays[ch], count, L, reads[ch], nexts[ch], fractions[ch]);
 
         for (int j = 0; j < count; ++j)
         {

@@ -2,6 +2,7 @@
 // sine oscillator.
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FastMath.h"
+#include "engine/effects/OscillatorPhases.h"
 #include "engine/effects/StereoMath.h"
 #include <algorithm>
 #include <cmath>
@@ -31,19 +32,15 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
     // not depend on one another (so the processor overlaps them, four at a time), then
     // the filter itself, which runs from sample to sample.
     constexpr int stretch = 64;
+    double cycles[stretch];
     float reduced[stretch], a1s[stretch], a2s[stretch], a3s[stretch];
 
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int count = std::min (stretch, numSamples - start);
 
-        for (int j = 0; j < count; ++j)
-        {
-            reduced[j] = fastmath::reducePhase (phase); // the phase stays in 0 ... 1
-            phase += increment;
-            if (phase >= 1.0)
-                phase -= std::floor (phase);
-        }
+        oscillatorphases::step (phase, increment, count, cycles);
+        oscillatorphases::reduce (cycles, count, reduced);
 
         for (int j = 0; j < count; ++j)
         {
