@@ -51,15 +51,15 @@ void processDelay (EffectChain& c, float* left, float* right, int numSamples) no
                 delays[j] = smoothed;
             }
         lineWrites (w, count, L, writes);
-        lineReads (writes, delays, count, L, reads, nexts, fractions);
+        lineReads<2> (writes, delays, count, L, reads, nexts, fractions);
 
         float* l = left + start;
         float* r = right + start;
         for (int j = 0; j < count; ++j)
         {
-            const StereoFloat x = stereo (l[j], r[j]);
-            const StereoFloat y0 = loadPair (line + 2 * reads[j]);
-            const StereoFloat y = y0 + fractions[j] * (loadPair (line + 2 * nexts[j]) - y0);
+            const StereoFloat x = stereoAt (l + j, r + j);
+            const StereoFloat y0 = loadPair (line + reads[j]);
+            const StereoFloat y = y0 + fractions[j] * (loadPair (line + nexts[j]) - y0);
             damp = y + (damp - y) * k;
             storePair (line + 2 * writes[j], x + damp * feedback);
             const StereoFloat out = y * mix + x * dry;

@@ -44,8 +44,8 @@ void allocateEffectChain (EffectChain& c, double rate)
     const auto modLength = (size_t) std::ceil (0.06 * rate) + 4;
     c.delayLine.assign (2 * delayLength, 0.0f);
     c.delayLength = (int) delayLength;
-    c.modLineLeft.assign (modLength, 0.0f);
-    c.modLineRight.assign (modLength, 0.0f);
+    c.modLine.assign (2 * modLength, 0.0f);
+    c.modLength = (int) modLength;
 
     c.reverb.setSampleRate (rate);
     c.spool.prepare (rate);
@@ -72,8 +72,7 @@ void resetEffectChain (EffectChain& c) noexcept
     c.compEnvelope = 0.0f;
 
     std::fill (c.delayLine.begin(), c.delayLine.end(), 0.0f);
-    std::fill (c.modLineLeft.begin(), c.modLineLeft.end(), 0.0f);
-    std::fill (c.modLineRight.begin(), c.modLineRight.end(), 0.0f);
+    std::fill (c.modLine.begin(), c.modLine.end(), 0.0f);
 
     for (auto& ch : c.phaserStages)
         std::fill (std::begin (ch), std::end (ch), 0.0f);
@@ -105,7 +104,7 @@ void prepareEffectChain (EffectChain& c) noexcept // audio thread
     c.delayOn = p.delayOn.load() != 0;
     c.reverbOn = p.reverbOn.load() != 0;
     c.spoolOn = p.spoolOn.load() != 0;
-    c.modOn = p.modOn.load() != 0 && ! c.modLineLeft.empty();
+    c.modOn = p.modOn.load() != 0 && c.modLength >= 4;
     c.crushOn = p.crushOn.load() != 0;
     c.limitOn = p.limitOn.load() != 0;
 

@@ -51,7 +51,8 @@ struct EffectChain
          reverbOn = false, spoolOn = false, modOn = false, crushOn = false, limitOn = false;
 
     // Modulation
-    std::vector<float> modLineLeft, modLineRight;
+    std::vector<float> modLine; // left and right side by side, one pair a sample
+    int modLength = 0;          // in samples (pairs)
     int modWriteIndex = 0;
     int modType = 0;
     double modPhase = 0.0;

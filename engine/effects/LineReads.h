@@ -6,7 +6,9 @@
 // Where the samples of a stretch read a circular line of `length` samples: each sample
 // reads delays[j] samples behind its write position writes[j], between the whole index
 // and the next with the fraction between them. Four samples at a time, each lane with
-// the arithmetic of the scalar steps of the tail loop.
+// the arithmetic of the scalar steps of the tail loop. The indices are stored times
+// `spacing`, the distance between two samples of one channel in the line.
+template <int spacing>
 inline void lineReads (const int* writes, const float* delays, int count, int length, int* indices, int* nexts,
                        float* fractions) noexcept // audio thread
 {
@@ -27,8 +29,9 @@ inline void lineReads (const int* writes, const float* delays, int count, int le
         const StereoMask after = index + 1;
         const StereoMask next = after < lengthAsInt ? after : zero;
         const StereoFloat fraction = read - __builtin_convertvector (whole, StereoFloat);
-        std::memcpy (indices + j, &index, sizeof (index));
-        std::memcpy (nexts + j, &next, sizeof (next));
+        const StereoMask spacedIndex = index * spacing, spacedNext = next * spacing;
+        std::memcpy (indices + j, &spacedIndex, sizeof (index));
+        std::memcpy (nexts + j, &spacedNext, sizeof (next));
         std::memcpy (fractions + j, &fraction, sizeof (fraction));
     }
     for (; j < count; ++j)
@@ -38,8 +41,8 @@ inline void lineReads (const int* writes, const float* delays, int count, int le
         read = read < 0.0f ? read + (float) length : read;
         const int whole = (int) read;
         const int index = whole >= length ? whole - length : whole;
-        indices[j] = index;
-        nexts[j] = index + 1 < length ? index + 1 : 0;
+        indices[j] = index * spacing;
+        nexts[j] = (index + 1 < length ? index + 1 : 0) * spacing;
         fractions[j] = read - (float) whole;
     }
 }
@@ -61,6 +64,12 @@ inline StereoFloat loadPair (const float* p) noexcept
     double pair;
     std::memcpy (&pair, p, sizeof (pair));
     return (StereoFloat) _mm_set_sd (pair);
+}
+
+// A left and a right sample from memory into lanes 0 and 1 (lanes 2 and 3 zero).
+inline StereoFloat stereoAt (const float* left, const float* right) noexcept
+{
+    return (StereoFloat) _mm_unpacklo_ps (_mm_load_ss (left), _mm_load_ss (right));
 }
 
 inline void storePair (float* p, StereoFloat v) noexcept

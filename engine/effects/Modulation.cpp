@@ -38,7 +38,7 @@ void oscillatorPhases (double& phase, double increment, int count, float* left, 
 
 void processModulation (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
-    if (c.modLineLeft.empty())
+    if (c.modLength < 4)
         return;
 
     const double rate = c.sampleRate;
@@ -111,8 +111,9 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
     const float feedback = flanger ? c.modFeedback : 0.0f;
     const float wetGain = flanger ? 0.6f : 0.7f;
     const float fRate = (float) rate;
-    float* lines[2] = { c.modLineLeft.data(), c.modLineRight.data() };
-    const int L = (int) c.modLineLeft.size();
+    const float dry = 1.0f - 0.5f * mix;
+    float* line = c.modLine.data();
+    const int L = c.modLength;
     // Local copies: the sample writes below could otherwise alias the chain's fields.
     double phase = c.modPhase;
     int w = c.modWriteIndex;
@@ -133,21 +134,22 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
         // the line itself is read and written from sample to sample.
         lineWrites (w, count, L, writes);
         for (int ch = 0; ch < 2; ++ch)
-            lineReads (writes, delays[ch], count, L, reads[ch], nexts[ch], fractions[ch]);
+            lineReads<2> (writes, delays[ch], count, L, reads[ch], nexts[ch], fractions[ch]);
 
+        // Both channels side by side: they read the line at their own places but write it
+        // at the same one.
+        float* l = left + start;
+        float* r = right + start;
         for (int j = 0; j < count; ++j)
         {
-            const int i = start + j;
-            float* channels[2] = { left, right };
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                float* line = lines[ch];
-                const float y0 = line[reads[ch][j]];
-                const float y = y0 + fractions[ch][j] * (line[nexts[ch][j]] - y0);
-                const float x = channels[ch][i];
-                line[writes[j]] = x + feedback * y;
-                channels[ch][i] = y * mix * wetGain + x * (1.0f - 0.5f * mix);
-            }
+            const StereoFloat y0 = stereoAt (line + reads[0][j], line + reads[1][j] + 1);
+            const StereoFloat y1 = stereoAt (line + nexts[0][j], line + nexts[1][j] + 1);
+            const StereoFloat y = y0 + stereoAt (fractions[0] + j, fractions[1] + j) * (y1 - y0);
+            const StereoFloat x = stereoAt (l + j, r + j);
+            storePair (line + 2 * writes[j], x + feedback * y);
+            const StereoFloat out = y * mix * wetGain + x * dry;
+            l[j] = out[0];
+            r[j] = out[1];
         }
         w = writes[count - 1] + 1 < L ? writes[count - 1] + 1 : 0;
     }

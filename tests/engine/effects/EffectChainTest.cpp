@@ -46,8 +46,8 @@ TEST (EffectChain, LinesAreSizedForTheRate)
         ChainRig rig (c.rate);
         EXPECT_EQ (rig.chain.delayLength, (int) c.delay);
         EXPECT_EQ (rig.chain.delayLine.size(), 2 * c.delay);
-        EXPECT_EQ (rig.chain.modLineLeft.size(), c.mod);
-        EXPECT_EQ (rig.chain.modLineRight.size(), c.mod);
+        EXPECT_EQ (rig.chain.modLength, (int) c.mod);
+        EXPECT_EQ (rig.chain.modLine.size(), 2 * c.mod);
     }
 }
 
