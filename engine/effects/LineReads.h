@@ -66,12 +66,6 @@ inline StereoFloat loadPair (const float* p) noexcept
     return (StereoFloat) _mm_set_sd (pair);
 }
 
-// A left and a right sample from memory into lanes 0 and 1 (lanes 2 and 3 zero).
-inline StereoFloat stereoAt (const float* left, const float* right) noexcept
-{
-    return (StereoFloat) _mm_unpacklo_ps (_mm_load_ss (left), _mm_load_ss (right));
-}
-
 inline void storePair (float* p, StereoFloat v) noexcept
 {
     const double pair = _mm_cvtsd_f64 ((__m128d) v);

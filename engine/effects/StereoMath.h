@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <xmmintrin.h>
 
 // The two channels of a stereo effect side by side in one vector register (lanes: left,
 // right, two unused), so that one instruction does for both channels what the scalar
@@ -9,6 +10,14 @@ using StereoFloat = float __attribute__ ((vector_size (16)));
 using StereoMask = int32_t __attribute__ ((vector_size (16)));
 
 inline StereoFloat stereo (float left, float right) noexcept { return StereoFloat { left, right, 0.0f, 0.0f }; }
+
+// A left and a right sample from memory into lanes 0 and 1 (lanes 2 and 3 zero), in
+// two loads and one shuffle.
+inline StereoFloat stereoAt (const float* left, const float* right) noexcept
+{
+    return (StereoFloat) _mm_unpacklo_ps (_mm_load_ss (left), _mm_load_ss (right));
+}
+
 
 // fastmath::tanh of both lanes: the same ratio of polynomials, the same limits, and small
 // values (and NaN) passed unchanged, picked by masks instead of branches.
