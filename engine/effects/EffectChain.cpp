@@ -1,5 +1,6 @@
 #include "engine/effects/EffectChain.h"
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/StereoMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -11,9 +12,20 @@ constexpr float blownUpLevel = 1.0e5f;
 
 bool blockBlewUp (const float* left, const float* right, int numSamples) noexcept
 {
-    // The comparison is false for NaN as well as for a blast.
-    bool bad = false;
-    for (int i = 0; i < numSamples; ++i)
+    // The comparison is false for NaN as well as for a blast. Four samples of each channel
+    // at a time, the lanes of the mask staying set while every sample is fine.
+    const StereoMask magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    StereoMask fine = { -1, -1, -1, -1 };
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        StereoMask l, r;
+        std::memcpy (&l, left + i, sizeof (l));
+        std::memcpy (&r, right + i, sizeof (r));
+        fine &= ((StereoFloat) (l & magnitude) < blownUpLevel) & ((StereoFloat) (r & magnitude) < blownUpLevel);
+    }
+    bool bad = (fine[0] & fine[1] & fine[2] & fine[3]) == 0;
+    for (; i < numSamples; ++i)
         bad |= ! (std::abs (left[i]) < blownUpLevel) | ! (std::abs (right[i]) < blownUpLevel);
     return bad;
 }

@@ -3,6 +3,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/SoundMeasure.h"
 #include <gtest/gtest.h>
+#include <limits>
 #include <cmath>
 
 namespace
@@ -143,6 +144,26 @@ TEST (EffectChain, ABlownUpChainGoesSilentAndRecovers)
             ASSERT_TRUE (std::isfinite (x)) << c.key;
         EXPECT_GT (sound::peak (out), 0.01f) << c.key;
     }
+}
+
+TEST (EffectChain, OneBadSampleAnywhereInABlockSilencesIt)
+{
+    // The check looks at several samples at once and the last few alone, so a bad sample
+    // is put at every place of blocks of several lengths.
+    ChainRig rig;
+    rig.set ("eq_on", 1);
+    for (int length = 1; length <= 9; ++length)
+        for (int at = 0; at < length; ++at)
+            for (float bad : { 3.0e6f, std::numeric_limits<float>::quiet_NaN() })
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    std::vector<float> left ((size_t) length, 0.25f), right ((size_t) length, -0.25f);
+                    (channel == 0 ? left : right)[(size_t) at] = bad;
+                    rig.render (left, right, length);
+                    for (int i = 0; i < length; ++i)
+                        ASSERT_TRUE (left[(size_t) i] == 0.0f && right[(size_t) i] == 0.0f)
+                            << "length " << length << " at " << at << " channel " << channel << " " << bad;
+                }
 }
 
 TEST (EffectChain, NothingAllocatesWithEveryEffectOnAndSettingsMovingEveryBlock)
