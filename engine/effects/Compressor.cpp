@@ -74,8 +74,10 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
             const float target = reduction[j];
             envelope = target + (envelope - target) * (target > envelope ? attack : release);
             reduction[j] = envelope;
-            exponent[j] = std::clamp ((makeup - envelope) * octavesPerDecibel, -120.0f, 120.0f);
         }
+
+        for (int j = 0; j < count; ++j)
+            exponent[j] = std::clamp ((makeup - reduction[j]) * octavesPerDecibel, -120.0f, 120.0f);
 
         for (int j = 0; j < count; ++j)
             reducedGain[j] = fastmath::exp2InRange (exponent[j]);
