@@ -57,8 +57,8 @@ void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noex
 
         for (int j = 0; j < count; ++j)
         {
-            const StereoFloat in = stereo (l[j], r[j]);
-            const StereoFloat y = stereo (shaped[0][j], shaped[1][j]);
+            const StereoFloat in = stereoAt (l + j, r + j);
+            const StereoFloat y = stereoAt (shaped[0] + j, shaped[1] + j);
             state = y + (state - y) * coef;
             const StereoFloat out = in + (state - in) * mix;
             l[j] = out[0];

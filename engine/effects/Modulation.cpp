@@ -79,8 +79,8 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
             float* r = right + start;
             for (int j = 0; j < count; ++j)
             {
-                const StereoFloat a = stereo (coefficients[0][j], coefficients[1][j]);
-                const StereoFloat in = stereo (l[j], r[j]);
+                const StereoFloat a = stereoAt (coefficients[0] + j, coefficients[1] + j);
+                const StereoFloat in = stereoAt (l + j, r + j);
                 StereoFloat v = in + last * feedback;
                 for (auto& st : stages)
                 {

@@ -63,7 +63,7 @@ inline void run (Biquad* filters, const float* inLeft, const float* inRight, flo
     {
         for (int i = 0; i < n; ++i)
         {
-            StereoFloat v = stereo (inLeft[i], inRight[i]);
+            StereoFloat v = stereoAt (inLeft + i, inRight + i);
             for (int s = 0; s < count; ++s)
                 v = sections[s].process (v);
             const StereoFloat y = finish (v);
@@ -78,7 +78,7 @@ inline void run (Biquad* filters, const float* inLeft, const float* inRight, flo
         StereoFloat latest[count + 1] = {};
         for (int i = 0; i < count - 1; ++i)
         {
-            StereoFloat v = stereo (inLeft[i], inRight[i]);
+            StereoFloat v = stereoAt (inLeft + i, inRight + i);
             for (int s = 0; s < count - 1 - i; ++s)
             {
                 v = sections[s].process (v);
@@ -100,7 +100,7 @@ inline void run (Biquad* filters, const float* inLeft, const float* inRight, flo
         for (int i = count - 1; i < n; ++i)
         {
             StereoFloat inputs[pairs];
-            inputs[0] = lowHalves (stereo (inLeft[i], inRight[i]), outputs[0]);
+            inputs[0] = lowHalves (stereoAt (inLeft + i, inRight + i), outputs[0]);
             for (int p = 1; p < pairs; ++p)
                 inputs[p] = highThenLow (outputs[p - 1], outputs[p]);
             for (int p = 0; p < pairs; ++p)

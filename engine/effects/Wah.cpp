@@ -61,7 +61,7 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
         const float bandGain = 2.5f * k;
         for (int j = 0; j < count; ++j)
         {
-            const StereoFloat in = stereo (l[j], r[j]);
+            const StereoFloat in = stereoAt (l + j, r + j);
             const StereoFloat d = in - ic2;
             const StereoFloat band = a1s[j] * ic1 + a2s[j] * d;
             const StereoFloat low = ic2 + a2s[j] * ic1 + a3s[j] * d;
