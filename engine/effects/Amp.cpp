@@ -18,8 +18,8 @@ void makeAmpCabinet (EffectChain& c) noexcept
 void prepareAmp (EffectChain& c) noexcept // audio thread
 {
     auto& p = *c.params;
-    c.ampGain = decibelsToGain (p.ampGain.load());
-    c.ampLevel = decibelsToGain (p.ampLevel.load());
+    c.ampGain = c.cached.ampGain (p.ampGain.load(), decibelsToGain);
+    c.ampLevel = c.cached.ampLevel (p.ampLevel.load(), decibelsToGain);
 
     const float bass = p.ampBass.load(), treble = p.ampTreble.load();
     if (bass != c.ampToneCache[0] || treble != c.ampToneCache[1])

@@ -18,8 +18,9 @@ void prepareCompressor (EffectChain& c) noexcept // audio thread
     auto& p = *c.params;
     c.compThreshold = p.compThreshold.load();
     c.compRatioFactor = 1.0f - 1.0f / clampSetting (p.compRatio.load(), 1.0f, 3.0e38f);
-    c.compAttackCoef = timeCoefficient (clampSetting (p.compAttack.load(), 0.05f, 3.0e38f), c.sampleRate);
-    c.compReleaseCoef = timeCoefficient (clampSetting (p.compRelease.load(), 1.0f, 3.0e38f), c.sampleRate);
+    const double rate = c.sampleRate;
+    c.compAttackCoef = c.cached.compAttack (p.compAttack.load(), [rate] (float ms) { return timeCoefficient (clampSetting (ms, 0.05f, 3.0e38f), rate); });
+    c.compReleaseCoef = c.cached.compRelease (p.compRelease.load(), [rate] (float ms) { return timeCoefficient (clampSetting (ms, 1.0f, 3.0e38f), rate); });
     c.compMakeup = p.compMakeup.load();
 }
 
@@ -34,8 +35,9 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
 
     // Below the threshold (or at ratio 1) there is nothing to reduce, and with no
     // reduction left the gain is the make-up alone.
-    const float thresholdLevel = factor > 0.0f ? std::pow (10.0f, threshold / 20.0f) : 3.0e38f;
-    const float makeupGain = std::pow (10.0f, makeup / 20.0f);
+    const auto decibelsAsLevel = [] (float db) { return std::pow (10.0f, db / 20.0f); };
+    const float thresholdLevel = factor > 0.0f ? c.cached.compThreshold (threshold, decibelsAsLevel) : 3.0e38f;
+    const float makeupGain = c.cached.compMakeup (makeup, decibelsAsLevel);
     // Levels in decibels through base-2 logarithms and powers: 20 log10 (x) = 6.02 log2 (x).
     constexpr float decibelsPerOctave = 6.0205999f, octavesPerDecibel = 0.16609640f;
 

@@ -8,7 +8,7 @@ void prepareCrusher (EffectChain& c) noexcept // audio thread
 {
     auto& p = *c.params;
     const float rate = (float) c.sampleRate;
-    c.crushLevels = std::pow (2.0f, clampSetting (p.crushBits.load(), 1.0f, 16.0f) - 1.0f);
+    c.crushLevels = c.cached.crushLevels (p.crushBits.load(), [] (float bits) { return std::pow (2.0f, clampSetting (bits, 1.0f, 16.0f) - 1.0f); });
     c.crushHold = std::max (1.0f, rate / clampSetting (p.crushRate.load(), 200.0f, rate));
     c.crushMix = clampSetting (p.crushMix.load(), 0.0f, 1.0f);
 }

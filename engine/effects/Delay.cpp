@@ -20,9 +20,7 @@ void processDelay (EffectChain& c, float* left, float* right, int numSamples) no
     if (L < 4)
         return;
 
-    const double rate = c.sampleRate;
-    const float glide = (float) (1.0 - std::exp (-1.0 / (0.05 * rate)));
-    const float k = (float) std::exp (-6.283185307179586 * std::min (0.49 * rate, 5000.0) / rate);
+    const float glide = c.delayGlide, k = c.delayDampCoef;
     const float feedback = c.delayFeedback, mix = c.delayMix, target = c.delayTarget;
     const float dry = 1.0f - 0.5f * mix;
     float* line = c.delayLine.data();

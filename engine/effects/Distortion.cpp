@@ -9,9 +9,11 @@ void prepareDistortion (EffectChain& c) noexcept // audio thread
 {
     auto& p = *c.params;
     c.distType = std::clamp (p.distType.load(), 0, 2);
-    c.distGain = decibelsToGain (p.distDrive.load());
-    c.distNorm = c.distType == 0 ? 1.0f / std::tanh (std::max (1.0f, c.distGain)) : 1.0f;
-    c.distToneCoef = onePoleCoefficient (c.sampleRate, p.distTone.load());
+    c.distGain = c.cached.distGain (p.distDrive.load(), decibelsToGain);
+    c.distNorm = c.distType == 0 ? c.cached.distNorm (c.distGain, [] (float g) { return 1.0f / std::tanh (std::max (1.0f, g)); })
+                                 : 1.0f;
+    const double rate = c.sampleRate;
+    c.distToneCoef = c.cached.distTone (p.distTone.load(), [rate] (float f) { return onePoleCoefficient (rate, f); });
     c.distMix = clampSetting (p.distMix.load(), 0.0f, 1.0f);
 }
 

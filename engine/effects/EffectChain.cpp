@@ -51,6 +51,9 @@ void EffectChain::ensureSpoolTape()
 void allocateEffectChain (EffectChain& c, double rate)
 {
     c.sampleRate = rate;
+    c.cached = {};
+    c.delayGlide = (float) (1.0 - std::exp (-1.0 / (0.05 * rate)));
+    c.delayDampCoef = (float) std::exp (-6.283185307179586 * std::min (0.49 * rate, 5000.0) / rate);
 
     const auto delayLength = (size_t) std::ceil (2.1 * rate) + 4;
     const auto modLength = (size_t) std::ceil (0.06 * rate) + 4;

@@ -2,6 +2,7 @@
 #include "engine/spool/Spool.h"
 #include "engine/spool/SpoolParams.h"
 #include "engine/effects/Biquad.h"
+#include "engine/effects/SettingCache.h"
 #include "model/EffectParams.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <vector>
@@ -99,6 +100,10 @@ struct EffectChain
     int delayWriteIndex = 0;
     float delaySmoothed = 1.0f, delayTarget = 1.0f, delayFeedback = 0.35f, delayMix = 0.3f;
     float delayDampState[2] = {};
+
+    float delayGlide = 0.0f, delayDampCoef = 0.0f; // from the sample rate
+
+    EffectSettingCaches cached;
 
     juce::Reverb reverb;
 };

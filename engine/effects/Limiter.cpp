@@ -7,10 +7,14 @@
 void prepareLimiter (EffectChain& c) noexcept // audio thread
 {
     auto& p = *c.params;
-    c.limitInputGain = std::pow (10.0f, clampSetting (p.limitGain.load(), 0.0f, 30.0f) / 20.0f);
-    c.limitCeiling = std::pow (10.0f, clampSetting (p.limitCeiling.load(), -30.0f, 0.0f) / 20.0f);
-    const float ms = clampSetting (p.limitRelease.load(), 1.0f, 3.0e38f);
-    c.limitReleaseCoef = (float) std::exp (-1.0 / (ms * 0.001 * c.sampleRate));
+    c.limitInputGain = c.cached.limitGain (p.limitGain.load(), [] (float db) { return std::pow (10.0f, clampSetting (db, 0.0f, 30.0f) / 20.0f); });
+    c.limitCeiling = c.cached.limitCeiling (p.limitCeiling.load(), [] (float db) { return std::pow (10.0f, clampSetting (db, -30.0f, 0.0f) / 20.0f); });
+    const double rate = c.sampleRate;
+    c.limitReleaseCoef = c.cached.limitRelease (p.limitRelease.load(), [rate] (float release)
+    {
+        const float ms = clampSetting (release, 1.0f, 3.0e38f);
+        return (float) std::exp (-1.0 / (ms * 0.001 * rate));
+    });
 }
 
 void processLimiter (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
