@@ -11,6 +11,7 @@ namespace oscillatorphases
 // Stores the phase of count samples (in 0 ... 1 cycles) and moves it on past them.
 inline void step (double& phase, double increment, int count, double* cycles) noexcept // audio thread
 {
+#pragma GCC unroll 4
     for (int j = 0; j < count; ++j)
     {
         cycles[j] = phase;
