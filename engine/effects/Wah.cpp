@@ -1,6 +1,7 @@
 // The auto-wah: a band-pass state-variable filter swept between 350 Hz and 2400 Hz by a
 // sine oscillator.
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/CpuHasAvx2.h"
 #include "engine/effects/FastMath.h"
 #include "engine/effects/OscillatorPhases.h"
 #include "engine/effects/StereoMath.h"
@@ -15,6 +16,45 @@ void prepareWah (EffectChain& c) noexcept // audio thread
     c.wahDamping = 1.0f / clampSetting (p.wahReso.load(), 0.5f, 20.0f);
     c.wahMix = clampSetting (p.wahMix.load(), 0.0f, 1.0f);
 }
+
+namespace
+{
+struct WahSweep
+{
+    float damping, depth, topFrequency, piOverRate;
+};
+
+// The filter coefficients of count samples from their oscillator phases (reduced to
+// -0.5 ... 0.5); they do not depend on one another, so the processor works out several
+// at once.
+__attribute__ ((always_inline)) inline void sweepCoefficientsOf (const WahSweep& s, const float* reduced, int count,
+                                                                  float* a1s, float* a2s, float* a3s) noexcept // audio thread
+{
+    for (int j = 0; j < count; ++j)
+    {
+        const float h = 0.5f + fastmath::sinReducedCycles (reduced[j]) * 0.5f * s.depth;
+        // 350 * (48/7)^h, through exp2 with log2(48/7); h lies in 0 ... 1.
+        const float fc = std::min (350.0f * fastmath::exp2InRange (h * 2.7776076f), s.topFrequency);
+        const float g = fastmath::tanInRange (s.piOverRate * fc); // at most 0.45 pi
+        const float a1 = 1.0f / (1.0f + g * (g + s.damping));
+        a1s[j] = a1;
+        a2s[j] = g * a1;
+        a3s[j] = g * (g * a1);
+    }
+}
+
+void sweepCoefficients (const WahSweep& s, const float* reduced, int count, float* a1s, float* a2s, float* a3s) noexcept
+{
+    sweepCoefficientsOf (s, reduced, count, a1s, a2s, a3s);
+}
+
+// The same steps eight samples at a time (see CpuHasAvx2.h).
+__attribute__ ((target ("avx2"))) void sweepCoefficientsAvx2 (const WahSweep& s, const float* reduced, int count,
+                                                              float* a1s, float* a2s, float* a3s) noexcept
+{
+    sweepCoefficientsOf (s, reduced, count, a1s, a2s, a3s);
+}
+} // namespace
 
 void processWah (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
@@ -42,17 +82,11 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
         oscillatorphases::step (phase, increment, count, cycles);
         oscillatorphases::reduce (cycles, count, reduced);
 
-        for (int j = 0; j < count; ++j)
-        {
-            const float h = 0.5f + fastmath::sinReducedCycles (reduced[j]) * 0.5f * depth;
-            // 350 * (48/7)^h, through exp2 with log2(48/7); h lies in 0 ... 1.
-            const float fc = std::min (350.0f * fastmath::exp2InRange (h * 2.7776076f), topFrequency);
-            const float g = fastmath::tanInRange (piOverRate * fc); // at most 0.45 pi
-            const float a1 = 1.0f / (1.0f + g * (g + k));
-            a1s[j] = a1;
-            a2s[j] = g * a1;
-            a3s[j] = g * (g * a1);
-        }
+        const WahSweep sweep { k, depth, topFrequency, piOverRate };
+        if (cpuHasAvx2)
+            sweepCoefficientsAvx2 (sweep, reduced, count, a1s, a2s, a3s);
+        else
+            sweepCoefficients (sweep, reduced, count, a1s, a2s, a3s);
 
         // Both channels side by side: each step filters the left and the right sample at
         // once, so the two channels' filters share one run from sample to sample.
