@@ -1,6 +1,7 @@
 // The compressor: feed-forward, stereo-linked peak detection with a hard knee, in
 // decibels per sample, optionally listening to another layer (the sidechain).
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/CpuHasAvx2.h"
 #include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,85 @@ void prepareCompressor (EffectChain& c) noexcept // audio thread
     c.compMakeup = p.compMakeup.load();
 }
 
+namespace
+{
+// Levels in decibels through base-2 logarithms and powers: 20 log10 (x) = 6.02 log2 (x).
+constexpr float decibelsPerOctave = 6.0205999f, octavesPerDecibel = 0.16609640f;
+constexpr int stretch = 64;
+
+struct CompressorBlock
+{
+    float threshold, factor, thresholdLevel, makeup, makeupGain;
+};
+
+// The wanted reduction of count samples, which depends on the detector alone, so the
+// processor works out several at once.
+__attribute__ ((always_inline)) inline void wantedReductionsOf (const CompressorBlock& b, const float* dl, const float* dr,
+                                                                 int count, float* reduction) noexcept // audio thread
+{
+    float detected[stretch], octaves[stretch];
+    for (int j = 0; j < count; ++j)
+    {
+        const float level = std::max (std::abs (dl[j]), std::abs (dr[j])) + 1e-9f;
+        // Levels that are not normal numbers (a blown-up signal) are kept out of the
+        // logarithm; that signal is silenced after the chain anyway.
+        reduction[j] = level > b.thresholdLevel ? 1.0f : 0.0f;
+        detected[j] = level < 3.0e38f ? level : 1.0f;
+    }
+
+    for (int j = 0; j < count; ++j)
+        octaves[j] = fastmath::log2InRange (detected[j]);
+
+    for (int j = 0; j < count; ++j)
+    {
+        const float over = decibelsPerOctave * octaves[j] - b.threshold;
+        reduction[j] = reduction[j] * b.factor * (over > 0.0f ? over : 0.0f);
+    }
+}
+
+// The gains of count samples from their envelope values, applied to both channels.
+__attribute__ ((always_inline)) inline void applyGainsOf (const CompressorBlock& b, const float* envelopes, int count,
+                                                           float* l, float* r) noexcept // audio thread
+{
+    float exponent[stretch], reducedGain[stretch];
+    for (int j = 0; j < count; ++j)
+        exponent[j] = std::clamp ((b.makeup - envelopes[j]) * octavesPerDecibel, -120.0f, 120.0f);
+
+    for (int j = 0; j < count; ++j)
+        reducedGain[j] = fastmath::exp2InRange (exponent[j]);
+
+    for (int j = 0; j < count; ++j)
+    {
+        const float gain = envelopes[j] == 0.0f ? b.makeupGain : reducedGain[j];
+        l[j] *= gain;
+        r[j] *= gain;
+    }
+}
+
+void wantedReductions (const CompressorBlock& b, const float* dl, const float* dr, int count, float* reduction) noexcept
+{
+    wantedReductionsOf (b, dl, dr, count, reduction);
+}
+
+void applyGains (const CompressorBlock& b, const float* envelopes, int count, float* l, float* r) noexcept
+{
+    applyGainsOf (b, envelopes, count, l, r);
+}
+
+// The same steps eight samples at a time (see CpuHasAvx2.h).
+__attribute__ ((target ("avx2"))) void wantedReductionsAvx2 (const CompressorBlock& b, const float* dl, const float* dr,
+                                                             int count, float* reduction) noexcept
+{
+    wantedReductionsOf (b, dl, dr, count, reduction);
+}
+
+__attribute__ ((target ("avx2"))) void applyGainsAvx2 (const CompressorBlock& b, const float* envelopes, int count,
+                                                       float* l, float* r) noexcept
+{
+    applyGainsOf (b, envelopes, count, l, r);
+}
+} // namespace
+
 void processCompressor (EffectChain& c, float* left, float* right, int numSamples,
                         const float* sidechainLeft, const float* sidechainRight) noexcept // audio thread
 {
@@ -38,38 +118,19 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
     const auto decibelsAsLevel = [] (float db) { return std::pow (10.0f, db / 20.0f); };
     const float thresholdLevel = factor > 0.0f ? c.cached.compThreshold (threshold, decibelsAsLevel) : 3.0e38f;
     const float makeupGain = c.cached.compMakeup (makeup, decibelsAsLevel);
-    // Levels in decibels through base-2 logarithms and powers: 20 log10 (x) = 6.02 log2 (x).
-    constexpr float decibelsPerOctave = 6.0205999f, octavesPerDecibel = 0.16609640f;
+    const CompressorBlock block { threshold, factor, thresholdLevel, makeup, makeupGain };
 
-    // In stretches of the block: the wanted reduction of every sample (which depends on
-    // the detector alone, so the processor works out four at once), then the envelope
-    // from sample to sample, then the gains, four at once again.
-    constexpr int stretch = 64;
-    float detected[stretch], octaves[stretch], reduction[stretch], exponent[stretch], reducedGain[stretch];
+    // In stretches of the block: the wanted reduction of every sample, several at once,
+    // then the envelope from sample to sample, then the gains, several at once again.
+    float reduction[stretch];
 
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int count = std::min (stretch, numSamples - start);
-        const float* dl = detectLeft + start;
-        const float* dr = detectRight + start;
-
-        for (int j = 0; j < count; ++j)
-        {
-            const float level = std::max (std::abs (dl[j]), std::abs (dr[j])) + 1e-9f;
-            // Levels that are not normal numbers (a blown-up signal) are kept out of the
-            // logarithm; that signal is silenced after the chain anyway.
-            reduction[j] = level > thresholdLevel ? 1.0f : 0.0f;
-            detected[j] = level < 3.0e38f ? level : 1.0f;
-        }
-
-        for (int j = 0; j < count; ++j)
-            octaves[j] = fastmath::log2InRange (detected[j]);
-
-        for (int j = 0; j < count; ++j)
-        {
-            const float over = decibelsPerOctave * octaves[j] - threshold;
-            reduction[j] = reduction[j] * factor * (over > 0.0f ? over : 0.0f);
-        }
+        if (cpuHasAvx2)
+            wantedReductionsAvx2 (block, detectLeft + start, detectRight + start, count, reduction);
+        else
+            wantedReductions (block, detectLeft + start, detectRight + start, count, reduction);
 
         for (int j = 0; j < count; ++j)
         {
@@ -78,20 +139,10 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
             reduction[j] = envelope;
         }
 
-        for (int j = 0; j < count; ++j)
-            exponent[j] = std::clamp ((makeup - reduction[j]) * octavesPerDecibel, -120.0f, 120.0f);
-
-        for (int j = 0; j < count; ++j)
-            reducedGain[j] = fastmath::exp2InRange (exponent[j]);
-
-        float* l = left + start;
-        float* r = right + start;
-        for (int j = 0; j < count; ++j)
-        {
-            const float gain = reduction[j] == 0.0f ? makeupGain : reducedGain[j];
-            l[j] *= gain;
-            r[j] *= gain;
-        }
+        if (cpuHasAvx2)
+            applyGainsAvx2 (block, reduction, count, left + start, right + start);
+        else
+            applyGains (block, reduction, count, left + start, right + start);
     }
 
     c.compEnvelope = envelope;
