@@ -1,6 +1,7 @@
 // The modulation effect: chorus and flanger (a swept, interpolated delay line) or a
 // six-stage phaser, with the right channel's oscillator a quarter period behind.
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/CpuHasAvx2.h"
 #include <algorithm>
 #include "engine/effects/FastMath.h"
 #include "engine/effects/LineReads.h"
@@ -34,6 +35,60 @@ void oscillatorPhases (double& phase, double increment, int count, float* left, 
     oscillatorphases::reduce (cycles, count, left);
     oscillatorphases::reduceQuarterLater (cycles, count, right);
 }
+struct PhaserSweep
+{
+    float depth, topFrequency, piOverRate;
+};
+
+// The all-pass coefficient of count samples of one channel from their oscillator phases;
+// they do not depend on one another, so the processor works out several at once.
+__attribute__ ((always_inline)) inline void phaserCoefficientsOf (const PhaserSweep& p, const float* phases, int count,
+                                                                   float* coefficients) noexcept // audio thread
+{
+    for (int j = 0; j < count; ++j)
+    {
+        const float s = fastmath::sinReducedCycles (phases[j]);
+        // 200 * 15^(0.5 + 0.5 depth s), through exp2 with log2(15).
+        const float fp = std::min (200.0f * fastmath::exp2InRange ((0.5f + 0.5f * p.depth * s) * 3.9068906f), p.topFrequency);
+        const float t = fastmath::tanInRange (p.piOverRate * fp); // at most 0.45 pi
+        coefficients[j] = (t - 1.0f) / (t + 1.0f);
+    }
+}
+
+struct LineSweep
+{
+    float base, sweep, depth, rate;
+};
+
+// The delay in samples of count samples of one channel of the chorus or flanger.
+__attribute__ ((always_inline)) inline void sweptDelaysOf (const LineSweep& w, const float* phases, int count,
+                                                            float* delays) noexcept // audio thread
+{
+    for (int j = 0; j < count; ++j)
+        delays[j] = (w.base + (0.5f + 0.5f * fastmath::sinReducedCycles (phases[j])) * w.sweep * w.depth) * w.rate;
+}
+
+void phaserCoefficients (const PhaserSweep& p, const float* phases, int count, float* coefficients) noexcept
+{
+    phaserCoefficientsOf (p, phases, count, coefficients);
+}
+
+void sweptDelays (const LineSweep& w, const float* phases, int count, float* delays) noexcept
+{
+    sweptDelaysOf (w, phases, count, delays);
+}
+
+// The same steps eight samples at a time (see CpuHasAvx2.h).
+__attribute__ ((target ("avx2"))) void phaserCoefficientsAvx2 (const PhaserSweep& p, const float* phases, int count,
+                                                               float* coefficients) noexcept
+{
+    phaserCoefficientsOf (p, phases, count, coefficients);
+}
+
+__attribute__ ((target ("avx2"))) void sweptDelaysAvx2 (const LineSweep& w, const float* phases, int count, float* delays) noexcept
+{
+    sweptDelaysOf (w, phases, count, delays);
+}
 } // namespace
 
 void processModulation (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
@@ -63,15 +118,14 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
             const int count = std::min (stretch, numSamples - start);
             oscillatorPhases (phase, increment, count, phases[0], phases[1]);
 
+            const PhaserSweep sweep { depth, topFrequency, piOverRate };
             for (int ch = 0; ch < 2; ++ch)
-                for (int j = 0; j < count; ++j)
-                {
-                    const float s = fastmath::sinReducedCycles (phases[ch][j]);
-                    // 200 * 15^(0.5 + 0.5 depth s), through exp2 with log2(15).
-                    const float fp = std::min (200.0f * fastmath::exp2InRange ((0.5f + 0.5f * depth * s) * 3.9068906f), topFrequency);
-                    const float t = fastmath::tanInRange (piOverRate * fp); // at most 0.45 pi
-                    coefficients[ch][j] = (t - 1.0f) / (t + 1.0f);
-                }
+            {
+                if (cpuHasAvx2)
+                    phaserCoefficientsAvx2 (sweep, phases[ch], count, coefficients[ch]);
+                else
+                    phaserCoefficients (sweep, phases[ch], count, coefficients[ch]);
+            }
 
             // Both channels side by side: each step runs the left and the right sample
             // through the stages at once.
@@ -125,9 +179,14 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
         const int count = std::min (stretch, numSamples - start);
         oscillatorPhases (phase, increment, count, phases[0], phases[1]);
 
+        const LineSweep lineSweep { base, sweep, depth, fRate };
         for (int ch = 0; ch < 2; ++ch)
-            for (int j = 0; j < count; ++j)
-                delays[ch][j] = (base + (0.5f + 0.5f * fastmath::sinReducedCycles (phases[ch][j])) * sweep * depth) * fRate;
+        {
+            if (cpuHasAvx2)
+                sweptDelaysAvx2 (lineSweep, phases[ch], count, delays[ch]);
+            else
+                sweptDelays (lineSweep, phases[ch], count, delays[ch]);
+        }
 
         // Where each sample reads the line depends on the write position and the sweep
         // alone, so it is worked out for the whole stretch first (four at once), before
