@@ -1,6 +1,7 @@
 // The amp: an asymmetric saturating preamp, bass and treble shelves and a fixed
 // speaker-cabinet band. It replaces the signal (no mix).
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/CpuHasAvx2.h"
 #include "engine/effects/FilterDesign.h"
 #include "engine/effects/StereoBiquadChain.h"
 #include <algorithm>
@@ -33,6 +34,34 @@ void prepareAmp (EffectChain& c) noexcept // audio thread
     }
 }
 
+namespace
+{
+// The preamp's asymmetric saturation, lane by lane.
+struct PreampShape
+{
+    float gain, biasTanh;
+
+    template <typename Lanes>
+    __attribute__ ((always_inline)) Lanes operator() (Lanes x) const noexcept
+    {
+        return tanhLanes (x * gain + 0.15f) - biasTanh;
+    }
+};
+
+void shapeChannels (const PreampShape& shape, float* left, float* right, int numSamples) noexcept
+{
+    mapLanes<StereoFloat> (left, left, numSamples, shape);
+    mapLanes<StereoFloat> (right, right, numSamples, shape);
+}
+
+// The same steps eight samples at a time (see CpuHasAvx2.h).
+__attribute__ ((target ("avx2"))) void shapeChannelsAvx2 (const PreampShape& shape, float* left, float* right, int numSamples) noexcept
+{
+    mapLanes<EightFloats> (left, left, numSamples, shape);
+    mapLanes<EightFloats> (right, right, numSamples, shape);
+}
+} // namespace
+
 void processAmp (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float gain = c.ampGain, level = c.ampLevel;
@@ -41,9 +70,11 @@ void processAmp (EffectChain& c, float* left, float* right, int numSamples) noex
     // First the preamp's shape of every sample, which depends on the input alone (so it
     // runs four samples of a channel at once), then the four filters, which run from
     // sample to sample: both channels side by side and two sections to a vector step.
-    const auto shape = [gain, biasTanh] (StereoFloat x) { return tanhStereo (x * gain + 0.15f) - biasTanh; };
-    mapFourAtATime (left, left, numSamples, shape);
-    mapFourAtATime (right, right, numSamples, shape);
+    const PreampShape shape { gain, biasTanh };
+    if (cpuHasAvx2)
+        shapeChannelsAvx2 (shape, left, right, numSamples);
+    else
+        shapeChannels (shape, left, right, numSamples);
 
     stereochain::run<4> (c.ampFilters, left, right, left, right, numSamples, [level] (StereoFloat y) { return y * level; });
 }

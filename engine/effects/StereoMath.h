@@ -19,19 +19,28 @@ inline StereoFloat stereoAt (const float* left, const float* right) noexcept
 }
 
 
-// fastmath::tanh of both lanes: the same ratio of polynomials, the same limits, and small
+// Eight lanes, for the loops that are built a second time for AVX2 (see CpuHasAvx2.h).
+// The shapes written for any width are always inlined into that AVX2 code, so the
+// compiler's note that passing eight lanes without AVX would change the calling
+// convention never applies; it is silenced for the files that use them.
+using EightFloats = float __attribute__ ((vector_size (32)));
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// fastmath::tanh of every lane: the same ratio of polynomials, the same limits, and small
 // values (and NaN) passed unchanged, picked by masks instead of branches.
-inline StereoFloat tanhStereo (StereoFloat x) noexcept
+template <typename Lanes>
+__attribute__ ((always_inline)) inline Lanes tanhLanes (Lanes x) noexcept
 {
+    using Mask = decltype (x < x);
     constexpr float limit = 7.90531110763549805f;
-    const StereoFloat magnitude = (StereoFloat) ((StereoMask) x & 0x7fffffff);
-    const StereoMask shaped = magnitude >= 0.0004f;
+    const Lanes magnitude = (Lanes) ((Mask) x & 0x7fffffff);
+    const Mask shaped = magnitude >= 0.0004f;
 
-    StereoFloat c = x > limit ? (StereoFloat) { limit, limit, limit, limit } : x;
-    c = c < -limit ? (StereoFloat) { -limit, -limit, -limit, -limit } : c;
+    Lanes c = x > limit ? Lanes {} + limit : x;
+    c = c < -limit ? Lanes {} - limit : c;
 
-    const StereoFloat x2 = c * c;
-    StereoFloat p = x2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
+    const Lanes x2 = c * c;
+    Lanes p = x2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
     p = p * x2 - 8.60467152213735e-11f;
     p = p * x2 + 5.12229709037114e-08f;
     p = p * x2 + 1.48572235717979e-05f;
@@ -39,11 +48,13 @@ inline StereoFloat tanhStereo (StereoFloat x) noexcept
     p = p * x2 + 4.89352455891786e-03f;
     p *= c;
 
-    StereoFloat q = x2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
+    Lanes q = x2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
     q = q * x2 + 2.26843463243900e-03f;
     q = q * x2 + 4.89352518554385e-03f;
     return shaped ? p / q : x;
 }
+
+inline StereoFloat tanhStereo (StereoFloat x) noexcept { return tanhLanes (x); }
 
 // sin(2 pi p) of four phases already brought to -0.5 ... 0.5 (fastmath::reducePhase or
 // fastmath::reduceCycles), each lane exactly as fastmath::sinCycles gives it: the same
@@ -65,26 +76,34 @@ inline StereoFloat sinReducedFour (StereoFloat p) noexcept
     return x + x * x2 * s;
 }
 
-// Runs a shape that treats each lane alike over count samples of one channel, four
-// samples at a time (the last few in a partly filled vector): out[i] = shape (in[i]).
-template <typename Shape>
-inline void mapFourAtATime (const float* in, float* out, int count, Shape shape) noexcept
+// Runs a shape that treats each lane alike over count samples of one channel, a vector of
+// Lanes at a time (the last few in a partly filled vector): out[i] = shape (in[i]).
+template <typename Lanes, typename Shape>
+__attribute__ ((always_inline)) inline void mapLanes (const float* in, float* out, int count, const Shape& shape) noexcept
 {
+    constexpr int width = (int) (sizeof (Lanes) / sizeof (float));
     int j = 0;
-    for (; j + 4 <= count; j += 4)
+    for (; j + width <= count; j += width)
     {
-        StereoFloat x;
+        Lanes x;
         std::memcpy (&x, in + j, sizeof (x));
-        const StereoFloat y = shape (x);
+        const Lanes y = shape (x);
         std::memcpy (out + j, &y, sizeof (y));
     }
     if (j < count)
     {
-        StereoFloat x = {};
+        Lanes x = {};
         for (int lane = 0; lane < count - j; ++lane)
             x[lane] = in[j + lane];
-        const StereoFloat y = shape (x);
+        const Lanes y = shape (x);
         for (int lane = 0; lane < count - j; ++lane)
             out[j + lane] = y[lane];
     }
+}
+
+// mapLanes four samples at a time.
+template <typename Shape>
+inline void mapFourAtATime (const float* in, float* out, int count, Shape shape) noexcept
+{
+    mapLanes<StereoFloat> (in, out, count, shape);
 }
