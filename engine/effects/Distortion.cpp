@@ -1,5 +1,6 @@
 // The distortion: soft clip, hard clip or wave fold, halved, then a one-pole tone filter.
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/CpuHasAvx2.h"
 #include "engine/effects/FilterDesign.h"
 #include <algorithm>
 #include "engine/effects/StereoMath.h"
@@ -19,27 +20,21 @@ void prepareDistortion (EffectChain& c) noexcept // audio thread
 
 namespace
 {
-// Soft (type 0) or hard (type 1) clipping with both channels side by side: each step
-// shapes and filters the left and the right sample at once.
+// Soft (type 0) or hard (type 1) clipping, halved, lane by lane.
 template <int type>
-void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+struct ClipShape
 {
-    const float gain = c.distGain, norm = c.distNorm, coef = c.distToneCoef, mix = c.distMix;
-    const StereoFloat one = { 1.0f, 1.0f, 1.0f, 1.0f };
-    StereoFloat state = stereo (c.distToneState[0], c.distToneState[1]);
+    float gain, norm;
 
-    // In stretches of the block: first the clipped value of every sample, which depends
-    // on the input alone (so it runs four samples of a channel at once), then the tone
-    // filter, which runs from sample to sample.
-    constexpr int stretch = 64;
-    float shaped[2][stretch];
-    const auto shape = [gain, norm, one] (StereoFloat x)
+    template <typename Lanes>
+    __attribute__ ((always_inline)) Lanes operator() (Lanes x) const noexcept
     {
-        const StereoFloat v = x * gain;
-        StereoFloat y;
+        const Lanes one = Lanes {} + 1.0f;
+        const Lanes v = x * gain;
+        Lanes y;
         if constexpr (type == 0)
         {
-            y = tanhStereo (v) * norm;
+            y = tanhLanes (v) * norm;
         }
         else
         {
@@ -47,15 +42,50 @@ void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noex
             y = one < y ? one : y;
         }
         return y * 0.5f;
-    };
+    }
+};
+
+template <int type>
+void clipChannels (const ClipShape<type>& shape, const float* l, const float* r, float* shapedLeft, float* shapedRight,
+                   int count) noexcept
+{
+    mapLanes<StereoFloat> (l, shapedLeft, count, shape);
+    mapLanes<StereoFloat> (r, shapedRight, count, shape);
+}
+
+// The same steps eight samples at a time (see CpuHasAvx2.h).
+template <int type>
+__attribute__ ((target ("avx2"))) void clipChannelsAvx2 (const ClipShape<type>& shape, const float* l, const float* r,
+                                                         float* shapedLeft, float* shapedRight, int count) noexcept
+{
+    mapLanes<EightFloats> (l, shapedLeft, count, shape);
+    mapLanes<EightFloats> (r, shapedRight, count, shape);
+}
+
+// Soft or hard clipping with both channels side by side: each step shapes and filters
+// the left and the right sample at once.
+template <int type>
+void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+{
+    const float coef = c.distToneCoef, mix = c.distMix;
+    StereoFloat state = stereo (c.distToneState[0], c.distToneState[1]);
+
+    // In stretches of the block: first the clipped value of every sample, which depends
+    // on the input alone (so it runs several samples of a channel at once), then the tone
+    // filter, which runs from sample to sample.
+    constexpr int stretch = 64;
+    float shaped[2][stretch];
+    const ClipShape<type> shape { c.distGain, c.distNorm };
 
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int count = std::min (stretch, numSamples - start);
         float* l = left + start;
         float* r = right + start;
-        mapFourAtATime (l, shaped[0], count, shape);
-        mapFourAtATime (r, shaped[1], count, shape);
+        if (cpuHasAvx2)
+            clipChannelsAvx2 (shape, l, r, shaped[0], shaped[1], count);
+        else
+            clipChannels (shape, l, r, shaped[0], shaped[1], count);
 
         for (int j = 0; j < count; ++j)
         {
