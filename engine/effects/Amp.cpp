@@ -1,7 +1,7 @@
 // The amp: an asymmetric saturating preamp, bass and treble shelves and a fixed
 // speaker-cabinet band. It replaces the signal (no mix).
 #include "engine/effects/ChainEffects.h"
-#include "engine/effects/CpuHasAvx2.h"
+#include "engine/effects/Avx2Loops.h"
 #include "engine/effects/FilterDesign.h"
 #include "engine/effects/StereoBiquadChain.h"
 #include <algorithm>
@@ -54,7 +54,7 @@ void shapeChannels (const PreampShape& shape, float* left, float* right, int num
     mapLanes<StereoFloat> (right, right, numSamples, shape);
 }
 
-// The same steps eight samples at a time (see CpuHasAvx2.h).
+// The same steps eight samples at a time (see Avx2Loops.h).
 __attribute__ ((target ("avx2"))) void shapeChannelsAvx2 (const PreampShape& shape, float* left, float* right, int numSamples) noexcept
 {
     mapLanes<EightFloats> (left, left, numSamples, shape);
@@ -71,7 +71,7 @@ void processAmp (EffectChain& c, float* left, float* right, int numSamples) noex
     // runs four samples of a channel at once), then the four filters, which run from
     // sample to sample: both channels side by side and two sections to a vector step.
     const PreampShape shape { gain, biasTanh };
-    if (cpuHasAvx2)
+    if (useAvx2Loops)
         shapeChannelsAvx2 (shape, left, right, numSamples);
     else
         shapeChannels (shape, left, right, numSamples);

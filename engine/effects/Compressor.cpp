@@ -1,7 +1,7 @@
 // The compressor: feed-forward, stereo-linked peak detection with a hard knee, in
 // decibels per sample, optionally listening to another layer (the sidechain).
 #include "engine/effects/ChainEffects.h"
-#include "engine/effects/CpuHasAvx2.h"
+#include "engine/effects/Avx2Loops.h"
 #include "engine/effects/FastMath.h"
 #include <algorithm>
 #include <cmath>
@@ -90,7 +90,7 @@ void applyGains (const CompressorBlock& b, const float* envelopes, int count, fl
     applyGainsOf (b, envelopes, count, l, r);
 }
 
-// The same steps eight samples at a time (see CpuHasAvx2.h).
+// The same steps eight samples at a time (see Avx2Loops.h).
 __attribute__ ((target ("avx2"))) void wantedReductionsAvx2 (const CompressorBlock& b, const float* dl, const float* dr,
                                                              int count, float* reduction) noexcept
 {
@@ -127,7 +127,7 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int count = std::min (stretch, numSamples - start);
-        if (cpuHasAvx2)
+        if (useAvx2Loops)
             wantedReductionsAvx2 (block, detectLeft + start, detectRight + start, count, reduction);
         else
             wantedReductions (block, detectLeft + start, detectRight + start, count, reduction);
@@ -139,7 +139,7 @@ void processCompressor (EffectChain& c, float* left, float* right, int numSample
             reduction[j] = envelope;
         }
 
-        if (cpuHasAvx2)
+        if (useAvx2Loops)
             applyGainsAvx2 (block, reduction, count, left + start, right + start);
         else
             applyGains (block, reduction, count, left + start, right + start);

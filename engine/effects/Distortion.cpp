@@ -1,6 +1,6 @@
 // The distortion: soft clip, hard clip or wave fold, halved, then a one-pole tone filter.
 #include "engine/effects/ChainEffects.h"
-#include "engine/effects/CpuHasAvx2.h"
+#include "engine/effects/Avx2Loops.h"
 #include "engine/effects/FilterDesign.h"
 #include <algorithm>
 #include "engine/effects/StereoMath.h"
@@ -53,7 +53,7 @@ void clipChannels (const ClipShape<type>& shape, const float* l, const float* r,
     mapLanes<StereoFloat> (r, shapedRight, count, shape);
 }
 
-// The same steps eight samples at a time (see CpuHasAvx2.h).
+// The same steps eight samples at a time (see Avx2Loops.h).
 template <int type>
 __attribute__ ((target ("avx2"))) void clipChannelsAvx2 (const ClipShape<type>& shape, const float* l, const float* r,
                                                          float* shapedLeft, float* shapedRight, int count) noexcept
@@ -82,7 +82,7 @@ void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noex
         const int count = std::min (stretch, numSamples - start);
         float* l = left + start;
         float* r = right + start;
-        if (cpuHasAvx2)
+        if (useAvx2Loops)
             clipChannelsAvx2 (shape, l, r, shaped[0], shaped[1], count);
         else
             clipChannels (shape, l, r, shaped[0], shaped[1], count);

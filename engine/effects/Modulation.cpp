@@ -1,7 +1,7 @@
 // The modulation effect: chorus and flanger (a swept, interpolated delay line) or a
 // six-stage phaser, with the right channel's oscillator a quarter period behind.
 #include "engine/effects/ChainEffects.h"
-#include "engine/effects/CpuHasAvx2.h"
+#include "engine/effects/Avx2Loops.h"
 #include <algorithm>
 #include "engine/effects/FastMath.h"
 #include "engine/effects/LineReads.h"
@@ -78,7 +78,7 @@ void sweptDelays (const LineSweep& w, const float* phases, int count, float* del
     sweptDelaysOf (w, phases, count, delays);
 }
 
-// The same steps eight samples at a time (see CpuHasAvx2.h).
+// The same steps eight samples at a time (see Avx2Loops.h).
 __attribute__ ((target ("avx2"))) void phaserCoefficientsAvx2 (const PhaserSweep& p, const float* phases, int count,
                                                                float* coefficients) noexcept
 {
@@ -121,7 +121,7 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
             const PhaserSweep sweep { depth, topFrequency, piOverRate };
             for (int ch = 0; ch < 2; ++ch)
             {
-                if (cpuHasAvx2)
+                if (useAvx2Loops)
                     phaserCoefficientsAvx2 (sweep, phases[ch], count, coefficients[ch]);
                 else
                     phaserCoefficients (sweep, phases[ch], count, coefficients[ch]);
@@ -182,7 +182,7 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
         const LineSweep lineSweep { base, sweep, depth, fRate };
         for (int ch = 0; ch < 2; ++ch)
         {
-            if (cpuHasAvx2)
+            if (useAvx2Loops)
                 sweptDelaysAvx2 (lineSweep, phases[ch], count, delays[ch]);
             else
                 sweptDelays (lineSweep, phases[ch], count, delays[ch]);

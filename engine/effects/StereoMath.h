@@ -19,7 +19,7 @@ inline StereoFloat stereoAt (const float* left, const float* right) noexcept
 }
 
 
-// Eight lanes, for the loops that are built a second time for AVX2 (see CpuHasAvx2.h).
+// Eight lanes, for the loops that are built a second time for AVX2 (see Avx2Loops.h).
 // The shapes written for any width are always inlined into that AVX2 code, so the
 // compiler's note that passing eight lanes without AVX would change the calling
 // convention never applies; it is silenced for the files that use them.

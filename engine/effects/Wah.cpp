@@ -1,7 +1,7 @@
 // The auto-wah: a band-pass state-variable filter swept between 350 Hz and 2400 Hz by a
 // sine oscillator.
 #include "engine/effects/ChainEffects.h"
-#include "engine/effects/CpuHasAvx2.h"
+#include "engine/effects/Avx2Loops.h"
 #include "engine/effects/FastMath.h"
 #include "engine/effects/OscillatorPhases.h"
 #include "engine/effects/StereoMath.h"
@@ -48,7 +48,7 @@ void sweepCoefficients (const WahSweep& s, const float* reduced, int count, floa
     sweepCoefficientsOf (s, reduced, count, a1s, a2s, a3s);
 }
 
-// The same steps eight samples at a time (see CpuHasAvx2.h).
+// The same steps eight samples at a time (see Avx2Loops.h).
 __attribute__ ((target ("avx2"))) void sweepCoefficientsAvx2 (const WahSweep& s, const float* reduced, int count,
                                                               float* a1s, float* a2s, float* a3s) noexcept
 {
@@ -83,7 +83,7 @@ void processWah (EffectChain& c, float* left, float* right, int numSamples) noex
         oscillatorphases::reduce (cycles, count, reduced);
 
         const WahSweep sweep { k, depth, topFrequency, piOverRate };
-        if (cpuHasAvx2)
+        if (useAvx2Loops)
             sweepCoefficientsAvx2 (sweep, reduced, count, a1s, a2s, a3s);
         else
             sweepCoefficients (sweep, reduced, count, a1s, a2s, a3s);

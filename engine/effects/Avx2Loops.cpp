@@ -1,6 +1,6 @@
-#include "engine/effects/CpuHasAvx2.h"
+#include "engine/effects/Avx2Loops.h"
 
-const bool cpuHasAvx2 = [] {
+bool useAvx2Loops = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
 }();

@@ -1,8 +1,0 @@
-#pragma once
-
-// Whether the processor has AVX2, asked once when the program loads. Loops of the effects
-// that the compiler vectorises by itself are built a second time for AVX2, eight samples
-// at a time, and picked by this. Those copies use plain multiplications, additions and
-// divisions only (AVX2 alone brings no fused multiply-add, which would round once instead
-// of twice), so every value comes out the same as four at a time.
-extern const bool cpuHasAvx2;
