@@ -7,6 +7,7 @@
 // explicit two-channel vectors below need none of it. Products are never fused into
 // multiply-adds, so the processors with and without FMA give the same samples.
 #pragma GCC optimize ("no-tree-slp-vectorize", "fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/spool/SpoolMechanicsInline.h"
 #include "engine/spool/SpoolMath.h"
 #include "engine/playback/SongClock.h"
@@ -113,11 +114,8 @@ void Spool::chooseSlice (double S, double W) noexcept // audio thread
     event.readOffset = 0.0;
 }
 
-// Built twice, for processors with and without AVX2 (x86-64-v3: three-operand forms and
-// shifts save about one instruction in twenty); the loader picks the one that runs.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-#endif
+// Built for AVX2 processors too (engine/TargetClones.h).
+SORVELIN_TARGET_CLONES
 int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
 {
     const double rate = sampleRate;

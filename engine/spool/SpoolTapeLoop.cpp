@@ -4,6 +4,7 @@
 // Products are never fused into multiply-adds, so the processors with and without FMA
 // give the same samples.
 #pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/spool/SpoolMechanicsInline.h"
 #include "engine/spool/SpoolMath.h"
 #include "engine/effects/FastMath.h"
@@ -61,11 +62,8 @@ inline void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float 
     }
 }
 
-// Built twice, for processors with and without AVX2 (x86-64-v3); the loader picks the
-// one that runs.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-#endif
+// Built for AVX2 processors too (engine/TargetClones.h).
+SORVELIN_TARGET_CLONES
 int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept // audio thread
 {
     const double rate = sampleRate;
