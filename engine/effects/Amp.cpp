@@ -1,5 +1,8 @@
 // The amp: an asymmetric saturating preamp, bass and treble shelves and a fixed
 // speaker-cabinet band. It replaces the signal (no mix).
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/Avx2Loops.h"
 #include "engine/effects/FilterDesign.h"
@@ -62,6 +65,7 @@ __attribute__ ((target ("avx2"))) void shapeChannelsAvx2 (const PreampShape& sha
 }
 } // namespace
 
+SORVELIN_TARGET_CLONES
 void processAmp (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float gain = c.ampGain, level = c.ampLevel;

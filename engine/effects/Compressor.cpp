@@ -1,5 +1,8 @@
 // The compressor: feed-forward, stereo-linked peak detection with a hard knee, in
 // decibels per sample, optionally listening to another layer (the sidechain).
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/Avx2Loops.h"
 #include "engine/effects/FastMath.h"
@@ -104,6 +107,7 @@ __attribute__ ((target ("avx2"))) void applyGainsAvx2 (const CompressorBlock& b,
 }
 } // namespace
 
+SORVELIN_TARGET_CLONES
 void processCompressor (EffectChain& c, float* left, float* right, int numSamples,
                         const float* sidechainLeft, const float* sidechainRight) noexcept // audio thread
 {

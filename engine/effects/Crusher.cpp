@@ -1,4 +1,7 @@
 // The bit crusher: sample-and-hold at a lower rate with quantisation to fewer levels.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/StereoMath.h"
 #include <algorithm>
@@ -32,6 +35,7 @@ inline StereoFloat quantise (StereoFloat x, StereoFloat levels) noexcept
 }
 } // namespace
 
+SORVELIN_TARGET_CLONES
 void processCrusher (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float mix = c.crushMix, hold = c.crushHold;

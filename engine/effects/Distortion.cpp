@@ -1,4 +1,7 @@
 // The distortion: soft clip, hard clip or wave fold, halved, then a one-pole tone filter.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/Avx2Loops.h"
 #include "engine/effects/FilterDesign.h"
@@ -65,7 +68,7 @@ __attribute__ ((target ("avx2"))) void clipChannelsAvx2 (const ClipShape<type>& 
 // Soft or hard clipping with both channels side by side: each step shapes and filters
 // the left and the right sample at once.
 template <int type>
-void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+__attribute__ ((always_inline)) inline void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float coef = c.distToneCoef, mix = c.distMix;
     StereoFloat state = stereo (c.distToneState[0], c.distToneState[1]);
@@ -103,7 +106,7 @@ void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noex
 }
 
 // The wave fold, one channel after the other.
-void foldChannels (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+__attribute__ ((always_inline)) inline void foldChannels (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float gain = c.distGain, coef = c.distToneCoef, mix = c.distMix;
     float* channels[2] = { left, right };
@@ -127,6 +130,7 @@ void foldChannels (EffectChain& c, float* left, float* right, int numSamples) no
 }
 } // namespace
 
+SORVELIN_TARGET_CLONES
 void processDistortion (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     if (c.distType == 0)

@@ -1,5 +1,8 @@
 // The modulation effect: chorus and flanger (a swept, interpolated delay line) or a
 // six-stage phaser, with the right channel's oscillator a quarter period behind.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/Avx2Loops.h"
 #include <algorithm>
@@ -91,6 +94,7 @@ __attribute__ ((target ("avx2"))) void sweptDelaysAvx2 (const LineSweep& w, cons
 }
 } // namespace
 
+SORVELIN_TARGET_CLONES
 void processModulation (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     if (c.modLength < 4)

@@ -51,13 +51,16 @@ inline void splitStates (const StereoBiquad& j, StereoBiquad& a, StereoBiquad& b
 // Runs n stereo samples (inLeft/inRight, which may be outLeft/outRight) through the
 // `count` sections in filters; finish (y) shapes each result before it is written.
 template <int count, typename Finish>
-inline void run (Biquad* filters, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+__attribute__ ((always_inline)) inline void run (Biquad* filters, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                  int n, Finish finish) noexcept // audio thread
 {
     static_assert (count >= 2);
-    StereoBiquad sections[count + 1]; // an odd chain's last pair is made up with a pass-through
+    StereoBiquad sections[count + 1];
     for (int s = 0; s < count; ++s)
         sections[s] = StereoBiquad (filters[2 * s], filters[2 * s + 1]);
+    // An odd chain's last pair is made up with a copy of its last section, whose results
+    // are never read nor kept.
+    sections[count] = sections[count - 1];
 
     if (n < count)
     {
@@ -75,7 +78,7 @@ inline void run (Biquad* filters, const float* inLeft, const float* inRight, flo
     {
         // Filling the pipeline: sample i goes through the sections that sample count - 1
         // will find ahead of it; latest[s] is the newest output of section s.
-        StereoFloat latest[count + 1] = {};
+        StereoFloat latest[count + 1];
         for (int i = 0; i < count - 1; ++i)
         {
             StereoFloat v = stereoAt (inLeft + i, inRight + i);
@@ -85,9 +88,12 @@ inline void run (Biquad* filters, const float* inLeft, const float* inRight, flo
                 latest[s] = v;
             }
         }
+        // The last section's newest output (and the copy's) feed no section: any
+        // value does.
+        latest[count - 1] = latest[count] = latest[0];
 
         // The pipeline running: section s filters sample i - s. An odd last section
-        // shares its vector with a pass-through whose lanes are never read.
+        // shares its vector with the copy, whose lanes are never read.
         constexpr int pairs = (count + 1) / 2;
         StereoBiquad joined[pairs];
         StereoFloat outputs[pairs];

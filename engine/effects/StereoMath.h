@@ -9,7 +9,13 @@
 using StereoFloat = float __attribute__ ((vector_size (16)));
 using StereoMask = int32_t __attribute__ ((vector_size (16)));
 
-inline StereoFloat stereo (float left, float right) noexcept { return StereoFloat { left, right, 0.0f, 0.0f }; }
+// Lanes 2 and 3 repeat the pair: they are never read, and filling them so takes no
+// instruction that clears half a register (which some instruction-counting tools cannot
+// run in AVX2 code).
+inline StereoFloat stereo (float left, float right) noexcept
+{
+    return (StereoFloat) _mm_unpacklo_ps (_mm_set1_ps (left), _mm_set1_ps (right));
+}
 
 // A left and a right sample from memory into lanes 0 and 1 (lanes 2 and 3 zero), in
 // two loads and one shuffle.

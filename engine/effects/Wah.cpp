@@ -1,5 +1,8 @@
 // The auto-wah: a band-pass state-variable filter swept between 350 Hz and 2400 Hz by a
 // sine oscillator.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/Avx2Loops.h"
 #include "engine/effects/FastMath.h"
@@ -56,6 +59,7 @@ __attribute__ ((target ("avx2"))) void sweepCoefficientsAvx2 (const WahSweep& s,
 }
 } // namespace
 
+SORVELIN_TARGET_CLONES
 void processWah (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const double rate = c.sampleRate;
