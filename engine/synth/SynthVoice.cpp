@@ -134,6 +134,28 @@ __attribute__ ((target ("avx2,fma"))) inline void tablePairsAvx2 (const float* t
     y = _mm256_insertf128_ps (_mm256_castps128_ps256 (p1), p3, 1);
 }
 
+// The same pairs from frames a and b, blended towards b by w as they are loaded: each
+// position is read from both frames at once, so it is taken from the positions once.
+__attribute__ ((target ("avx2,fma"))) inline void blendedPairsAvx2 (const float* a, const float* b, __m256 w, const uint32_t* o,
+                                                                     __m256& x, __m256& y) noexcept
+{
+    auto pair = [] (const float* t, uint32_t at) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (t + at)); };
+    auto pairHigh = [] (__m128 into, const float* t, uint32_t at) { return _mm_loadh_pi (into, reinterpret_cast<const __m64*> (t + at)); };
+    __m128 pa[4], pb[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const uint32_t first = o[2 * k], second = o[2 * k + 1];
+        pa[k] = pairHigh (pair (a, first), a, second);
+        pb[k] = pairHigh (pair (b, first), b, second);
+    }
+    const __m256 xa = _mm256_insertf128_ps (_mm256_castps128_ps256 (pa[0]), pa[2], 1);
+    const __m256 ya = _mm256_insertf128_ps (_mm256_castps128_ps256 (pa[1]), pa[3], 1);
+    const __m256 xb = _mm256_insertf128_ps (_mm256_castps128_ps256 (pb[0]), pb[2], 1);
+    const __m256 yb = _mm256_insertf128_ps (_mm256_castps128_ps256 (pb[1]), pb[3], 1);
+    x = _mm256_fmadd_ps (_mm256_sub_ps (xb, xa), w, xa);
+    y = _mm256_fmadd_ps (_mm256_sub_ps (yb, ya), w, ya);
+}
+
 // Eight samples of one oscillator: frame a blended towards frame b by w, interpolated
 // between neighbouring entries. The blend is done on the pairs as loaded, so the two
 // frames need one interpolation and one unpacking between them.
@@ -141,14 +163,10 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 readEightAvx2 (const float* 
                                                                      const uint32_t* o, __m256 f) noexcept
 {
     __m256 x, y;
-    tablePairsAvx2 (a, o, x, y);
     if (blend)
-    {
-        __m256 xb, yb;
-        tablePairsAvx2 (b, o, xb, yb);
-        x = _mm256_fmadd_ps (_mm256_sub_ps (xb, x), w, x);
-        y = _mm256_fmadd_ps (_mm256_sub_ps (yb, y), w, y);
-    }
+        blendedPairsAvx2 (a, b, w, o, x, y);
+    else
+        tablePairsAvx2 (a, o, x, y);
     const __m256 first = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));  // entries o of positions 0 to 7
     const __m256 second = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1)); // entries o + 1
     return _mm256_fmadd_ps (_mm256_sub_ps (second, first), f, first);
