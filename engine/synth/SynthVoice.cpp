@@ -58,8 +58,8 @@ struct OscillatorLanes
 {
     uint32_t phase[SynthVoice::maxUnison + 1]; // one spare lane, so four-lane stores fit
     uint32_t increment[SynthVoice::maxUnison + 1];
-    float leftGain[SynthVoice::maxUnison];
-    float rightGain[SynthVoice::maxUnison];
+    const float* leftGain; // the synthesiser's unison gains, one an oscillator
+    const float* rightGain;
 };
 
 constexpr int fractionBits = 32 - 11; // 2048 = 2^11 table entries
@@ -466,8 +466,8 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
         // exact reference from piece to piece.
         OscillatorLanes lanes;
         const double cyclesPerSample = played / sr;
-        std::copy_n (synth.unisonLeftGains.data(), u, lanes.leftGain);
-        std::copy_n (synth.unisonRightGains.data(), u, lanes.rightGain);
+        lanes.leftGain = synth.unisonLeftGains.data();
+        lanes.rightGain = synth.unisonRightGains.data();
 #if SORVELIN_WAVETABLE_AVX2
         const bool set = cpuHasAvx2Fma && setLanesAvx2 (v.phases.data(), synth.unisonRatios.data(), cyclesPerSample, u, d, lanes);
 #else
