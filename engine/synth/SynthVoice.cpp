@@ -312,6 +312,10 @@ struct PieceBatch
     static constexpr int slots = LayerSynth::numVoices;
     int count = 0;
     SynthVoice* voice[slots];
+    // Each voice's piece as it leaves the oscillators, a slot's samples one after another,
+    // then turned into the rows below for the filter.
+    alignas (32) float columnsLeft[slots][LayerSynth::controlInterval];
+    alignas (32) float columnsRight[slots][LayerSynth::controlInterval];
     alignas (32) float left[LayerSynth::controlInterval][slots];  // before the filter, then after it
     alignas (32) float right[LayerSynth::controlInterval][slots];
     alignas (32) float a1[slots], a2[slots], a3[slots], k[slots];
@@ -404,9 +408,14 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     const double played = playableFrequency (g * v.frequency);
     const int u = synth.unisonCount;
 
-    // Oscillators into a piece-sized stereo sum.
-    float oscL[LayerSynth::controlInterval] = {};
-    float oscR[LayerSynth::controlInterval] = {};
+    // Oscillators into a piece-sized stereo sum: through the filter, straight into the
+    // voice's slot of the batch.
+    const int filterType = synth.filterType;
+    float pieceL[LayerSynth::controlInterval], pieceR[LayerSynth::controlInterval];
+    float* const oscL = filterType != 0 ? batch.columnsLeft[batch.count] : pieceL;
+    float* const oscR = filterType != 0 ? batch.columnsRight[batch.count] : pieceR;
+    std::fill_n (oscL, LayerSynth::controlInterval, 0.0f);
+    std::fill_n (oscR, LayerSynth::controlInterval, 0.0f);
     bool anyRead = false;
 
     if (sample != nullptr)
@@ -499,7 +508,6 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     v.noteTime += d / sr;
 
     // Filter cutoff for the piece, moved by the filter envelope's last value.
-    const int filterType = synth.filterType;
     LayerSynth::Filter filter;
     if (filterType != 0)
     {
@@ -567,11 +575,6 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     // Through the filter: into the batch, filtered and mixed once every voice is in.
     const int slot = batch.count++;
     batch.voice[slot] = &v;
-    for (int i = 0; i < d; ++i)
-    {
-        batch.left[i][slot] = oscL[i];
-        batch.right[i][slot] = oscR[i];
-    }
     batch.a1[slot] = filter.a1;
     batch.a2[slot] = filter.a2;
     batch.a3[slot] = filter.a3;
@@ -645,6 +648,48 @@ __attribute__ ((target ("avx"))) int addBatchRowsAvx (const float (*rows)[PieceB
  #endif
 #endif
 
+// Turns the first d samples of the first count slots' columns into rows. Rows past d
+// and slots past count may be filled too, from whatever their columns hold (the filter
+// passes over unused slots harmlessly, and rows past d are not read). audio thread
+#if SORVELIN_WAVETABLE_AVX2
+__attribute__ ((target ("avx"))) void columnsToRowsAvx (const float (*columns)[LayerSynth::controlInterval],
+                                                        float (*rows)[PieceBatch::slots], int count, int d) noexcept
+{
+    // Four samples of eight slots at a time: each vector holds four samples of slot
+    // s0 + k and, in its upper half, of slot s0 + 4 + k, so the 4 x 4 turns within the
+    // halves give whole rows of eight slots.
+    for (int s0 = 0; s0 < count; s0 += 8)
+        for (int i = 0; i < d; i += 4)
+        {
+            const __m256 m0 = twoRowsAvx (columns[s0] + i, columns[s0 + 4] + i);
+            const __m256 m1 = twoRowsAvx (columns[s0 + 1] + i, columns[s0 + 5] + i);
+            const __m256 m2 = twoRowsAvx (columns[s0 + 2] + i, columns[s0 + 6] + i);
+            const __m256 m3 = twoRowsAvx (columns[s0 + 3] + i, columns[s0 + 7] + i);
+            const __m256 t0 = _mm256_unpacklo_ps (m0, m1), t1 = _mm256_unpackhi_ps (m0, m1);
+            const __m256 t2 = _mm256_unpacklo_ps (m2, m3), t3 = _mm256_unpackhi_ps (m2, m3);
+            _mm256_store_ps (rows[i] + s0, _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)));
+            _mm256_store_ps (rows[i + 1] + s0, _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2)));
+            _mm256_store_ps (rows[i + 2] + s0, _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)));
+            _mm256_store_ps (rows[i + 3] + s0, _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2)));
+        }
+}
+#endif
+
+void columnsToRows (const float (*columns)[LayerSynth::controlInterval], float (*rows)[PieceBatch::slots], int count,
+                    int d) noexcept
+{
+#if SORVELIN_WAVETABLE_AVX2
+    if (cpuHasAvx2Fma)
+    {
+        columnsToRowsAvx (columns, rows, count, d);
+        return;
+    }
+#endif
+    for (int slot = 0; slot < count; ++slot)
+        for (int i = 0; i < d; ++i)
+            rows[i][slot] = columns[slot][i];
+}
+
 void addBatchRows (const float (*rows)[PieceBatch::slots], const PieceBatch& batch, float* out, int d) noexcept
 {
     const int count = batch.count;
@@ -685,6 +730,9 @@ void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* righ
         batch.s1Left[slot] = batch.s2Left[slot] = batch.s1Right[slot] = batch.s2Right[slot] = 0.0f;
     }
 
+    columnsToRows (batch.columnsLeft, batch.left, batch.count, d);
+    if (right != nullptr)
+        columnsToRows (batch.columnsRight, batch.right, batch.count, d);
     filterBatch (batch, synth.filterType, d, right != nullptr);
 
     addBatchRows (batch.left, batch, left, d);
