@@ -111,16 +111,18 @@ inline void readWavetable (const float* a, const float* b, float w, bool blend, 
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
  #define SORVELIN_WAVETABLE_AVX2 1
 
-// Whether the processor has AVX2 and FMA, asked once when the program loads.
+// Whether the processor runs x86-64-v3 code (AVX2 and FMA among it), asked once when the
+// program loads: the test that picks the x86-64-v3 build of prepareVoicePiece, whose
+// copy may then take the wavetable code below in line.
 const bool cpuHasAvx2Fma = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return __builtin_cpu_supports ("x86-64-v3") != 0;
 }();
 
 // The table entries t[o] and t[o + 1] for eight positions o (each at most 2046), as
 // pairs: x holds the pairs of positions 0, 1 | 4, 5 and y those of 2, 3 | 6, 7. Each
 // pair is one 8-byte load, half the loads of reading the entries one by one.
-__attribute__ ((target ("avx2,fma"))) inline void tablePairsAvx2 (const float* t, const uint32_t* o, __m256& x, __m256& y) noexcept
+__attribute__ ((target ("arch=x86-64-v3"))) inline void tablePairsAvx2 (const float* t, const uint32_t* o, __m256& x, __m256& y) noexcept
 {
     // __m64 may alias any type, so these loads are well-defined on a float table.
     auto pair = [t] (__m128 into, uint32_t at) { return _mm_loadl_pi (into, reinterpret_cast<const __m64*> (t + at)); };
@@ -136,7 +138,7 @@ __attribute__ ((target ("avx2,fma"))) inline void tablePairsAvx2 (const float* t
 
 // The same pairs from frames a and b, blended towards b by w as they are loaded: each
 // position is read from both frames at once, so it is taken from the positions once.
-__attribute__ ((target ("avx2,fma"))) inline void blendedPairsAvx2 (const float* a, const float* b, __m256 w, const uint32_t* o,
+__attribute__ ((target ("arch=x86-64-v3"))) inline void blendedPairsAvx2 (const float* a, const float* b, __m256 w, const uint32_t* o,
                                                                      __m256& x, __m256& y) noexcept
 {
     auto pair = [] (const float* t, uint32_t at) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (t + at)); };
@@ -159,7 +161,7 @@ __attribute__ ((target ("avx2,fma"))) inline void blendedPairsAvx2 (const float*
 // Eight samples of one oscillator: frame a blended towards frame b by w, interpolated
 // between neighbouring entries. The blend is done on the pairs as loaded, so the two
 // frames need one interpolation and one unpacking between them.
-__attribute__ ((target ("avx2,fma"))) inline __m256 readEightAvx2 (const float* a, const float* b, __m256 w, bool blend,
+__attribute__ ((target ("arch=x86-64-v3"))) inline __m256 readEightAvx2 (const float* a, const float* b, __m256 w, bool blend,
                                                                      const uint32_t* o, __m256 f) noexcept
 {
     __m256 x, y;
@@ -175,7 +177,7 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 readEightAvx2 (const float* 
 // Four fractions of a cycle (0 ... 1) as unsigned 32-bit fractions, the way the scalar
 // conversion truncates them: scaled and floored, moved into the signed range, converted,
 // moved back.
-__attribute__ ((target ("avx2,fma"))) inline __m128i toFractionAvx2 (__m256d cycles) noexcept
+__attribute__ ((target ("arch=x86-64-v3"))) inline __m128i toFractionAvx2 (__m256d cycles) noexcept
 {
     const __m256d scaled = _mm256_floor_pd (_mm256_mul_pd (cycles, _mm256_set1_pd (4294967296.0)));
     return _mm_xor_si128 (_mm256_cvttpd_epi32 (_mm256_sub_pd (scaled, _mm256_set1_pd (2147483648.0))),
@@ -187,7 +189,7 @@ __attribute__ ((target ("avx2,fma"))) inline __m128i toFractionAvx2 (__m256d cyc
 // advanced by the piece. False, with nothing changed, when a phase lies outside one
 // cycle (a voice that played the sample until the source changed), which the scalar
 // setup mends. audio thread
-__attribute__ ((target ("avx2,fma"))) bool setLanesAvx2 (double* phases, const double* ratios, double cyclesPerSample,
+__attribute__ ((target ("arch=x86-64-v3"))) bool setLanesAvx2 (double* phases, const double* ratios, double cyclesPerSample,
                                                         int u, int d, OscillatorLanes& lanes) noexcept
 {
     const int groups = u > 4 ? 2 : 1;
@@ -221,7 +223,7 @@ __attribute__ ((target ("avx2,fma"))) bool setLanesAvx2 (double* phases, const d
 // The same as readWavetable for a whole piece of 16 samples (the caller uses the first d),
 // eight samples at a time, blending before interpolating (the same value to within
 // rounding). audio thread
-__attribute__ ((target ("avx2,fma"))) void readWavetableAvx2 (const float* a, const float* b, float w, bool blend,
+__attribute__ ((target ("arch=x86-64-v3"))) void readWavetableAvx2 (const float* a, const float* b, float w, bool blend,
                                                               const OscillatorLanes& lanes, int u, float* oscL,
                                                               float* oscR) noexcept
 {
@@ -377,7 +379,7 @@ void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
 // Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
 // the one that runs (not under the thread sanitizer, whose runtime is not yet ready
 // when the loader picks).
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+__attribute__ ((target_clones ("arch=x86-64-v3", "default"), flatten))
 #endif
 void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
                         double g0, double gv, PieceBatch& batch, float* left, float* right, int d) noexcept
