@@ -717,6 +717,89 @@ void addBatchRows (const float (*rows)[PieceBatch::slots], const PieceBatch& bat
             out[i] += batch.gains[slot][i] * rows[i][slot];
 }
 
+#if SORVELIN_WAVETABLE_AVX2
+// Turns eight rows of eight floats into eight columns (and back).
+__attribute__ ((target ("arch=x86-64-v3"))) inline void transposeEight (__m256 (&r)[8]) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), u1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 u2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), u3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 u4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), u5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 u6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0)), u7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+    r[0] = _mm256_permute2f128_ps (u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps (u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps (u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps (u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps (u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps (u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps (u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
+}
+
+// A whole piece of slots s0 to s0 + 7 of one channel at once: their columns turned into
+// rows in registers, filtered, turned back and added into out, the first `used` slots
+// only. The filter's arithmetic is that of the x86-64-v3 build of filterRows, with its
+// products and sums fused the same way; each gain's product is kept apart from its sum
+// (an empty asm hides it from the compiler), so the addition into out stays unfused as
+// in addBatchRows. audio thread
+template <int type>
+__attribute__ ((target ("arch=x86-64-v3"))) inline void filterAndAddEight (const float (*columns)[LayerSynth::controlInterval],
+                                                                            const PieceBatch& b, int s0, int used, float* s1In,
+                                                                            float* s2In, float* out) noexcept
+{
+    static_assert (LayerSynth::controlInterval == 16);
+    const __m256 a1 = _mm256_load_ps (b.a1 + s0), a2 = _mm256_load_ps (b.a2 + s0), a3 = _mm256_load_ps (b.a3 + s0);
+    const __m256 k = _mm256_load_ps (b.k + s0), two = _mm256_set1_ps (2.0f);
+    __m256 s1 = _mm256_load_ps (s1In + s0), s2 = _mm256_load_ps (s2In + s0);
+    for (int i0 = 0; i0 < LayerSynth::controlInterval; i0 += 8)
+    {
+        __m256 r[8];
+        for (int j = 0; j < 8; ++j)
+            r[j] = _mm256_load_ps (columns[s0 + j] + i0);
+        transposeEight (r);
+        for (int i = 0; i < 8; ++i)
+        {
+            const __m256 x = r[i];
+            const __m256 dx = _mm256_sub_ps (x, s2);
+            const __m256 bp = _mm256_fmadd_ps (a1, s1, _mm256_mul_ps (a2, dx));
+            const __m256 lp = _mm256_fmadd_ps (a3, dx, _mm256_fmadd_ps (a2, s1, s2));
+            s1 = _mm256_fmsub_ps (two, bp, s1);
+            s2 = _mm256_fmsub_ps (two, lp, s2);
+            if constexpr (type == 1) r[i] = lp;
+            else if constexpr (type == 2) r[i] = bp;
+            else r[i] = _mm256_sub_ps (_mm256_fnmadd_ps (k, bp, x), lp);
+        }
+        transposeEight (r);
+        __m256 sum = _mm256_loadu_ps (out + i0);
+        for (int j = 0; j < used; ++j)
+        {
+            __m256 product = _mm256_mul_ps (_mm256_loadu_ps (b.gains[s0 + j] + i0), r[j]);
+            asm ("" : "+x"(product));
+            sum = _mm256_add_ps (sum, product);
+        }
+        _mm256_storeu_ps (out + i0, sum);
+    }
+    _mm256_store_ps (s1In + s0, s1);
+    _mm256_store_ps (s2In + s0, s2);
+}
+
+// The filtering and adding of finishBatch for a whole piece on an x86-64-v3 processor.
+template <int type>
+__attribute__ ((target ("arch=x86-64-v3"))) void filterAndAddV3 (PieceBatch& b, float* left, float* right) noexcept
+{
+    for (int s0 = 0; s0 < b.count; s0 += 8)
+    {
+        const int used = std::min (8, b.count - s0);
+        filterAndAddEight<type> (b.columnsLeft, b, s0, used, b.s1Left, b.s2Left, left);
+        if (right != nullptr)
+            filterAndAddEight<type> (b.columnsRight, b, s0, used, b.s1Right, b.s2Right, right);
+    }
+}
+#endif
+
 // Filters the batch's voices, adds them into the channels in voice order and keeps their
 // filter states. audio thread
 void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* right, int d) noexcept
@@ -732,14 +815,28 @@ void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* righ
         batch.s1Left[slot] = batch.s2Left[slot] = batch.s1Right[slot] = batch.s2Right[slot] = 0.0f;
     }
 
-    columnsToRows (batch.columnsLeft, batch.left, batch.count, d);
-    if (right != nullptr)
-        columnsToRows (batch.columnsRight, batch.right, batch.count, d);
-    filterBatch (batch, synth.filterType, d, right != nullptr);
+#if SORVELIN_WAVETABLE_AVX2
+    if (cpuHasAvx2Fma && d == LayerSynth::controlInterval)
+    {
+        switch (synth.filterType)
+        {
+            case 1: filterAndAddV3<1> (batch, left, right); break;
+            case 2: filterAndAddV3<2> (batch, left, right); break;
+            default: filterAndAddV3<3> (batch, left, right); break;
+        }
+    }
+    else
+#endif
+    {
+        columnsToRows (batch.columnsLeft, batch.left, batch.count, d);
+        if (right != nullptr)
+            columnsToRows (batch.columnsRight, batch.right, batch.count, d);
+        filterBatch (batch, synth.filterType, d, right != nullptr);
 
-    addBatchRows (batch.left, batch, left, d);
-    if (right != nullptr)
-        addBatchRows (batch.right, batch, right, d);
+        addBatchRows (batch.left, batch, left, d);
+        if (right != nullptr)
+            addBatchRows (batch.right, batch, right, d);
+    }
 
     for (int slot = 0; slot < batch.count; ++slot)
         batch.voice[slot]->filterState = { batch.s1Left[slot], batch.s2Left[slot], batch.s1Right[slot], batch.s2Right[slot] };
