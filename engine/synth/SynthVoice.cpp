@@ -587,10 +587,19 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     batch.s2Right[slot] = v.filterState[3];
 }
 
+// Turns the first d samples of the first count slots' columns into rows. audio thread
+void columnsToRows (const float (*columns)[LayerSynth::controlInterval], float (*rows)[PieceBatch::slots], int count,
+                    int d) noexcept
+{
+    for (int slot = 0; slot < count; ++slot)
+        for (int i = 0; i < d; ++i)
+            rows[i][slot] = columns[slot][i];
+}
+
 // Adds the batch's filtered rows, each slot times its gains, into out: for every sample
 // the slots in slot order, each a multiplication and then an addition (never fused, so
-// the sum is the same whichever way it is computed). Samples go four or eight at a
-// time, from blocks of four slots of the rows turned into columns. audio thread
+// the sum is the same whichever way it is computed). Samples go four at a time, from
+// blocks of four slots of the rows turned into columns. audio thread
 #if defined(__GNUC__) && defined(__x86_64__)
 // Slots s0 to s0 + used - 1 of samples i to i + 3 added into sum.
 inline __m128 addFourSlots (const float (*rows)[PieceBatch::slots], const PieceBatch& batch, int i, int s0, int used,
@@ -605,102 +614,13 @@ inline __m128 addFourSlots (const float (*rows)[PieceBatch::slots], const PieceB
     if (used > 3) sum = _mm_add_ps (sum, _mm_mul_ps (_mm_loadu_ps (batch.gains[s0 + 3] + i), c3));
     return sum;
 }
-
- #if SORVELIN_WAVETABLE_AVX2
-// Four floats from low and four from high, as one vector.
-__attribute__ ((target ("avx"))) inline __m256 twoRowsAvx (const float* low, const float* high) noexcept
-{
-    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_load_ps (low)), _mm_load_ps (high), 1);
-}
-
-// The same for samples i to i + 7: each 256-bit row holds four slots of sample i + k
-// and, in its upper half, of sample i + 4 + k. Only AVX, without FMA, so nothing fuses.
-__attribute__ ((target ("avx"))) inline __m256 addFourSlotsAvx (const float (*rows)[PieceBatch::slots], const PieceBatch& batch,
-                                                                int i, int s0, int used, __m256 sum) noexcept
-{
-    const __m256 m0 = twoRowsAvx (rows[i] + s0, rows[i + 4] + s0), m1 = twoRowsAvx (rows[i + 1] + s0, rows[i + 5] + s0);
-    const __m256 m2 = twoRowsAvx (rows[i + 2] + s0, rows[i + 6] + s0), m3 = twoRowsAvx (rows[i + 3] + s0, rows[i + 7] + s0);
-    const __m256 t0 = _mm256_unpacklo_ps (m0, m1), t1 = _mm256_unpackhi_ps (m0, m1);
-    const __m256 t2 = _mm256_unpacklo_ps (m2, m3), t3 = _mm256_unpackhi_ps (m2, m3);
-    const __m256 c0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), c1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
-    const __m256 c2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), c3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
-    sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_loadu_ps (batch.gains[s0] + i), c0));
-    if (used > 1) sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_loadu_ps (batch.gains[s0 + 1] + i), c1));
-    if (used > 2) sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_loadu_ps (batch.gains[s0 + 2] + i), c2));
-    if (used > 3) sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_loadu_ps (batch.gains[s0 + 3] + i), c3));
-    return sum;
-}
-
-// Samples from i on, eight at a time while eight are left; returns where it stopped.
-__attribute__ ((target ("avx"))) int addBatchRowsAvx (const float (*rows)[PieceBatch::slots], const PieceBatch& batch,
-                                                      float* out, int i, int d) noexcept
-{
-    const int count = batch.count, whole = count & ~3;
-    for (; i + 8 <= d; i += 8)
-    {
-        __m256 sum = _mm256_loadu_ps (out + i);
-        for (int s0 = 0; s0 < whole; s0 += 4)
-            sum = addFourSlotsAvx (rows, batch, i, s0, 4, sum);
-        if (whole < count)
-            sum = addFourSlotsAvx (rows, batch, i, whole, count - whole, sum);
-        _mm256_storeu_ps (out + i, sum);
-    }
-    return i;
-}
- #endif
 #endif
-
-// Turns the first d samples of the first count slots' columns into rows. Rows past d
-// and slots past count may be filled too, from whatever their columns hold (the filter
-// passes over unused slots harmlessly, and rows past d are not read). audio thread
-#if SORVELIN_WAVETABLE_AVX2
-__attribute__ ((target ("avx"))) void columnsToRowsAvx (const float (*columns)[LayerSynth::controlInterval],
-                                                        float (*rows)[PieceBatch::slots], int count, int d) noexcept
-{
-    // Four samples of eight slots at a time: each vector holds four samples of slot
-    // s0 + k and, in its upper half, of slot s0 + 4 + k, so the 4 x 4 turns within the
-    // halves give whole rows of eight slots.
-    for (int s0 = 0; s0 < count; s0 += 8)
-        for (int i = 0; i < d; i += 4)
-        {
-            const __m256 m0 = twoRowsAvx (columns[s0] + i, columns[s0 + 4] + i);
-            const __m256 m1 = twoRowsAvx (columns[s0 + 1] + i, columns[s0 + 5] + i);
-            const __m256 m2 = twoRowsAvx (columns[s0 + 2] + i, columns[s0 + 6] + i);
-            const __m256 m3 = twoRowsAvx (columns[s0 + 3] + i, columns[s0 + 7] + i);
-            const __m256 t0 = _mm256_unpacklo_ps (m0, m1), t1 = _mm256_unpackhi_ps (m0, m1);
-            const __m256 t2 = _mm256_unpacklo_ps (m2, m3), t3 = _mm256_unpackhi_ps (m2, m3);
-            _mm256_store_ps (rows[i] + s0, _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)));
-            _mm256_store_ps (rows[i + 1] + s0, _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2)));
-            _mm256_store_ps (rows[i + 2] + s0, _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)));
-            _mm256_store_ps (rows[i + 3] + s0, _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2)));
-        }
-}
-#endif
-
-void columnsToRows (const float (*columns)[LayerSynth::controlInterval], float (*rows)[PieceBatch::slots], int count,
-                    int d) noexcept
-{
-#if SORVELIN_WAVETABLE_AVX2
-    if (cpuHasAvx2Fma)
-    {
-        columnsToRowsAvx (columns, rows, count, d);
-        return;
-    }
-#endif
-    for (int slot = 0; slot < count; ++slot)
-        for (int i = 0; i < d; ++i)
-            rows[i][slot] = columns[slot][i];
-}
 
 void addBatchRows (const float (*rows)[PieceBatch::slots], const PieceBatch& batch, float* out, int d) noexcept
 {
     const int count = batch.count;
     int i = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
- #if SORVELIN_WAVETABLE_AVX2
-    if (cpuHasAvx2Fma)
-        i = addBatchRowsAvx (rows, batch, out, i, d);
- #endif
     const int whole = count & ~3;
     for (; i + 4 <= d; i += 4)
     {
