@@ -55,6 +55,32 @@ void exportSong (benchmark::State& state, const char* extension, bool busyBuses 
     file.deleteFile();
     reportRealTimeShare (state, seconds);
 }
+
+// The same song exported as one WAV file per track, into a folder of its own; the share
+// of real time is per file, to set beside the mix's.
+void exportEachTrack (benchmark::State& state)
+{
+    BenchExportHost host (true);
+    host.engine->setRenderWorkers ((int) state.range (0));
+    host.engine->prepareEngine (48000.0, 4096);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sorvelin-export-bench", "");
+    folder.createDirectory();
+    double seconds = 0.0;
+
+    for (auto _ : state)
+    {
+        juce::String error;
+        if (! startExport (host, folder.getChildFile ("Song.wav"), true, error))
+            state.SkipWithError (error.toRawUTF8());
+        const int files = folder.getNumberOfChildFiles (juce::File::findFiles);
+        if (files != 8)
+            state.SkipWithError ("the export did not write one file per track");
+        seconds = 180.0 * files;
+    }
+
+    folder.deleteRecursively();
+    reportRealTimeShare (state, seconds);
+}
 } // namespace
 
 static void BM_ExportThreeMinutesEightLayersWav (benchmark::State& state) { exportSong (state, ".wav"); }
@@ -63,6 +89,8 @@ static void BM_ExportThreeMinutesEightLayersMp3 (benchmark::State& state) { expo
 static void BM_ExportThreeMinutesEightLayersWavSendsCDOff (benchmark::State& state) { exportSong (state, ".wav", false); }
 BENCHMARK (BM_ExportThreeMinutesEightLayersWavSendsCDOff)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_ExportThreeMinutesEightLayersWav)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+static void BM_ExportThreeMinutesEightLayersWavEachTrack (benchmark::State& state) { exportEachTrack (state); }
+BENCHMARK (BM_ExportThreeMinutesEightLayersWavEachTrack)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_ExportThreeMinutesEightLayersMp3)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // Silencing the engine between two files of an export, voices, chains and everything

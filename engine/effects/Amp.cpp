@@ -1,5 +1,8 @@
 // The amp: an asymmetric saturating preamp, bass and treble shelves and a fixed
 // speaker-cabinet band. It replaces the signal (no mix).
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
 #include "engine/effects/StereoBiquad.h"
@@ -33,6 +36,7 @@ void prepareAmp (EffectChain& c) noexcept // audio thread
     }
 }
 
+SORVELIN_TARGET_CLONES
 void processAmp (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float gain = c.ampGain, level = c.ampLevel;

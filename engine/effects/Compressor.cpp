@@ -1,5 +1,8 @@
 // The compressor: feed-forward, stereo-linked peak detection with a hard knee, in
 // decibels per sample, optionally listening to another layer (the sidechain).
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FastMath.h"
 #include <algorithm>
@@ -23,6 +26,7 @@ void prepareCompressor (EffectChain& c) noexcept // audio thread
     c.compMakeup = p.compMakeup.load();
 }
 
+SORVELIN_TARGET_CLONES
 void processCompressor (EffectChain& c, float* left, float* right, int numSamples,
                         const float* sidechainLeft, const float* sidechainRight) noexcept // audio thread
 {

@@ -1,4 +1,7 @@
 // The bit crusher: sample-and-hold at a lower rate with quantisation to fewer levels.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include <cmath>
 
@@ -11,6 +14,7 @@ void prepareCrusher (EffectChain& c) noexcept // audio thread
     c.crushMix = clampSetting (p.crushMix.load(), 0.0f, 1.0f);
 }
 
+SORVELIN_TARGET_CLONES
 void processCrusher (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float levels = c.crushLevels, mix = c.crushMix, hold = c.crushHold;

@@ -1,5 +1,8 @@
 // The delay: a stereo feedback delay whose time glides to a new setting over about
 // 50 ms and whose feedback path is damped at 5 kHz.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include <algorithm>
 #include <cmath>
@@ -13,6 +16,7 @@ void prepareDelay (EffectChain& c) noexcept // audio thread
     c.delayMix = clampSetting (p.delayMix.load(), 0.0f, 1.0f);
 }
 
+SORVELIN_TARGET_CLONES
 void processDelay (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const int L = (int) c.delayLineLeft.size();

@@ -1,4 +1,7 @@
 // The distortion: soft clip, hard clip or wave fold, halved, then a one-pole tone filter.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
 #include <algorithm>
@@ -20,7 +23,7 @@ namespace
 // Soft (type 0) or hard (type 1) clipping with both channels side by side: each step
 // shapes and filters the left and the right sample at once.
 template <int type>
-void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+__attribute__ ((always_inline)) inline void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float gain = c.distGain, norm = c.distNorm, coef = c.distToneCoef, mix = c.distMix;
     const StereoFloat one = { 1.0f, 1.0f, 1.0f, 1.0f };
@@ -71,7 +74,7 @@ void clipStereo (EffectChain& c, float* left, float* right, int numSamples) noex
 }
 
 // The wave fold, one channel after the other.
-void foldChannels (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
+__attribute__ ((always_inline)) inline void foldChannels (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float gain = c.distGain, coef = c.distToneCoef, mix = c.distMix;
     float* channels[2] = { left, right };
@@ -95,6 +98,7 @@ void foldChannels (EffectChain& c, float* left, float* right, int numSamples) no
 }
 } // namespace
 
+SORVELIN_TARGET_CLONES
 void processDistortion (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     if (c.distType == 0)

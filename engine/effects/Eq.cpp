@@ -1,5 +1,8 @@
 // The three-band EQ: a low shelf, a peak and a high shelf per channel. Its sections are
 // recomputed only in a block where one of its seven settings changed.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FilterDesign.h"
 #include "engine/effects/StereoBiquad.h"
@@ -28,6 +31,7 @@ void prepareEq (EffectChain& c) noexcept // audio thread
         c.eqFilters[i + 1].copyCoefficientsFrom (c.eqFilters[i]);
 }
 
+SORVELIN_TARGET_CLONES
 void processEq (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     // Both channels side by side: each step filters the left and the right sample at once.

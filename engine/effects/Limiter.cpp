@@ -1,5 +1,8 @@
 // The limiter: an instant-attack peak limiter without look-ahead; the output never
 // exceeds the ceiling and the gain recovers with the release time.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include <algorithm>
 #include <cmath>
@@ -13,6 +16,7 @@ void prepareLimiter (EffectChain& c) noexcept // audio thread
     c.limitReleaseCoef = (float) std::exp (-1.0 / (ms * 0.001 * c.sampleRate));
 }
 
+SORVELIN_TARGET_CLONES
 void processLimiter (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const float inputGain = c.limitInputGain, ceiling = c.limitCeiling, release = c.limitReleaseCoef;

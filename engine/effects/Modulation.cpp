@@ -1,5 +1,8 @@
 // The modulation effect: chorus and flanger (a swept, interpolated delay line) or a
 // six-stage phaser, with the right channel's oscillator a quarter period behind.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include <algorithm>
 #include "engine/effects/FastMath.h"
@@ -38,6 +41,7 @@ void oscillatorPhases (double& phase, double increment, int count, float* left, 
 }
 } // namespace
 
+SORVELIN_TARGET_CLONES
 void processModulation (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     if (c.modLineLeft.empty())

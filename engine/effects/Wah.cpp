@@ -1,5 +1,8 @@
 // The auto-wah: a band-pass state-variable filter swept between 350 Hz and 2400 Hz by a
 // sine oscillator.
+// Built for AVX2 processors too, with the same samples (see engine/TargetClones.h).
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
 #include "engine/effects/FastMath.h"
 #include "engine/effects/StereoMath.h"
@@ -15,6 +18,7 @@ void prepareWah (EffectChain& c) noexcept // audio thread
     c.wahMix = clampSetting (p.wahMix.load(), 0.0f, 1.0f);
 }
 
+SORVELIN_TARGET_CLONES
 void processWah (EffectChain& c, float* left, float* right, int numSamples) noexcept // audio thread
 {
     const double rate = c.sampleRate;

@@ -4,8 +4,10 @@
 // the tape so the chops only replay the frozen material.
 // The compiler's pairing of neighbouring scalar steps into vector lanes computes the
 // random source's chain of shifts twice over (once in each kind of register); the
-// explicit two-channel vectors below need none of it.
-#pragma GCC optimize ("no-tree-slp-vectorize")
+// explicit two-channel vectors below need none of it. Products are never fused into
+// multiply-adds, so the processors with and without FMA give the same samples.
+#pragma GCC optimize ("no-tree-slp-vectorize", "fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/spool/SpoolMechanicsInline.h"
 #include "engine/spool/SpoolMath.h"
 #include "engine/playback/SongClock.h"
@@ -112,6 +114,8 @@ void Spool::chooseSlice (double S, double W) noexcept // audio thread
     event.readOffset = 0.0;
 }
 
+// Built for AVX2 processors too (engine/TargetClones.h).
+SORVELIN_TARGET_CLONES
 int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& p) noexcept // audio thread
 {
     const double rate = sampleRate;
@@ -165,7 +169,8 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
     float* const __restrict outRight = right;
 
     int n = 0;
-    const auto samples = [&] (auto restingTag, auto everySampleTag) noexcept // audio thread
+    // Inlined into each build of processChop, so that it is compiled for that processor.
+    const auto samples = [&] (auto restingTag, auto everySampleTag) noexcept __attribute__ ((always_inline)) // audio thread
     {
         constexpr bool resting = decltype (restingTag)::value;
         constexpr bool everySample = decltype (everySampleTag)::value;

@@ -101,7 +101,7 @@ inline float Spool::readTape (const std::vector<float>& tape, double x) const no
 
 // Spool::readTape of the left tape at one position and of the right tape at another, the
 // two cubic interpolations side by side (audio thread).
-inline StereoFloat readTapePair (const float* left, double xL, const float* right, double xR, int L) noexcept
+__attribute__ ((always_inline)) inline StereoFloat readTapePair (const float* left, double xL, const float* right, double xR, int L) noexcept
 {
     const auto index = [L] (double x) noexcept
     {

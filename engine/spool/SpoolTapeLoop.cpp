@@ -1,6 +1,10 @@
 // Tape-loop mode: a record head lays the input, mixed with what the loop already holds,
 // onto the tape through a saturating and wearing record path; a play head a set distance
 // behind it plays the loop back with dropouts, the splice and hiss.
+// Products are never fused into multiply-adds, so the processors with and without FMA
+// give the same samples.
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/TargetClones.h"
 #include "engine/spool/SpoolMechanicsInline.h"
 #include "engine/spool/SpoolMath.h"
 #include "engine/effects/FastMath.h"
@@ -58,6 +62,8 @@ inline void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float 
     }
 }
 
+// Built for AVX2 processors too (engine/TargetClones.h).
+SORVELIN_TARGET_CLONES
 int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamples, const SpoolParams& params) noexcept // audio thread
 {
     const double rate = sampleRate;
@@ -87,7 +93,8 @@ int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamp
     const float halfPi = (float) (pi * 0.5);
 
     int n = 0;
-    const auto samples = [&] (auto restingTag) noexcept // audio thread
+    // Inlined into each build of processTapeLoop, so that it is compiled for that processor.
+    const auto samples = [&] (auto restingTag) noexcept __attribute__ ((always_inline)) // audio thread
     {
         constexpr bool resting = decltype (restingTag)::value;
         // How far the right play head may stray from the left per unit of flutter; a
