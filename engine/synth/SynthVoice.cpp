@@ -58,8 +58,8 @@ struct OscillatorLanes
 {
     uint32_t phase[SynthVoice::maxUnison + 1]; // one spare lane, so four-lane stores fit
     uint32_t increment[SynthVoice::maxUnison + 1];
-    float leftGain[SynthVoice::maxUnison];
-    float rightGain[SynthVoice::maxUnison];
+    const float* leftGain; // the synthesiser's unison gains, one an oscillator
+    const float* rightGain;
 };
 
 constexpr int fractionBits = 32 - 11; // 2048 = 2^11 table entries
@@ -111,16 +111,18 @@ inline void readWavetable (const float* a, const float* b, float w, bool blend, 
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
  #define SORVELIN_WAVETABLE_AVX2 1
 
-// Whether the processor has AVX2 and FMA, asked once when the program loads.
+// Whether the processor runs x86-64-v3 code (AVX2 and FMA among it), asked once when the
+// program loads: the test that picks the x86-64-v3 build of prepareVoicePiece, whose
+// copy may then take the wavetable code below in line.
 const bool cpuHasAvx2Fma = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return __builtin_cpu_supports ("x86-64-v3") != 0;
 }();
 
 // The table entries t[o] and t[o + 1] for eight positions o (each at most 2046), as
 // pairs: x holds the pairs of positions 0, 1 | 4, 5 and y those of 2, 3 | 6, 7. Each
 // pair is one 8-byte load, half the loads of reading the entries one by one.
-__attribute__ ((target ("avx2,fma"))) inline void tablePairsAvx2 (const float* t, const uint32_t* o, __m256& x, __m256& y) noexcept
+__attribute__ ((target ("arch=x86-64-v3"))) inline void tablePairsAvx2 (const float* t, const uint32_t* o, __m256& x, __m256& y) noexcept
 {
     // __m64 may alias any type, so these loads are well-defined on a float table.
     auto pair = [t] (__m128 into, uint32_t at) { return _mm_loadl_pi (into, reinterpret_cast<const __m64*> (t + at)); };
@@ -134,21 +136,39 @@ __attribute__ ((target ("avx2,fma"))) inline void tablePairsAvx2 (const float* t
     y = _mm256_insertf128_ps (_mm256_castps128_ps256 (p1), p3, 1);
 }
 
+// The same pairs from frames a and b, blended towards b by w as they are loaded: each
+// position is read from both frames at once, so it is taken from the positions once.
+__attribute__ ((target ("arch=x86-64-v3"))) inline void blendedPairsAvx2 (const float* a, const float* b, __m256 w, const uint32_t* o,
+                                                                     __m256& x, __m256& y) noexcept
+{
+    auto pair = [] (const float* t, uint32_t at) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (t + at)); };
+    auto pairHigh = [] (__m128 into, const float* t, uint32_t at) { return _mm_loadh_pi (into, reinterpret_cast<const __m64*> (t + at)); };
+    __m128 pa[4], pb[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const uint32_t first = o[2 * k], second = o[2 * k + 1];
+        pa[k] = pairHigh (pair (a, first), a, second);
+        pb[k] = pairHigh (pair (b, first), b, second);
+    }
+    const __m256 xa = _mm256_insertf128_ps (_mm256_castps128_ps256 (pa[0]), pa[2], 1);
+    const __m256 ya = _mm256_insertf128_ps (_mm256_castps128_ps256 (pa[1]), pa[3], 1);
+    const __m256 xb = _mm256_insertf128_ps (_mm256_castps128_ps256 (pb[0]), pb[2], 1);
+    const __m256 yb = _mm256_insertf128_ps (_mm256_castps128_ps256 (pb[1]), pb[3], 1);
+    x = _mm256_fmadd_ps (_mm256_sub_ps (xb, xa), w, xa);
+    y = _mm256_fmadd_ps (_mm256_sub_ps (yb, ya), w, ya);
+}
+
 // Eight samples of one oscillator: frame a blended towards frame b by w, interpolated
 // between neighbouring entries. The blend is done on the pairs as loaded, so the two
 // frames need one interpolation and one unpacking between them.
-__attribute__ ((target ("avx2,fma"))) inline __m256 readEightAvx2 (const float* a, const float* b, __m256 w, bool blend,
+__attribute__ ((target ("arch=x86-64-v3"))) inline __m256 readEightAvx2 (const float* a, const float* b, __m256 w, bool blend,
                                                                      const uint32_t* o, __m256 f) noexcept
 {
     __m256 x, y;
-    tablePairsAvx2 (a, o, x, y);
     if (blend)
-    {
-        __m256 xb, yb;
-        tablePairsAvx2 (b, o, xb, yb);
-        x = _mm256_fmadd_ps (_mm256_sub_ps (xb, x), w, x);
-        y = _mm256_fmadd_ps (_mm256_sub_ps (yb, y), w, y);
-    }
+        blendedPairsAvx2 (a, b, w, o, x, y);
+    else
+        tablePairsAvx2 (a, o, x, y);
     const __m256 first = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0));  // entries o of positions 0 to 7
     const __m256 second = _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1)); // entries o + 1
     return _mm256_fmadd_ps (_mm256_sub_ps (second, first), f, first);
@@ -157,7 +177,7 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 readEightAvx2 (const float* 
 // Four fractions of a cycle (0 ... 1) as unsigned 32-bit fractions, the way the scalar
 // conversion truncates them: scaled and floored, moved into the signed range, converted,
 // moved back.
-__attribute__ ((target ("avx2,fma"))) inline __m128i toFractionAvx2 (__m256d cycles) noexcept
+__attribute__ ((target ("arch=x86-64-v3"))) inline __m128i toFractionAvx2 (__m256d cycles) noexcept
 {
     const __m256d scaled = _mm256_floor_pd (_mm256_mul_pd (cycles, _mm256_set1_pd (4294967296.0)));
     return _mm_xor_si128 (_mm256_cvttpd_epi32 (_mm256_sub_pd (scaled, _mm256_set1_pd (2147483648.0))),
@@ -169,7 +189,7 @@ __attribute__ ((target ("avx2,fma"))) inline __m128i toFractionAvx2 (__m256d cyc
 // advanced by the piece. False, with nothing changed, when a phase lies outside one
 // cycle (a voice that played the sample until the source changed), which the scalar
 // setup mends. audio thread
-__attribute__ ((target ("avx2,fma"))) bool setLanesAvx2 (double* phases, const double* ratios, double cyclesPerSample,
+__attribute__ ((target ("arch=x86-64-v3"))) bool setLanesAvx2 (double* phases, const double* ratios, double cyclesPerSample,
                                                         int u, int d, OscillatorLanes& lanes) noexcept
 {
     const int groups = u > 4 ? 2 : 1;
@@ -203,7 +223,7 @@ __attribute__ ((target ("avx2,fma"))) bool setLanesAvx2 (double* phases, const d
 // The same as readWavetable for a whole piece of 16 samples (the caller uses the first d),
 // eight samples at a time, blending before interpolating (the same value to within
 // rounding). audio thread
-__attribute__ ((target ("avx2,fma"))) void readWavetableAvx2 (const float* a, const float* b, float w, bool blend,
+__attribute__ ((target ("arch=x86-64-v3"))) void readWavetableAvx2 (const float* a, const float* b, float w, bool blend,
                                                               const OscillatorLanes& lanes, int u, float* oscL,
                                                               float* oscR) noexcept
 {
@@ -294,6 +314,10 @@ struct PieceBatch
     static constexpr int slots = LayerSynth::numVoices;
     int count = 0;
     SynthVoice* voice[slots];
+    // Each voice's piece as it leaves the oscillators, a slot's samples one after another,
+    // then turned into the rows below for the filter.
+    alignas (32) float columnsLeft[slots][LayerSynth::controlInterval];
+    alignas (32) float columnsRight[slots][LayerSynth::controlInterval];
     alignas (32) float left[LayerSynth::controlInterval][slots];  // before the filter, then after it
     alignas (32) float right[LayerSynth::controlInterval][slots];
     alignas (32) float a1[slots], a2[slots], a3[slots], k[slots];
@@ -355,7 +379,7 @@ void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
 // Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
 // the one that runs (not under the thread sanitizer, whose runtime is not yet ready
 // when the loader picks).
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+__attribute__ ((target_clones ("arch=x86-64-v3", "default"), flatten))
 #endif
 void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
                         double g0, double gv, PieceBatch& batch, float* left, float* right, int d) noexcept
@@ -386,9 +410,14 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     const double played = playableFrequency (g * v.frequency);
     const int u = synth.unisonCount;
 
-    // Oscillators into a piece-sized stereo sum.
-    float oscL[LayerSynth::controlInterval] = {};
-    float oscR[LayerSynth::controlInterval] = {};
+    // Oscillators into a piece-sized stereo sum: through the filter, straight into the
+    // voice's slot of the batch.
+    const int filterType = synth.filterType;
+    float pieceL[LayerSynth::controlInterval], pieceR[LayerSynth::controlInterval];
+    float* const oscL = filterType != 0 ? batch.columnsLeft[batch.count] : pieceL;
+    float* const oscR = filterType != 0 ? batch.columnsRight[batch.count] : pieceR;
+    std::fill_n (oscL, LayerSynth::controlInterval, 0.0f);
+    std::fill_n (oscR, LayerSynth::controlInterval, 0.0f);
     bool anyRead = false;
 
     if (sample != nullptr)
@@ -448,8 +477,8 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
         // exact reference from piece to piece.
         OscillatorLanes lanes;
         const double cyclesPerSample = played / sr;
-        std::copy_n (synth.unisonLeftGains.data(), u, lanes.leftGain);
-        std::copy_n (synth.unisonRightGains.data(), u, lanes.rightGain);
+        lanes.leftGain = synth.unisonLeftGains.data();
+        lanes.rightGain = synth.unisonRightGains.data();
 #if SORVELIN_WAVETABLE_AVX2
         const bool set = cpuHasAvx2Fma && setLanesAvx2 (v.phases.data(), synth.unisonRatios.data(), cyclesPerSample, u, d, lanes);
 #else
@@ -481,7 +510,6 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     v.noteTime += d / sr;
 
     // Filter cutoff for the piece, moved by the filter envelope's last value.
-    const int filterType = synth.filterType;
     LayerSynth::Filter filter;
     if (filterType != 0)
     {
@@ -549,11 +577,6 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     // Through the filter: into the batch, filtered and mixed once every voice is in.
     const int slot = batch.count++;
     batch.voice[slot] = &v;
-    for (int i = 0; i < d; ++i)
-    {
-        batch.left[i][slot] = oscL[i];
-        batch.right[i][slot] = oscR[i];
-    }
     batch.a1[slot] = filter.a1;
     batch.a2[slot] = filter.a2;
     batch.a3[slot] = filter.a3;
@@ -563,6 +586,139 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
     batch.s1Right[slot] = v.filterState[2];
     batch.s2Right[slot] = v.filterState[3];
 }
+
+// Turns the first d samples of the first count slots' columns into rows. audio thread
+void columnsToRows (const float (*columns)[LayerSynth::controlInterval], float (*rows)[PieceBatch::slots], int count,
+                    int d) noexcept
+{
+    for (int slot = 0; slot < count; ++slot)
+        for (int i = 0; i < d; ++i)
+            rows[i][slot] = columns[slot][i];
+}
+
+// Adds the batch's filtered rows, each slot times its gains, into out: for every sample
+// the slots in slot order, each a multiplication and then an addition (never fused, so
+// the sum is the same whichever way it is computed). Samples go four at a time, from
+// blocks of four slots of the rows turned into columns. audio thread
+#if defined(__GNUC__) && defined(__x86_64__)
+// Slots s0 to s0 + used - 1 of samples i to i + 3 added into sum.
+inline __m128 addFourSlots (const float (*rows)[PieceBatch::slots], const PieceBatch& batch, int i, int s0, int used,
+                            __m128 sum) noexcept
+{
+    __m128 c0 = _mm_load_ps (rows[i] + s0), c1 = _mm_load_ps (rows[i + 1] + s0);
+    __m128 c2 = _mm_load_ps (rows[i + 2] + s0), c3 = _mm_load_ps (rows[i + 3] + s0);
+    _MM_TRANSPOSE4_PS (c0, c1, c2, c3); // c0 now holds slot s0 of the four samples, and so on
+    sum = _mm_add_ps (sum, _mm_mul_ps (_mm_loadu_ps (batch.gains[s0] + i), c0));
+    if (used > 1) sum = _mm_add_ps (sum, _mm_mul_ps (_mm_loadu_ps (batch.gains[s0 + 1] + i), c1));
+    if (used > 2) sum = _mm_add_ps (sum, _mm_mul_ps (_mm_loadu_ps (batch.gains[s0 + 2] + i), c2));
+    if (used > 3) sum = _mm_add_ps (sum, _mm_mul_ps (_mm_loadu_ps (batch.gains[s0 + 3] + i), c3));
+    return sum;
+}
+#endif
+
+void addBatchRows (const float (*rows)[PieceBatch::slots], const PieceBatch& batch, float* out, int d) noexcept
+{
+    const int count = batch.count;
+    int i = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    const int whole = count & ~3;
+    for (; i + 4 <= d; i += 4)
+    {
+        __m128 sum = _mm_loadu_ps (out + i);
+        for (int s0 = 0; s0 < whole; s0 += 4)
+            sum = addFourSlots (rows, batch, i, s0, 4, sum);
+        if (whole < count)
+            sum = addFourSlots (rows, batch, i, whole, count - whole, sum);
+        _mm_storeu_ps (out + i, sum);
+    }
+#endif
+    for (; i < d; ++i)
+        for (int slot = 0; slot < count; ++slot)
+            out[i] += batch.gains[slot][i] * rows[i][slot];
+}
+
+#if SORVELIN_WAVETABLE_AVX2
+// Turns eight rows of eight floats into eight columns (and back).
+__attribute__ ((target ("arch=x86-64-v3"))) inline void transposeEight (__m256 (&r)[8]) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), u1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 u2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), u3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 u4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), u5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 u6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0)), u7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+    r[0] = _mm256_permute2f128_ps (u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps (u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps (u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps (u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps (u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps (u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps (u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
+}
+
+// A whole piece of slots s0 to s0 + 7 of one channel at once: their columns turned into
+// rows in registers, filtered, turned back and added into out, the first `used` slots
+// only. The filter's arithmetic is that of the x86-64-v3 build of filterRows, with its
+// products and sums fused the same way; each gain's product is kept apart from its sum
+// (an empty asm hides it from the compiler), so the addition into out stays unfused as
+// in addBatchRows. audio thread
+template <int type>
+__attribute__ ((target ("arch=x86-64-v3"))) inline void filterAndAddEight (const float (*columns)[LayerSynth::controlInterval],
+                                                                            const PieceBatch& b, int s0, int used, float* s1In,
+                                                                            float* s2In, float* out) noexcept
+{
+    static_assert (LayerSynth::controlInterval == 16);
+    const __m256 a1 = _mm256_load_ps (b.a1 + s0), a2 = _mm256_load_ps (b.a2 + s0), a3 = _mm256_load_ps (b.a3 + s0);
+    const __m256 k = _mm256_load_ps (b.k + s0), two = _mm256_set1_ps (2.0f);
+    __m256 s1 = _mm256_load_ps (s1In + s0), s2 = _mm256_load_ps (s2In + s0);
+    for (int i0 = 0; i0 < LayerSynth::controlInterval; i0 += 8)
+    {
+        __m256 r[8];
+        for (int j = 0; j < 8; ++j)
+            r[j] = _mm256_load_ps (columns[s0 + j] + i0);
+        transposeEight (r);
+        for (int i = 0; i < 8; ++i)
+        {
+            const __m256 x = r[i];
+            const __m256 dx = _mm256_sub_ps (x, s2);
+            const __m256 bp = _mm256_fmadd_ps (a1, s1, _mm256_mul_ps (a2, dx));
+            const __m256 lp = _mm256_fmadd_ps (a3, dx, _mm256_fmadd_ps (a2, s1, s2));
+            s1 = _mm256_fmsub_ps (two, bp, s1);
+            s2 = _mm256_fmsub_ps (two, lp, s2);
+            if constexpr (type == 1) r[i] = lp;
+            else if constexpr (type == 2) r[i] = bp;
+            else r[i] = _mm256_sub_ps (_mm256_fnmadd_ps (k, bp, x), lp);
+        }
+        transposeEight (r);
+        __m256 sum = _mm256_loadu_ps (out + i0);
+        for (int j = 0; j < used; ++j)
+        {
+            __m256 product = _mm256_mul_ps (_mm256_loadu_ps (b.gains[s0 + j] + i0), r[j]);
+            asm ("" : "+x"(product));
+            sum = _mm256_add_ps (sum, product);
+        }
+        _mm256_storeu_ps (out + i0, sum);
+    }
+    _mm256_store_ps (s1In + s0, s1);
+    _mm256_store_ps (s2In + s0, s2);
+}
+
+// The filtering and adding of finishBatch for a whole piece on an x86-64-v3 processor.
+template <int type>
+__attribute__ ((target ("arch=x86-64-v3"))) void filterAndAddV3 (PieceBatch& b, float* left, float* right) noexcept
+{
+    for (int s0 = 0; s0 < b.count; s0 += 8)
+    {
+        const int used = std::min (8, b.count - s0);
+        filterAndAddEight<type> (b.columnsLeft, b, s0, used, b.s1Left, b.s2Left, left);
+        if (right != nullptr)
+            filterAndAddEight<type> (b.columnsRight, b, s0, used, b.s1Right, b.s2Right, right);
+    }
+}
+#endif
 
 // Filters the batch's voices, adds them into the channels in voice order and keeps their
 // filter states. audio thread
@@ -579,19 +735,31 @@ void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* righ
         batch.s1Left[slot] = batch.s2Left[slot] = batch.s1Right[slot] = batch.s2Right[slot] = 0.0f;
     }
 
-    filterBatch (batch, synth.filterType, d, right != nullptr);
+#if SORVELIN_WAVETABLE_AVX2
+    if (cpuHasAvx2Fma && d == LayerSynth::controlInterval)
+    {
+        switch (synth.filterType)
+        {
+            case 1: filterAndAddV3<1> (batch, left, right); break;
+            case 2: filterAndAddV3<2> (batch, left, right); break;
+            default: filterAndAddV3<3> (batch, left, right); break;
+        }
+    }
+    else
+#endif
+    {
+        columnsToRows (batch.columnsLeft, batch.left, batch.count, d);
+        if (right != nullptr)
+            columnsToRows (batch.columnsRight, batch.right, batch.count, d);
+        filterBatch (batch, synth.filterType, d, right != nullptr);
+
+        addBatchRows (batch.left, batch, left, d);
+        if (right != nullptr)
+            addBatchRows (batch.right, batch, right, d);
+    }
 
     for (int slot = 0; slot < batch.count; ++slot)
-    {
-        const float* gains = batch.gains[slot];
-        for (int i = 0; i < d; ++i)
-            left[i] += gains[i] * batch.left[i][slot];
-        if (right != nullptr)
-            for (int i = 0; i < d; ++i)
-                right[i] += gains[i] * batch.right[i][slot];
-
         batch.voice[slot]->filterState = { batch.s1Left[slot], batch.s2Left[slot], batch.s1Right[slot], batch.s2Right[slot] };
-    }
 }
 // A fading drum piece for one piece of d samples: rendered apart, then faded into the
 // channels. audio thread
