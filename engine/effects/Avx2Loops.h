@@ -7,4 +7,7 @@
 //
 // Whether the effects use them: whether the processor has AVX2, asked once when the
 // program loads. Tests switch it off to check the four-lane loops against them.
-extern bool useAvx2Loops;
+inline bool useAvx2Loops = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}();
