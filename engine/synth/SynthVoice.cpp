@@ -114,7 +114,7 @@ inline void readWavetable (const float* a, const float* b, float w, bool blend, 
 // Whether the processor runs x86-64-v3 code (AVX2 and FMA among it), asked once when the
 // program loads: the test that picks the x86-64-v3 build of prepareVoicePiece, whose
 // copy may then take the wavetable code below in line.
-const bool cpuHasAvx2Fma = [] {
+const bool cpuRunsX86_64v3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("x86-64-v3") != 0;
 }();
@@ -480,7 +480,7 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
         lanes.leftGain = synth.unisonLeftGains.data();
         lanes.rightGain = synth.unisonRightGains.data();
 #if SORVELIN_WAVETABLE_AVX2
-        const bool set = cpuHasAvx2Fma && setLanesAvx2 (v.phases.data(), synth.unisonRatios.data(), cyclesPerSample, u, d, lanes);
+        const bool set = cpuRunsX86_64v3 && setLanesAvx2 (v.phases.data(), synth.unisonRatios.data(), cyclesPerSample, u, d, lanes);
 #else
         const bool set = false;
 #endif
@@ -500,7 +500,7 @@ void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sa
 
         const bool blend = ! (a == b || w == 0.0f);
 #if SORVELIN_WAVETABLE_AVX2
-        if (cpuHasAvx2Fma)
+        if (cpuRunsX86_64v3)
             readWavetableAvx2 (a, b, w, blend, lanes, u, oscL, oscR);
         else
 #endif
@@ -736,7 +736,7 @@ void finishBatch (LayerSynth& synth, PieceBatch& batch, float* left, float* righ
     }
 
 #if SORVELIN_WAVETABLE_AVX2
-    if (cpuHasAvx2Fma && d == LayerSynth::controlInterval)
+    if (cpuRunsX86_64v3 && d == LayerSynth::controlInterval)
     {
         switch (synth.filterType)
         {
