@@ -10,8 +10,7 @@
 SoundEngine::SoundEngine (const KeyFrequencyTable& table)
     : keyFrequencies (&table),
       masterChain (masterEffects),
-      layerStageState (std::make_unique<LayerStage>()),
-      busStage (std::make_unique<BusStage>())
+      layerStageState (std::make_unique<LayerStage>())
 {
     for (auto& l : layers)
         l = std::make_unique<Layer> (table);

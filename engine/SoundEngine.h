@@ -14,7 +14,6 @@
 
 class SongPlayer;
 struct LayerStage;
-struct BusStage;
 
 // The one object that makes all the sound of an instrument: 16 layer slots (each also a
 // track of the song), the four sends A to D, the four named groups, the master, the
@@ -147,7 +146,6 @@ private:
 
     int wantedWorkers = 0;
     std::unique_ptr<LayerStage> layerStageState;
-    std::unique_ptr<BusStage> busStage;
     // Last, so that its threads stop before anything they render is destroyed.
     RenderWorkers workers;
 };

@@ -143,32 +143,26 @@ inline void addRamped (float* dest, const float* source, int n, float from, floa
     }
 }
 
-// The layer's fader and pan into the output when it feeds the master (the groups sum
-// their own layers), and its sends, each ramping across the chunk from the gain the
-// last one ended on. audio thread
-void mixLayer (SoundEngine& engine, const LayerStage& stage, int d, juce::AudioBuffer<float>& output, int outStart, int n) noexcept
+// The layer's fader and pan into the output when it feeds the master (the groups and
+// the sends sum their own layers), ramping across the chunk from the gains the last one
+// ended on. audio thread
+void mixLayer (const SoundEngine& engine, const LayerStage& stage, int d, juce::AudioBuffer<float>& output, int outStart, int n) noexcept
 {
-    if (! stage.audible[d])
+    if (! stage.audible[d] || stage.group[d] >= 0)
         return;
     const Layer& l = engine.layer (d);
-    const float* left = l.buffer.getReadPointer (0);
-    const float* right = l.buffer.getReadPointer (1);
     const Layer::MixGains& from = stage.rampFrom[d];
     const Layer::MixGains& to = stage.gains[d];
+    output.addFromWithRamp (0, outStart, l.buffer.getReadPointer (0), n, from.left, to.left);
+    if (output.getNumChannels() > 1)
+        output.addFromWithRamp (1, outStart, l.buffer.getReadPointer (1), n, from.right, to.right);
+}
 
-    if (stage.group[d] < 0)
-    {
-        output.addFromWithRamp (0, outStart, left, n, from.left, to.left);
-        if (output.getNumChannels() > 1)
-            output.addFromWithRamp (1, outStart, right, n, from.right, to.right);
-    }
-
-    for (int k = 0; k < 4; ++k)
-        if (from.sends[0][k] != 0.0f || from.sends[1][k] != 0.0f || to.sends[0][k] != 0.0f || to.sends[1][k] != 0.0f)
-        {
-            engine.sendBus.addFromWithRamp (2 * k, 0, left, n, from.sends[0][k], to.sends[0][k]);
-            engine.sendBus.addFromWithRamp (2 * k + 1, 0, right, n, from.sends[1][k], to.sends[1][k]);
-        }
+// Whether the layer's mix adds into send k in this chunk: while either side's gain is
+// not 0 at the start or the end of its ramp.
+inline bool feedsSend (const Layer::MixGains& from, const Layer::MixGains& to, int k) noexcept
+{
+    return from.sends[0][k] != 0.0f || from.sends[1][k] != 0.0f || to.sends[0][k] != 0.0f || to.sends[1][k] != 0.0f;
 }
 
 float largestMagnitude (const float* s, int n) noexcept
@@ -250,6 +244,9 @@ void LayerStage::plan (SoundEngine& e) noexcept
             to.sends[0][k] = amounts[k] > 0.0f ? amounts[k] * to.left : 0.0f;
             to.sends[1][k] = amounts[k] > 0.0f ? amounts[k] * to.right : 0.0f;
         }
+        // The ramps start where the layer's last chunk ended; a layer that is not heard
+        // starts at its own gains when it is heard again (its chain task keeps them).
+        rampFrom[d] = audible[d] && l.gainsKnown ? l.lastGains : to;
     }
 
     for (int g = 0; g < groups; ++g)
@@ -260,6 +257,34 @@ void LayerStage::plan (SoundEngine& e) noexcept
         const int source = e.groups[g].compSidechain.load() - 1;
         groupSideSource[g] = source >= 0 && source < SoundEngine::numSlots && active[source] ? source : -1;
         groupRan[g] = false;
+    }
+
+    // A send that no heard layer adds into in this chunk hears the silence its task clears
+    // its channels to; unless its sidechain hears a layer rendered here, its chain can
+    // run at once. Those go first, the others after the groups; the Spool's sends lead
+    // each part, as they take longest.
+    bool fed[sends] {};
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < sends; ++k)
+            fed[k] = fed[k] || (audible[order[i]] && feedsSend (rampFrom[order[i]], gains[order[i]], k));
+    for (int k = 0; k < sends; ++k)
+    {
+        // Taken here: a write pointer marks the whole shared buffer.
+        sendLevels[k] = e.sendLevels[k].load();
+        sendChannels[k][0] = e.sendBus.getWritePointer (2 * k);
+        sendChannels[k][1] = e.sendBus.getWritePointer (2 * k + 1);
+        const int source = e.sends[k].compSidechain.load() - 1;
+        sendSideSource[k] = source >= 0 && source < SoundEngine::numSlots && active[source] ? source : -1;
+    }
+    int next = 0;
+    for (int late = 0; late < 2; ++late)
+    {
+        for (int pass = 0; pass < 2; ++pass)
+            for (int k = 0; k < sends; ++k)
+                if ((fed[k] || sendSideSource[k] >= 0) == (late == 1) && (e.sends[k].spoolOn.load() != 0) == (pass == 0))
+                    sendOrder[next++] = k;
+        if (late == 0)
+            unfedSends = next;
     }
 
     for (int i = 0; i < count; ++i)
@@ -295,21 +320,42 @@ void LayerStage::ensureSource (int d) noexcept
 }
 
 // audio thread (or a worker)
+void LayerStage::sumLayers (int g, int k, float* left, float* right) noexcept
+{
+    const int n = numSamples;
+    for (int i = 0; i < count; ++i)
+    {
+        const int d = order[i];
+        if (! audible[d])
+            continue;
+        const Layer::MixGains& from = rampFrom[d];
+        const Layer::MixGains& to = gains[d];
+        if (g >= 0 ? group[d] != g : ! feedsSend (from, to, k))
+            continue;
+        awaitFlag (chainDone[d]);
+        const auto& buffer = engine->layer (d).buffer;
+        if (g >= 0)
+        {
+            addRamped (left, buffer.getReadPointer (0), n, from.left, to.left);
+            addRamped (right, buffer.getReadPointer (1), n, from.right, to.right);
+        }
+        else
+        {
+            addRamped (left, buffer.getReadPointer (0), n, from.sends[0][k], to.sends[0][k]);
+            addRamped (right, buffer.getReadPointer (1), n, from.sends[1][k], to.sends[1][k]);
+        }
+    }
+}
+
+// audio thread (or a worker)
 void LayerStage::renderGroup (int g) noexcept
 {
     const int n = numSamples;
     float* left = groupChannels[g][0];
     float* right = groupChannels[g][1];
-    for (int i = 0; i < count; ++i)
-    {
-        const int d = order[i];
-        if (group[d] != g || ! audible[d])
-            continue;
-        awaitFlag (chainDone[d]);
-        const auto& buffer = engine->layer (d).buffer;
-        addRamped (left, buffer.getReadPointer (0), n, rampFrom[d].left, gains[d].left);
-        addRamped (right, buffer.getReadPointer (1), n, rampFrom[d].right, gains[d].right);
-    }
+    juce::FloatVectorOperations::clear (left, n);
+    juce::FloatVectorOperations::clear (right, n);
+    sumLayers (g, -1, left, right);
 
     // A silent group whose tail has died away costs nothing.
     if (largestMagnitude (left, n) == 0.0f && largestMagnitude (right, n) == 0.0f && engine->groupMeters[g].load() < 1.0e-5f)
@@ -323,13 +369,48 @@ void LayerStage::renderGroup (int g) noexcept
 }
 
 // audio thread (or a worker)
+void LayerStage::renderSend (int k) noexcept
+{
+    juce::FloatVectorOperations::clear (sendChannels[k][0], numSamples);
+    juce::FloatVectorOperations::clear (sendChannels[k][1], numSamples);
+    sumLayers (-1, k, sendChannels[k][0], sendChannels[k][1]);
+    if (sendSideSource[k] >= 0)
+        awaitFlag (chainDone[sendSideSource[k]]);
+    renderBusChain (*engine, SoundEngine::numGroups + k, sendChannels[k][0], sendChannels[k][1], numSamples, sendLevels[k]);
+}
+
+// audio thread
+int LayerStage::leafKey (int index) const noexcept
+{
+    if (index < unfedSends)
+        return groups + sendOrder[index];
+    index -= unfedSends;
+    if (index < 2 * count)
+        return -1;
+    if (index < 2 * count + groups)
+        return index - 2 * count;
+    return groups + sendOrder[unfedSends + index - (2 * count + groups)];
+}
+
+// audio thread (or a worker)
 void LayerStage::runTask (int index) noexcept
 {
-    // The sources first, then the chains: smaller pieces share out more evenly. The
-    // groups come last.
+    // The unfed sends first, then the sources, then the chains: smaller pieces share out
+    // more evenly. The groups and the other sends come last.
+    if (index < unfedSends)
+    {
+        renderSend (sendOrder[index]);
+        return;
+    }
+    index -= unfedSends;
     if (index < count)
     {
         ensureSource (order[index]);
+        return;
+    }
+    if (index >= 2 * count + groups)
+    {
+        renderSend (sendOrder[unfedSends + index - (2 * count + groups)]);
         return;
     }
     if (index >= 2 * count)
@@ -360,12 +441,11 @@ void LayerStage::runTask (int index) noexcept
 
     renderLayerChain (*engine, d, sideLeft, sideRight, numSamples);
 
-    // The layer's gains ramp from where its last chunk ended; a layer that is not heard
-    // starts at its own gains when it is heard again. Only this task touches them.
+    // Where the layer's next ramps start (this chunk's were planned from them); a layer
+    // that is not heard starts at its own gains when it is heard again.
     Layer& l = engine->layer (d);
     if (audible[d])
     {
-        rampFrom[d] = l.gainsKnown ? l.lastGains : gains[d];
         l.lastGains = gains[d];
         l.gainsKnown = true;
     }
@@ -393,9 +473,9 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
     stage.player = player;
     stage.plan (engine);
 
-    // Sources, chains and groups on the pool; then the faders, pans and sends into the
-    // master and the sends in the fixed order, so the sums come out the same whichever
-    // thread rendered which layer.
+    // Sources, chains, groups and sends on the pool; then the faders and pans into the
+    // master in the fixed order, so the sums come out the same whichever thread
+    // rendered which layer.
     engine.renderWorkers().run (stage, stage.taskCount());
     for (int i = 0; i < stage.count; ++i)
         mixLayer (engine, stage, stage.order[i], output, outStart, n);

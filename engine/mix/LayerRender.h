@@ -3,13 +3,16 @@
 #include "engine/mix/RenderWorkers.h"
 #include <atomic>
 
-// The layers' part of one chunk, handed to the render workers: of 2 × count + 4 tasks,
-// task i < count renders the source of the i-th layer of the single-threaded order
-// (unless a sidechained layer already did), task count + i that layer's chain, waiting
-// only for its own source and the layer its sidechain comes from, and the last four the
-// groups: each sums its layers in that order once their chains are done, then runs its
-// own chain unless it is silent and its tail has died away. Its buffers are made when
-// the engine is prepared.
+// The layers' and the buses' part of one chunk, handed to the render workers. First
+// come the sends that no layer feeds in this chunk and whose sidechain hears no layer
+// rendered in it: their chains hear only silence, so they wait for nothing. Then, for
+// count layers, task i renders the source of the i-th layer of the single-threaded
+// order (unless a sidechained layer already did), task count + i that layer's chain,
+// waiting only for its own source and the layer its sidechain comes from. Then the four
+// groups and the other sends: each sums its layers in that order as their chains are
+// done, waits for the layer its sidechain hears, and runs its own chain (a group not
+// when it is silent and its tail has died away). Its buffers are made when the engine
+// is prepared.
 struct LayerStage final : RenderWorkers::Job
 {
     static constexpr int slots = 16;
@@ -21,6 +24,9 @@ struct LayerStage final : RenderWorkers::Job
     void plan (SoundEngine& engine) noexcept;
 
     void runTask (int index) noexcept override;
+    // The groups and the sends: each keeps to one thread (keys 0 to 3 the groups, 4 to 7
+    // the sends).
+    int leafKey (int index) const noexcept override;
 
     // This chunk's input (set by renderLayers).
     SoundEngine* engine = nullptr;
@@ -32,7 +38,8 @@ struct LayerStage final : RenderWorkers::Job
     SongPlayer* player = nullptr;
 
     static constexpr int groups = 4;
-    int taskCount() const noexcept { return 2 * count + groups; }
+    static constexpr int sends = 4;
+    int taskCount() const noexcept { return sends + 2 * count + groups; }
 
     // The plan.
     bool anySolo = false;
@@ -44,7 +51,7 @@ struct LayerStage final : RenderWorkers::Job
 
     // Each layer's mix, read once per chunk: heard at all (not muted, not silenced by a
     // solo), its gains into its destination and its four sends, the group it feeds (or
-    // -1 for the master), and the gains its ramp starts from (set by its chain task).
+    // -1 for the master), and the gains its ramps start from.
     bool audible[slots] {};
     Layer::MixGains gains[slots] {};
     Layer::MixGains rampFrom[slots] {};
@@ -56,7 +63,13 @@ struct LayerStage final : RenderWorkers::Job
     float* groupChannels[groups][2] {};
     int groupSideSource[groups] {};
     bool groupRan[groups] {};
-
+    // The sends: levels and channels taken once for the chunk; the first unfedSends of
+    // sendOrder need no layer, the others come after the groups.
+    float sendLevels[sends] {};
+    float* sendChannels[sends][2] {};
+    int unfedSends = 0;
+    int sendOrder[sends] {};
+    int sendSideSource[sends] {};
     std::atomic<bool> sourceStarted[slots] {}, sourceDone[slots] {}, chainDone[slots] {};
     juce::MidiBuffer midi[slots];                 // each layer's MIDI of the chunk
     juce::AudioBuffer<float> preChain[slots];     // a source's sound before its chain
@@ -64,6 +77,10 @@ struct LayerStage final : RenderWorkers::Job
 private:
     void ensureSource (int d) noexcept;
     void renderGroup (int g) noexcept;
+    void renderSend (int k) noexcept;
+    // Adds the heard layers that feed the bus (group g, or send k when g is -1) into its
+    // channels, in the layers' order, each once its chain is done.
+    void sumLayers (int g, int k, float* left, float* right) noexcept;
 };
 
 

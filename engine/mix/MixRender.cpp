@@ -65,6 +65,13 @@ float softClipSample (float x) noexcept
 // audio thread
 void softClip (float* samples, int n) noexcept
 {
+    // Most blocks have nothing to bend: one pass that vectorises finds out (a NaN fails
+    // the comparison and is mended below).
+    int outside = 0;
+    for (int i = 0; i < n; ++i)
+        outside |= std::abs (samples[i]) <= 0.8f ? 0 : 1;
+    if (outside == 0)
+        return;
     for (int i = 0; i < n; ++i)
         samples[i] = softClipSample (samples[i]);
 }
@@ -98,13 +105,6 @@ void renderBusChain (SoundEngine& e, int bus, float* left, float* right, int chu
     meter.store (std::max (0.97f * meter.load(), peak));
 }
 
-// audio thread (or a worker)
-void BusStage::runTask (int task) noexcept
-{
-    const int index = taskOrder[task];
-    renderBusChain (*engine, buses[index], channels[index][0], channels[index][1], chunk, levels[index]);
-}
-
 // render thread
 void SoundEngine::forgetGainRamps() noexcept
 {
@@ -132,30 +132,13 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
         const int chunk = std::min (n - done, chunkLimit);
         const int at = start + done;
 
-        for (int c = 0; c < 8; ++c)
-        {
-            juce::FloatVectorOperations::clear (sendBus.getWritePointer (c), chunk);
-            juce::FloatVectorOperations::clear (groupBus.getWritePointer (c), chunk);
-        }
-
+        // The groups and the sends clear their own channels, each in its own task.
         renderLayers (*this, output, at, chunk, liveMidi, keysTarget, trackMidi, done, player);
 
-        // The groups ran with the layers; now the sends, side by side on the pool. Their
-        // levels go into the output in this fixed order afterwards: groups, then sends,
-        // each ramping from the level its last chunk ended on.
-        BusStage& buses = *busStage;
-        buses.engine = this;
-        buses.chunk = chunk;
-        buses.count = 0;
-        bool spoolOn[numSends];
-        for (int s = 0; s < numSends; ++s)
-        {
-            buses.add (numGroups + s, sendLevels[s].load(), sendBus.getWritePointer (2 * s), sendBus.getWritePointer (2 * s + 1));
-            spoolOn[s] = sends[s].spoolOn.load() != 0;
-        }
-        buses.orderTasks (spoolOn);
-        workers.run (buses, buses.count);
-
+        // The groups and the sends ran with the layers. Their levels go into the output in
+        // this fixed order: groups, then sends, each ramping from the level its last
+        // chunk ended on.
+        const LayerStage& layersDone = layerStage();
         const auto addLevelled = [&] (const juce::AudioBuffer<float>& bus, int leftChannel, float level, float& lastLevel)
         {
             const float from = std::isnan (lastLevel) ? level : lastLevel;
@@ -165,7 +148,6 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
                 output.addFromWithRamp (1, at, bus.getReadPointer (leftChannel + 1), chunk, from, level);
         };
 
-        const LayerStage& layersDone = layerStage();
         for (int g = 0; g < numGroups; ++g)
         {
             // A group that stayed silent starts at its own level when it sounds again.
@@ -174,11 +156,8 @@ void SoundEngine::renderMix (juce::AudioBuffer<float>& output, int start, int n,
             else
                 lastGroupLevels[g] = std::numeric_limits<float>::quiet_NaN();
         }
-        for (int i = 0; i < buses.count; ++i)
-        {
-            const int s = buses.buses[i] - numGroups;
-            addLevelled (sendBus, 2 * s, buses.levels[i], lastSendLevels[s]);
-        }
+        for (int s = 0; s < numSends; ++s)
+            addLevelled (sendBus, 2 * s, layersDone.sendLevels[s], lastSendLevels[s]);
 
         float* out0 = output.getWritePointer (0) + at;
         float* out1 = channels > 1 ? output.getWritePointer (1) + at : out0;

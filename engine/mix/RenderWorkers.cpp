@@ -58,20 +58,70 @@ void RenderWorkers::setActive (int count) noexcept
     wakeSleepers (activeWord);
 }
 
-void RenderWorkers::help (uint32_t number) noexcept // any pool thread
+bool RenderWorkers::takeLeaf (uint32_t number, int leaf) noexcept // any pool thread
 {
-    uint64_t word = claim.load (std::memory_order_acquire);
+    // Only a task still untaken in this very run: a thread leaving an older run fails here.
+    uint64_t untaken = (uint64_t) number << 1;
+    if (! leafState[leaf].compare_exchange_strong (untaken, untaken | 1, std::memory_order_acq_rel))
+        return false;
+    // The run cannot end (and its job cannot change) before this task is counted done.
+    job.load (std::memory_order_acquire)->runTask (leafIndex[leaf].load (std::memory_order_relaxed));
+    remaining.fetch_sub (1, std::memory_order_acq_rel);
+    return true;
+}
+
+bool RenderWorkers::takeOwnLeaf (uint32_t number, int thread, int before) noexcept // any pool thread
+{
+    const int leaves = leafCount.load (std::memory_order_relaxed);
+    for (int leaf = 0; leaf < leaves; ++leaf)
+        if (leafHome[leaf].load (std::memory_order_relaxed) == thread && leafIndex[leaf].load (std::memory_order_relaxed) < before
+            && takeLeaf (number, leaf))
+            return true;
+    return false;
+}
+
+int RenderWorkers::untakenLeaves (uint32_t number) const noexcept // rendering thread
+{
+    int untaken = 0;
+    for (int leaf = 0; leaf < leafCount.load (std::memory_order_relaxed); ++leaf)
+        untaken += leafState[leaf].load (std::memory_order_acquire) == (uint64_t) number << 1 ? 1 : 0;
+    return untaken;
+}
+
+void RenderWorkers::help (uint32_t number, int thread) noexcept // any pool thread
+{
     for (;;)
     {
-        if (runOf (word) != number || nextOf (word) >= countOf (word))
+        uint64_t word = claim.load (std::memory_order_acquire);
+        if (runOf (word) != number)
             return;
+        // A keyed task of this thread's that another thread passed by comes first.
+        if (takeOwnLeaf (number, thread, nextOf (word)))
+            continue;
+        if (nextOf (word) >= countOf (word))
+            break;
+        // Read before the claim: once a task is claimed, the run may end (when the task is
+        // another thread's) and the next run set new keyed tasks.
+        const uint64_t keyed = leafTasks.load (std::memory_order_relaxed);
         if (! claim.compare_exchange_weak (word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
 
+        const int index = nextOf (word);
+        if (index < 64 && (keyed >> index & 1) != 0)
+        {
+            // Keyed: run here only if it belongs here; its own thread takes it otherwise.
+            for (int leaf = 0; leaf < leafCount.load (std::memory_order_relaxed); ++leaf)
+                if (leafIndex[leaf].load (std::memory_order_relaxed) == index && leafHome[leaf].load (std::memory_order_relaxed) == thread)
+                    takeLeaf (number, leaf);
+            continue;
+        }
+
         // The run cannot end (and its job cannot change) before this task is counted done.
-        job.load (std::memory_order_acquire)->runTask (nextOf (word));
+        job.load (std::memory_order_acquire)->runTask (index);
         remaining.fetch_sub (1, std::memory_order_acq_rel);
-        word = claim.load (std::memory_order_acquire);
+    }
+    while (takeOwnLeaf (number, thread, maxTasks))
+    {
     }
 }
 
@@ -82,16 +132,33 @@ void RenderWorkers::run (Job& j, int count) noexcept // rendering thread
         return;
 
     const uint32_t number = ++runNumber;
-    if (threads.empty() || active.load (std::memory_order_relaxed) == 0)
+    const int workers = active.load (std::memory_order_relaxed);
+    if (threads.empty() || workers == 0)
     {
         for (int i = 0; i < count; ++i)
             j.runTask (i);
         return;
     }
 
+    // The keyed tasks, shared out over the threads by their keys.
+    int leaves = 0;
+    uint64_t keyed = 0;
+    for (int i = 0; i < std::min (count, 64) && leaves < maxLeaves; ++i)
+        if (const int key = j.leafKey (i); key >= 0)
+        {
+            leafIndex[leaves].store (i, std::memory_order_relaxed);
+            leafHome[leaves].store (key % (1 + workers), std::memory_order_relaxed);
+            leafState[leaves].store ((uint64_t) number << 1, std::memory_order_relaxed);
+            keyed |= uint64_t (1) << i;
+            ++leaves;
+        }
+    leafCount.store (leaves, std::memory_order_relaxed);
+    leafTasks.store (keyed, std::memory_order_relaxed);
+
     job.store (&j, std::memory_order_relaxed);
     remaining.store (count, std::memory_order_relaxed);
-    // Sequentially consistent, so a worker that counts itself asleep after this store sees it.
+    // Sequentially consistent, so a worker that counts itself asleep after this store sees
+    // it (and every store above comes before it).
     claim.store (((uint64_t) number << 32) | ((uint64_t) count << 16));
 
     // Workers that went to sleep need the wake; those still spinning see the new run.
@@ -99,9 +166,27 @@ void RenderWorkers::run (Job& j, int count) noexcept // rendering thread
     if (sleepers.load() > 0)
         wakeSleepers (wakeWord);
 
-    help (number);
+    help (number, 0);
     while (remaining.load (std::memory_order_acquire) > 0)
+    {
+        // When all that is left are keyed tasks whose threads have not come for them (a
+        // worker that stopped taking part, or has not woken yet), they are taken here.
+        const int left = remaining.load (std::memory_order_acquire);
+        if (left <= leaves && left <= untakenLeaves (number))
+        {
+            // Every other task is done, so the order has nothing else left to hand out:
+            // end it first, so that no thread can still claim a task of this run.
+            uint64_t word = claim.load (std::memory_order_acquire);
+            while (nextOf (word) < countOf (word)
+                   && ! claim.compare_exchange_weak (word, (word & ~taskMask) | (uint64_t) countOf (word), std::memory_order_acq_rel,
+                                                     std::memory_order_acquire))
+            {
+            }
+            for (int leaf = 0; leaf < leaves; ++leaf)
+                takeLeaf (number, leaf);
+        }
         spinPause();
+    }
 }
 
 void RenderWorkers::workerLoop (int index) noexcept // pool thread
@@ -137,7 +222,7 @@ void RenderWorkers::workerLoop (int index) noexcept // pool thread
             spinFor = longest * 2 > longestSpin ? Clock::duration (shortestSpin) : std::max<Clock::duration> (shortestSpin, longest * 2);
             if (observer != nullptr)
                 observer->runStarted();
-            help (number);
+            help (number, index + 1);
             if (observer != nullptr)
                 observer->runEnded();
             ended = Clock::now();

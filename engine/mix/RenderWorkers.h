@@ -19,10 +19,18 @@ class RenderWorkers
 public:
     // Work handed out by number; a task may wait (spinning) only for tasks of lower
     // numbers, which are always taken first, so a run can never stall.
+    //
+    // A task that no other task waits for may name a key that stays the same from run to
+    // run (a bus's chain, say). Such a task always goes to the same thread while the
+    // number of threads taking part stays the same, so the state it works on (a
+    // reverb's or a tape's buffers) stays in that thread's cache instead of moving from
+    // core to core; the rendering thread takes it over only when its own thread has
+    // not come to take it and nothing else is left.
     struct Job
     {
         virtual ~Job() = default;
         virtual void runTask (int index) noexcept = 0; // any pool thread or the rendering thread
+        virtual int leafKey (int /*index*/) const noexcept { return -1; } // rendering thread, at the start of a run
     };
 
     // Told on each worker thread when it starts and ends taking part in a run (tests
@@ -36,6 +44,7 @@ public:
 
     static constexpr int maxWorkers = 8;
     static constexpr int maxTasks = 0xffff;
+    static constexpr int maxLeaves = 16; // keyed tasks a run, among its first 64
 
     // The machine's processors less the rendering thread's own, at most maxWorkers.
     static int defaultWorkerCount() noexcept;
@@ -72,6 +81,16 @@ private:
     std::atomic<int> remaining { 0 };
     uint32_t runNumber = 0;
 
+    // The run's keyed tasks: each one's number, the thread it belongs to (0 the
+    // rendering thread, 1 + i worker i), and its state: the run's number shifted up
+    // one, plus 1 once a thread has taken it. Atomic, since a worker still leaving the
+    // last run may read them while the next run sets them.
+    std::atomic<int> leafCount { 0 };
+    std::atomic<uint64_t> leafTasks { 0 }; // bit i: task i is keyed
+    std::atomic<int> leafIndex[maxLeaves] {};
+    std::atomic<int> leafHome[maxLeaves] {};
+    std::atomic<uint64_t> leafState[maxLeaves] {};
+
     std::atomic<uint32_t> wakeWord { 0 };     // raised for every run; workers sleep on it
     std::atomic<int> sleepers { 0 };
     std::atomic<uint32_t> activeWord { 0 };   // raised when the active count changes
@@ -81,7 +100,13 @@ private:
     std::vector<std::thread> threads;
 
     void workerLoop (int index) noexcept;
-    // Takes and runs tasks of run `number` until none is left.
-    void help (uint32_t number) noexcept;
+    // Takes and runs tasks of run `number` until none is left; `thread` is 0 for the
+    // rendering thread, 1 + i for worker i.
+    void help (uint32_t number, int thread) noexcept;
+    // Runs one keyed task of run `number` that belongs to `thread` and lies before
+    // `before` in the order, if one is left untaken.
+    bool takeOwnLeaf (uint32_t number, int thread, int before) noexcept;
+    bool takeLeaf (uint32_t number, int leaf) noexcept;
+    int untakenLeaves (uint32_t number) const noexcept;
     void stop();
 };

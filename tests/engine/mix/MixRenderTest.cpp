@@ -204,6 +204,32 @@ TEST (BlockRendering, MutedLayerStillFeedsASidechain)
     EXPECT_LT (ducked, alone * 0.5f);
 }
 
+// A send that no layer feeds any more still runs its chain: the echo of what it was fed
+// comes back with no input, and the send's meter rises again to meet it.
+TEST (BlockRendering, SendEchoPlaysOnAfterItsLayersStopFeedingIt)
+{
+    EngineFixture f;
+    f.giveInstrument (0, 0.3f);
+    setEffectParam (f.engine->sends[1], "delay_on", 1);
+    setEffectParam (f.engine->sends[1], "delay_mix", 1);
+    setEffectParam (f.engine->sends[1], "delay_time", 0.1);
+    setLayerParam (f.engine->layer (0), "sendb", 1.0);
+    f.render (256);
+    setLayerParam (f.engine->layer (0), "sendb", 0.0);
+    f.render (256); // the send's gain ramps down over this block
+    float meter = f.engine->sendMeters[1].load();
+    int rises = 0;
+    for (int b = 0; b < 200; ++b)
+    {
+        f.render (256);
+        const float now = f.engine->sendMeters[1].load();
+        rises += now > meter ? 1 : 0;
+        meter = now;
+    }
+    EXPECT_GT (rises, 0);
+    EXPECT_GT (meter, 0.0f);
+}
+
 // With one layer soloed every other layer falls silent, sends included; the buses
 // still run.
 TEST (BlockRendering, SoloSilencesTheOtherLayersAndTheirSends)

@@ -23,8 +23,10 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 
-// Sixteen layers of detuned, filtered wavetable chords, every layer into a group and all
-// four sends. With `heavy`, every effect of every chain is on; otherwise each layer runs
+// Sixteen layers of detuned, filtered wavetable chords, every layer into a group and the
+// first three sends; only layer 3 feeds send D (the Spool's), and only now and then, so
+// that send renders beside the layers while no layer feeds it. Send C's compressor hears
+// layer 3. With `heavy`, every effect of every chain is on; otherwise each layer runs
 // only a compressor and a delay, so that long renders stay quick. Every synthesiser has
 // a fixed seed, so two rigs render the same sound.
 struct Rig
@@ -52,7 +54,7 @@ struct Rig
             setLayerParam (l, "filter", 1);
             setLayerParam (l, "filterenv", 2.0);
             setLayerParam (l, "noisemix", 0.05);
-            for (const char* send : { "senda", "sendb", "sendc", "sendd" })
+            for (const char* send : { "senda", "sendb", "sendc" })
                 setLayerParam (l, send, 0.15);
             setLayerParam (l, "output", i % 5);
             setLayerParam (l, "volume", 0.2);
@@ -84,6 +86,8 @@ struct Rig
         setEffectParam (engine->groups[0], "comp_on", 1);
         setEffectParam (engine->masterEffects, "comp_sidechain", 2);
         setEffectParam (engine->masterEffects, "comp_on", 1);
+        setEffectParam (engine->sends[2], "comp_sidechain", 4);
+        setEffectParam (engine->sends[2], "comp_on", 1);
 
         renderer = std::make_unique<OfflineRenderer> (*engine, rate, block);
         Song song;
@@ -96,10 +100,12 @@ struct Rig
     }
 
     // Moves a few gains for block b the same way in every rig: one layer's volume, pan
-    // and sends, its mute now and then, and one group's and one send's level, so that the
-    // next block ramps them in the layers' tasks, the groups' tasks and the final sums.
+    // and sends, its mute now and then, layer 3's send D on and off, and one group's and
+    // one send's level, so that the next block ramps them in the layers' tasks, the
+    // buses' tasks and the final sums.
     void moveGains (int b)
     {
+        setLayerParam (engine->layer (3), "sendd", b % 3 == 0 ? 0.3 : 0.0);
         const int slot = (b * 7) % 16;
         auto& l = engine->layer (slot);
         setLayerParam (l, "volume", 0.05 + 0.03 * (b % 9));
