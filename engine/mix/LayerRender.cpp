@@ -143,19 +143,41 @@ inline void addRamped (float* dest, const float* source, int n, float from, floa
     }
 }
 
-// The layer's fader and pan into the output when it feeds the master (the groups and
-// the sends sum their own layers), ramping across the chunk from the gains the last one
-// ended on. audio thread
-void mixLayer (const SoundEngine& engine, const LayerStage& stage, int d, juce::AudioBuffer<float>& output, int outStart, int n) noexcept
+// The framework's addFromWithRamp into one channel of a buffer whose "is clear" flag
+// the caller keeps in `clear`: while the buffer is flagged clear, an unramped gain
+// copies instead of adding, and whatever comes in clears the flag. On raw channels, so
+// that a task can fill the output while other tasks read nothing of it. audio thread
+// (or a worker)
+inline void addAsBufferWould (float* dest, const float* source, int n, float from, float to, bool& clear) noexcept
 {
-    if (! stage.audible[d] || stage.group[d] >= 0)
+    if (n <= 0)
         return;
-    const Layer& l = engine.layer (d);
-    const Layer::MixGains& from = stage.rampFrom[d];
-    const Layer::MixGains& to = stage.gains[d];
-    output.addFromWithRamp (0, outStart, l.buffer.getReadPointer (0), n, from.left, to.left);
-    if (output.getNumChannels() > 1)
-        output.addFromWithRamp (1, outStart, l.buffer.getReadPointer (1), n, from.right, to.right);
+    if (from == to)
+    {
+        if (to == 0.0f)
+            return;
+        if (clear)
+        {
+            clear = false;
+            if (to != 1.0f)
+                juce::FloatVectorOperations::copyWithMultiply (dest, source, to, n);
+            else
+                juce::FloatVectorOperations::copy (dest, source, n);
+            return;
+        }
+        if (to != 1.0f)
+            juce::FloatVectorOperations::addWithMultiply (dest, source, to, n);
+        else
+            juce::FloatVectorOperations::add (dest, source, n);
+        return;
+    }
+    clear = false;
+    const float increment = (to - from) / (float) n;
+    for (int i = 0; i < n; ++i)
+    {
+        dest[i] += from * source[i];
+        from += increment;
+    }
 }
 
 // Whether the layer's mix adds into send k in this chunk: while either side's gain is
@@ -369,6 +391,28 @@ void LayerStage::renderGroup (int g) noexcept
 }
 
 // audio thread (or a worker)
+void LayerStage::renderMaster() noexcept
+{
+    // The layers that feed the master, through their faders and pans, in the layers'
+    // order, each ramping from the gains its last chunk ended on.
+    bool clear = masterClear;
+    for (int i = 0; i < count; ++i)
+    {
+        const int d = order[i];
+        if (! audible[d] || group[d] >= 0)
+            continue;
+        awaitFlag (chainDone[d]);
+        const auto& buffer = engine->layer (d).buffer;
+        const Layer::MixGains& from = rampFrom[d];
+        const Layer::MixGains& to = gains[d];
+        addAsBufferWould (masterChannels[0], buffer.getReadPointer (0), numSamples, from.left, to.left, clear);
+        if (masterChannels[1] != nullptr)
+            addAsBufferWould (masterChannels[1], buffer.getReadPointer (1), numSamples, from.right, to.right, clear);
+    }
+    masterClear = clear;
+}
+
+// audio thread (or a worker)
 void LayerStage::renderSend (int k) noexcept
 {
     juce::FloatVectorOperations::clear (sendChannels[k][0], numSamples);
@@ -383,13 +427,15 @@ void LayerStage::renderSend (int k) noexcept
 int LayerStage::leafKey (int index) const noexcept
 {
     if (index < unfedSends)
-        return groups + sendOrder[index];
+        return 1 + groups + sendOrder[index];
     index -= unfedSends;
     if (index < 2 * count)
         return -1;
     if (index < 2 * count + groups)
-        return index - 2 * count;
-    return groups + sendOrder[unfedSends + index - (2 * count + groups)];
+        return 1 + index - 2 * count;
+    if (index == 2 * count + groups)
+        return 0;
+    return 1 + groups + sendOrder[unfedSends + index - (2 * count + groups + 1)];
 }
 
 // audio thread (or a worker)
@@ -408,9 +454,14 @@ void LayerStage::runTask (int index) noexcept
         ensureSource (order[index]);
         return;
     }
-    if (index >= 2 * count + groups)
+    if (index == 2 * count + groups)
     {
-        renderSend (sendOrder[unfedSends + index - (2 * count + groups)]);
+        renderMaster();
+        return;
+    }
+    if (index > 2 * count + groups)
+    {
+        renderSend (sendOrder[unfedSends + index - (2 * count + groups + 1)]);
         return;
     }
     if (index >= 2 * count)
@@ -471,14 +522,18 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
     stage.midiOffset = midiOffset;
     stage.numSamples = n;
     stage.player = player;
+    // The output's channels, taken without marking the buffer: the master's task adds
+    // into them as the buffer itself would, flag and all.
+    stage.masterClear = output.hasBeenCleared();
+    stage.masterChannels[0] = const_cast<float*> (output.getReadPointer (0)) + outStart;
+    stage.masterChannels[1] = output.getNumChannels() > 1 ? const_cast<float*> (output.getReadPointer (1)) + outStart : nullptr;
     stage.plan (engine);
 
-    // Sources, chains, groups and sends on the pool; then the faders and pans into the
-    // master in the fixed order, so the sums come out the same whichever thread
-    // rendered which layer.
+    // Sources, chains, groups, sends and the master's sum on the pool, each sum in the
+    // layers' order, so the sums come out the same whichever thread rendered which layer.
     engine.renderWorkers().run (stage, stage.taskCount());
-    for (int i = 0; i < stage.count; ++i)
-        mixLayer (engine, stage, stage.order[i], output, outStart, n);
+    if (! stage.masterClear)
+        output.getWritePointer (0); // something came in: the buffer is no longer clear
 }
 
 void resetLayer (SoundEngine& engine, int slot)

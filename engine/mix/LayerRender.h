@@ -9,10 +9,10 @@
 // count layers, task i renders the source of the i-th layer of the single-threaded
 // order (unless a sidechained layer already did), task count + i that layer's chain,
 // waiting only for its own source and the layer its sidechain comes from. Then the four
-// groups and the other sends: each sums its layers in that order as their chains are
-// done, waits for the layer its sidechain hears, and runs its own chain (a group not
-// when it is silent and its tail has died away). Its buffers are made when the engine
-// is prepared.
+// groups, the master's sum and the other sends: each sums its layers in that order as
+// their chains are done; a bus then waits for the layer its sidechain hears, and runs
+// its own chain (a group not when it is silent and its tail has died away). Its
+// buffers are made when the engine is prepared.
 struct LayerStage final : RenderWorkers::Job
 {
     static constexpr int slots = 16;
@@ -24,8 +24,8 @@ struct LayerStage final : RenderWorkers::Job
     void plan (SoundEngine& engine) noexcept;
 
     void runTask (int index) noexcept override;
-    // The groups and the sends: each keeps to one thread (keys 0 to 3 the groups, 4 to 7
-    // the sends).
+    // The master's sum, the groups and the sends: each keeps to one thread (key 0, the
+    // rendering thread's, the master's; 1 to 4 the groups, 5 to 8 the sends).
     int leafKey (int index) const noexcept override;
 
     // This chunk's input (set by renderLayers).
@@ -39,7 +39,7 @@ struct LayerStage final : RenderWorkers::Job
 
     static constexpr int groups = 4;
     static constexpr int sends = 4;
-    int taskCount() const noexcept { return sends + 2 * count + groups; }
+    int taskCount() const noexcept { return sends + 2 * count + groups + 1; }
 
     // The plan.
     bool anySolo = false;
@@ -63,6 +63,10 @@ struct LayerStage final : RenderWorkers::Job
     float* groupChannels[groups][2] {};
     int groupSideSource[groups] {};
     bool groupRan[groups] {};
+    // The output's channels from the chunk's start (the second none for a mono
+    // output), and its "is clear" flag, kept by the master's task as it adds.
+    float* masterChannels[2] {};
+    bool masterClear = false;
     // The sends: levels and channels taken once for the chunk; the first unfedSends of
     // sendOrder need no layer, the others come after the groups.
     float sendLevels[sends] {};
@@ -78,6 +82,7 @@ private:
     void ensureSource (int d) noexcept;
     void renderGroup (int g) noexcept;
     void renderSend (int k) noexcept;
+    void renderMaster() noexcept;
     // Adds the heard layers that feed the bus (group g, or send k when g is -1) into its
     // channels, in the layers' order, each once its chain is done.
     void sumLayers (int g, int k, float* left, float* right) noexcept;

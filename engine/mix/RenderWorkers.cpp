@@ -140,14 +140,15 @@ void RenderWorkers::run (Job& j, int count) noexcept // rendering thread
         return;
     }
 
-    // The keyed tasks, shared out over the threads by their keys.
+    // The keyed tasks: key 0 for the rendering thread, the others shared out over the
+    // workers in turn.
     int leaves = 0;
     uint64_t keyed = 0;
     for (int i = 0; i < std::min (count, 64) && leaves < maxLeaves; ++i)
         if (const int key = j.leafKey (i); key >= 0)
         {
             leafIndex[leaves].store (i, std::memory_order_relaxed);
-            leafHome[leaves].store (key % (1 + workers), std::memory_order_relaxed);
+            leafHome[leaves].store (key == 0 ? 0 : 1 + (key - 1) % workers, std::memory_order_relaxed);
             leafState[leaves].store ((uint64_t) number << 1, std::memory_order_relaxed);
             keyed |= uint64_t (1) << i;
             ++leaves;

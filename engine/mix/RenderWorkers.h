@@ -22,9 +22,10 @@ public:
     //
     // A task that no other task waits for may name a key that stays the same from run to
     // run (a bus's chain, say). Such a task always goes to the same thread while the
-    // number of threads taking part stays the same, so the state it works on (a
-    // reverb's or a tape's buffers) stays in that thread's cache instead of moving from
-    // core to core; the rendering thread takes it over only when its own thread has
+    // number of workers taking part stays the same, so the state it works on (a
+    // reverb's or a tape's buffers) stays in that core's cache instead of moving from
+    // core to core: key 0 to the rendering thread, keys 1, 2 and on to the workers in
+    // turn. The rendering thread takes a worker's task over only when the worker has
     // not come to take it and nothing else is left.
     struct Job
     {

@@ -91,6 +91,9 @@ AllocationPeak::~AllocationPeak() noexcept { peaksOpen.fetch_sub (1); }
 
 std::size_t AllocationPeak::bytes() const noexcept { return (std::size_t) std::max (0LL, mostHeldBytes.load()); }
 
+// Under the thread sanitizer, whose runtime owns the allocator (and calls malloc before
+// anything here is ready), nothing is replaced and nothing is counted.
+#if ! defined(__SANITIZE_THREAD__)
 // The C allocator, so allocations made through malloc by JUCE, FFmpeg or the C++ library
 // count too.
 extern "C"
@@ -152,3 +155,4 @@ void operator delete (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+#endif
