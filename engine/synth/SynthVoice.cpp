@@ -112,8 +112,8 @@ inline void readWavetable (const float* a, const float* b, float w, bool blend, 
  #define SORVELIN_WAVETABLE_AVX2 1
 
 // Whether the processor runs x86-64-v3 code (AVX2 and FMA among it), asked once when the
-// program loads: the test that picks the x86-64-v3 build of prepareVoicePiece, whose
-// copy may then take the wavetable code below in line.
+// program loads: it holds wherever the loader picks one of the AVX builds of
+// prepareVoicePiece, whose copies may then take the wavetable code below in line.
 const bool cpuRunsX86_64v3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("x86-64-v3") != 0;
@@ -376,10 +376,12 @@ void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
 // gains, added straight into left and right when the filter is off, else prepared into
 // the next slot of the batch with the filter coefficients. audio thread
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
-// Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
-// the one that runs (not under the thread sanitizer, whose runtime is not yet ready
-// when the loader picks).
-__attribute__ ((target_clones ("arch=x86-64-v3", "default"), flatten))
+// Built three times, for processors with AVX-512 (x86-64-v4, whose 32 vector registers
+// keep the wavetable read from spilling), with AVX2 and FMA (x86-64-v3) and for any
+// x86-64; the loader picks the one that runs (not under the thread sanitizer, whose
+// runtime is not yet ready when the loader picks). The two AVX builds do the same
+// arithmetic.
+__attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default"), flatten))
 #endif
 void prepareVoicePiece (LayerSynth& synth, SynthVoice& v, const SampleSource* sample,
                         double g0, double gv, PieceBatch& batch, float* left, float* right, int d) noexcept
