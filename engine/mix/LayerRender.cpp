@@ -271,13 +271,19 @@ void LayerStage::plan (SoundEngine& e) noexcept
         rampFrom[d] = audible[d] && l.gainsKnown ? l.lastGains : to;
     }
 
+    // The layer rendered in this chunk that a bus's sidechain hears, or -1.
+    const auto heardLayer = [&active] (const EffectParams& bus) {
+        const int source = bus.compSidechain.load() - 1;
+        return source >= 0 && source < SoundEngine::numSlots && active[source] ? source : -1;
+    };
+
+    // Taken here: a write pointer marks the whole shared buffer.
     for (int g = 0; g < groups; ++g)
     {
         groupLevels[g] = e.groupLevels[g].load();
         groupChannels[g][0] = e.groupBus.getWritePointer (2 * g);
         groupChannels[g][1] = e.groupBus.getWritePointer (2 * g + 1);
-        const int source = e.groups[g].compSidechain.load() - 1;
-        groupSideSource[g] = source >= 0 && source < SoundEngine::numSlots && active[source] ? source : -1;
+        groupSideSource[g] = heardLayer (e.groups[g]);
         groupRan[g] = false;
     }
 
@@ -291,12 +297,10 @@ void LayerStage::plan (SoundEngine& e) noexcept
             fed[k] = fed[k] || (audible[order[i]] && feedsSend (rampFrom[order[i]], gains[order[i]], k));
     for (int k = 0; k < sends; ++k)
     {
-        // Taken here: a write pointer marks the whole shared buffer.
         sendLevels[k] = e.sendLevels[k].load();
         sendChannels[k][0] = e.sendBus.getWritePointer (2 * k);
         sendChannels[k][1] = e.sendBus.getWritePointer (2 * k + 1);
-        const int source = e.sends[k].compSidechain.load() - 1;
-        sendSideSource[k] = source >= 0 && source < SoundEngine::numSlots && active[source] ? source : -1;
+        sendSideSource[k] = heardLayer (e.sends[k]);
     }
     int next = 0;
     for (int late = 0; late < 2; ++late)
