@@ -1,12 +1,14 @@
 // The render workers on their own: every task of a run runs exactly once, whatever the
 // number of workers and while it changes between and during runs; a keyed task keeps to
-// one thread from run to run while the number stays the same.
+// one thread from run to run while the number stays the same (key 0 the rendering
+// thread's).
 #include "engine/mix/RenderWorkers.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace
@@ -49,23 +51,23 @@ TEST (RenderWorkers, KeyedTasksKeepToOneThreadFromRunToRun)
     RenderWorkers workers;
     workers.start (3);
     CountingJob job;
-    constexpr int runs = 300;
-    int kept = 0;
-    std::array<std::thread::id, CountingJob::tasks> last {};
-    for (int r = 0; r < runs; ++r)
+    const auto renderingThread = std::this_thread::get_id();
+    // Each keyed task's threads over all runs: its own, and the rendering thread when its
+    // own came late. Handed out to whichever thread came first, it would run on all four.
+    std::array<std::set<std::thread::id>, CountingJob::tasks> ranOn;
+    for (int r = 0; r < 300; ++r)
     {
         workers.run (job, CountingJob::tasks);
         ASSERT_TRUE (job.eachRanOnce()) << "run " << r;
         for (int t = CountingJob::firstKeyed; t < CountingJob::tasks; ++t)
-        {
-            kept += r > 0 && job.ranOn[(size_t) t] == last[(size_t) t] ? 1 : 0;
-            last[(size_t) t] = job.ranOn[(size_t) t];
-        }
+            ranOn[(size_t) t].insert (job.ranOn[(size_t) t]);
     }
-    // Handed out to whichever thread came first, a task would stay on its thread about one
-    // run in four; a worker that is late to wake may lose one now and then.
-    const int chances = (runs - 1) * (CountingJob::tasks - CountingJob::firstKeyed);
-    EXPECT_GT (kept, chances * 3 / 4);
+    for (int t = CountingJob::firstKeyed; t < CountingJob::tasks; ++t)
+    {
+        auto& threads = ranOn[(size_t) t];
+        threads.erase (renderingThread);
+        EXPECT_LE (threads.size(), t == CountingJob::firstKeyed ? 0u : 1u) << "key " << t - CountingJob::firstKeyed;
+    }
 }
 
 TEST (RenderWorkers, EveryTaskRunsOnceWhileWorkersComeAndGo)
