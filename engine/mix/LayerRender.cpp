@@ -145,39 +145,21 @@ inline void addRamped (float* dest, const float* source, int n, float from, floa
 
 // The framework's addFromWithRamp into one channel of a buffer whose "is clear" flag
 // the caller keeps in `clear`: while the buffer is flagged clear, an unramped gain
-// copies instead of adding, and whatever comes in clears the flag. On raw channels, so
-// that a task can fill the output while other tasks read nothing of it. audio thread
-// (or a worker)
+// copies instead of adding; whatever comes in clears the flag. On raw channels, so that
+// a task can fill the output while other tasks read nothing of it. audio thread (or a
+// worker)
 inline void addAsBufferWould (float* dest, const float* source, int n, float from, float to, bool& clear) noexcept
 {
-    if (n <= 0)
+    if (n <= 0 || (from == to && to == 0.0f))
         return;
-    if (from == to)
-    {
-        if (to == 0.0f)
-            return;
-        if (clear)
-        {
-            clear = false;
-            if (to != 1.0f)
-                juce::FloatVectorOperations::copyWithMultiply (dest, source, to, n);
-            else
-                juce::FloatVectorOperations::copy (dest, source, n);
-            return;
-        }
-        if (to != 1.0f)
-            juce::FloatVectorOperations::addWithMultiply (dest, source, to, n);
-        else
-            juce::FloatVectorOperations::add (dest, source, n);
-        return;
-    }
+    const bool copies = clear && from == to;
     clear = false;
-    const float increment = (to - from) / (float) n;
-    for (int i = 0; i < n; ++i)
-    {
-        dest[i] += from * source[i];
-        from += increment;
-    }
+    if (! copies)
+        addRamped (dest, source, n, from, to);
+    else if (to != 1.0f)
+        juce::FloatVectorOperations::copyWithMultiply (dest, source, to, n);
+    else
+        juce::FloatVectorOperations::copy (dest, source, n);
 }
 
 // Whether the layer's mix adds into send k in this chunk: while either side's gain is
