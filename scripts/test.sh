@@ -10,3 +10,8 @@ cd "$build"
 # shows and focuses windows; a test that fails is run once more before it counts.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --output-on-failure --repeat until-pass:2 -j "${SORVELIN_TEST_JOBS:-$(nproc)}" "$@"
+# The whole suite also runs the parallel render under the thread sanitizer, in a build of
+# its own; a run of chosen tests (arguments for CTest) leaves it out.
+if [ $# -eq 0 ]; then
+  bash "$root/scripts/race-test.sh"
+fi

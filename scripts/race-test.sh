@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the engine's tests with the thread sanitizer into ./build-tsan (or
+# $SORVELIN_TSAN_BUILD_DIR) and runs the tests of the parallel render under it: the
+# worker pool, the block rendering with every worker count and the stress run. Any race
+# the sanitizer sees fails the run.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${SORVELIN_TSAN_BUILD_DIR:-$root/build-tsan}"
+export CCACHE_SLOPPINESS=time_macros
+export CCACHE_BASEDIR="$root"
+jobs="${SORVELIN_JOBS:-$(nproc)}"
+if [ ! -f "$build/build.ninja" ]; then
+  echo "Configuring the thread-sanitizer build in $build..."
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVELIN_TSAN=ON
+fi
+cmake --build "$build" -j "$jobs" --target sorvelin_engine_tests
+# The sanitizer's shadow memory wants the addresses a kernel with wide mmap randomisation
+# may hand out elsewhere; without randomisation it always finds its place.
+run=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  run=(setarch "$(uname -m)" -R)
+fi
+echo "Running the parallel render's tests under the thread sanitizer..."
+TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" "${run[@]}" "$build/sorvelin_engine_tests" \
+  --gtest_filter='RenderWorkers.*:ParallelRender.*:BlockRendering.*'
