@@ -6,14 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SORVELIN_TSAN_BUILD_DIR:-$root/build-tsan}"
-export CCACHE_SLOPPINESS=time_macros
-export CCACHE_BASEDIR="$root"
-jobs="${SORVELIN_JOBS:-$(nproc)}"
-if [ ! -f "$build/build.ninja" ]; then
-  echo "Configuring the thread-sanitizer build in $build..."
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVELIN_TSAN=ON
-fi
-cmake --build "$build" -j "$jobs" --target sorvelin_engine_tests
+SORVELIN_BUILD_DIR="$build" SORVELIN_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVELIN_TSAN=ON" \
+  bash "$root/scripts/build.sh" --target sorvelin_engine_tests
 # The sanitizer's shadow memory wants the addresses a kernel with wide mmap randomisation
 # may hand out elsewhere; without randomisation it always finds its place.
 run=()
