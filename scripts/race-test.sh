@@ -14,6 +14,15 @@ run=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   run=(setarch "$(uname -m)" -R)
 fi
+# A system where the sanitizer cannot start at all (its shadow memory refused) says so
+# and leaves the run out, rather than failing for what is not a race.
+probe="$build/tsan-probe"
+echo 'int main() { return 0; }' | g++ -fsanitize=thread -x c++ - -o "$probe"
+if ! "${run[@]}" "$probe" 2>"$probe.log"; then
+  echo "The thread sanitizer cannot start on this system, so the race test is left out:"
+  cat "$probe.log"
+  exit 0
+fi
 echo "Running the parallel render's tests under the thread sanitizer..."
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" "${run[@]}" "$build/sorvelin_engine_tests" \
   --gtest_filter='RenderWorkers.*:ParallelRender.*:BlockRendering.*'
