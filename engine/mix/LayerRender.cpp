@@ -409,53 +409,56 @@ void LayerStage::renderSend (int k) noexcept
     renderBusChain (*engine, SoundEngine::numGroups + k, sendChannels[k][0], sendChannels[k][1], numSamples, sendLevels[k]);
 }
 
+// audio thread (or a worker)
+LayerStage::Task LayerStage::taskAt (int index) const noexcept
+{
+    // The unfed sends first, then the sources, then the chains: smaller pieces share out
+    // more evenly. The groups, the master's sum and the other sends come last.
+    if (index < unfedSends)
+        return { Task::send, sendOrder[index] };
+    index -= unfedSends;
+    if (index < count)
+        return { Task::source, order[index] };
+    if (index < 2 * count)
+        return { Task::chain, order[index - count] };
+    index -= 2 * count;
+    if (index < groups)
+        return { Task::group, index };
+    if (index == groups)
+        return { Task::master, 0 };
+    return { Task::send, sendOrder[unfedSends + index - groups - 1] };
+}
+
 // audio thread
 int LayerStage::leafKey (int index) const noexcept
 {
-    if (index < unfedSends)
-        return 1 + groups + sendOrder[index];
-    index -= unfedSends;
-    if (index < 2 * count)
-        return -1;
-    if (index < 2 * count + groups)
-        return 1 + index - 2 * count;
-    if (index == 2 * count + groups)
-        return 0;
-    return 1 + groups + sendOrder[unfedSends + index - (2 * count + groups + 1)];
+    const Task t = taskAt (index);
+    switch (t.kind)
+    {
+        case Task::master: return 0;
+        case Task::group:  return 1 + t.which;
+        case Task::send:   return 1 + groups + t.which;
+        default:           return -1;
+    }
 }
 
 // audio thread (or a worker)
 void LayerStage::runTask (int index) noexcept
 {
-    // The unfed sends first, then the sources, then the chains: smaller pieces share out
-    // more evenly. The groups and the other sends come last.
-    if (index < unfedSends)
+    const Task t = taskAt (index);
+    switch (t.kind)
     {
-        renderSend (sendOrder[index]);
-        return;
+        case Task::source: ensureSource (t.which); return;
+        case Task::chain:  renderChain (t.which); return;
+        case Task::group:  renderGroup (t.which); return;
+        case Task::master: renderMaster(); return;
+        case Task::send:   renderSend (t.which); return;
     }
-    index -= unfedSends;
-    if (index < count)
-    {
-        ensureSource (order[index]);
-        return;
-    }
-    if (index == 2 * count + groups)
-    {
-        renderMaster();
-        return;
-    }
-    if (index > 2 * count + groups)
-    {
-        renderSend (sendOrder[unfedSends + index - (2 * count + groups + 1)]);
-        return;
-    }
-    if (index >= 2 * count)
-    {
-        renderGroup (index - 2 * count);
-        return;
-    }
-    const int d = order[index - count];
+}
+
+// audio thread (or a worker)
+void LayerStage::renderChain (int d) noexcept
+{
     ensureSource (d);
 
     const float* sideLeft = nullptr;

@@ -79,7 +79,17 @@ struct LayerStage final : RenderWorkers::Job
     juce::AudioBuffer<float> preChain[slots];     // a source's sound before its chain
 
 private:
+    // What task `index` of the chunk's order is, and for which layer (its slot), group
+    // or send.
+    struct Task
+    {
+        enum Kind { source, chain, group, master, send } kind;
+        int which;
+    };
+    Task taskAt (int index) const noexcept;
+
     void ensureSource (int d) noexcept;
+    void renderChain (int d) noexcept;
     void renderGroup (int g) noexcept;
     void renderSend (int k) noexcept;
     void renderMaster() noexcept;
