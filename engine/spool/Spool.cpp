@@ -130,7 +130,7 @@ void Spool::reset() noexcept
 
 void Spool::resetToStart() noexcept
 {
-    rng = startingRng;
+    random.restart();
     reset();
 }
 
@@ -138,6 +138,8 @@ void Spool::resetToStart() noexcept
 
 void Spool::reseedDamage() noexcept
 {
+    static_assert (1 + 3 * maxDamageSpots <= SpoolDraws::batch);
+    random.ensure (1 + 3 * maxDamageSpots);
     damageCount = std::min (maxDamageSpots, 8 + (int) std::floor (17.0f * nextUniform()));
     const double span = (double) std::max (1, capacity - 16);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/spool/SpoolDraws.h"
 #include "engine/spool/SpoolParams.h"
 #include "engine/effects/StereoMath.h"
 #include <juce_core/juce_core.h>
@@ -205,8 +206,10 @@ private:
     float rfB0 = 1, rfB1 = 0, rfB2 = 0, rfA1 = 0, rfA2 = 0;
     float rfZ1[2] = { 0, 0 }, rfZ2[2] = { 0, 0 };
 
-    static constexpr uint32_t startingRng = 0x9e3779b9u;
-    uint32_t rng = startingRng;
+    // Every random decision and noise value, in one sequence. Each mode makes room for a
+    // stretch's or a sample's draws before it takes them (most a chop sample may take).
+    static constexpr int chopDrawsPerSample = 32, tapeLoopDrawsPerSample = 16;
+    SpoolDraws random;
     double tensionThreshold = 0.0; // this block's chance of a drag starting, per sample
     bool perSampleTransport = false;
     std::array<DamageSpot, maxDamageSpots> damageSpots {};

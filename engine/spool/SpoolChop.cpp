@@ -2,11 +2,9 @@
 // behind; at every slice boundary a chop may replay a recent (or older) slice, cut into
 // repeats, reversed or an octave away, cross-faded over the normal read. Hold freezes
 // the tape so the chops only replay the frozen material.
-// The compiler's pairing of neighbouring scalar steps into vector lanes computes the
-// random source's chain of shifts twice over (once in each kind of register); the
-// explicit two-channel vectors below need none of it. Products are never fused into
-// multiply-adds, so the processors with and without FMA give the same samples.
-#pragma GCC optimize ("no-tree-slp-vectorize", "fp-contract=off")
+// Products are never fused into multiply-adds, so the processors with and without FMA
+// give the same samples.
+#pragma GCC optimize ("fp-contract=off")
 #include "engine/TargetClones.h"
 #include "engine/spool/SpoolMechanicsInline.h"
 #include "engine/spool/SpoolMath.h"
@@ -211,6 +209,8 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             const int L = loopLength;
             const int count = fadeStep != 0.0f ? 1 : std::min (stretch, numSamples - n);
             const int firstWrite = writeIndex;
+            static_assert (chopDrawsPerSample * stretch <= SpoolDraws::batch);
+            random.ensure (chopDrawsPerSample * count);
 
             for (int i = 0; i < count; ++i)
             {

@@ -11,13 +11,10 @@
 #include <cmath>
 #include <cstring>
 
+// The next random value; its caller's mode has made room for it (random.ensure).
 inline float Spool::nextUniform() noexcept
 {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    // Below 2^24, so the signed conversion (one instruction) gives the same float.
-    return (float) (int32_t) (rng >> 8) * (1.0f / 16777216.0f);
+    return random.take();
 }
 
 // The draws and state of one step of a flutter generator, without its two tones: the

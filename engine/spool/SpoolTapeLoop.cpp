@@ -27,6 +27,7 @@ inline void Spool::writeTape (TapeBlock& t, double oldPos, double newPos, float 
     for (int64_t i = first; i <= last; ++i)
     {
         float n[2];
+        random.ensure (2);
         hissNoise (n[0], n[1]);
 
         // The written positions lie within one turn past the loop start (the head moves
@@ -114,6 +115,7 @@ int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamp
             // Every sine on every sample: how many tape positions the record head passes
             // in a sample decides how many hiss values are drawn, so the head must move
             // exactly as it always has for every later draw to stay the same.
+            random.ensure (tapeLoopDrawsPerSample);
             const Transport tr = moveTransport<resting>();
             if constexpr (! resting)
             {
