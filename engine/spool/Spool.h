@@ -206,8 +206,12 @@ private:
     float rfB0 = 1, rfB1 = 0, rfB2 = 0, rfA1 = 0, rfA2 = 0;
     float rfZ1[2] = { 0, 0 }, rfZ2[2] = { 0, 0 };
 
-    // Every random decision and noise value, in one sequence. Each mode makes room for a
-    // stretch's or a sample's draws before it takes them (most a chop sample may take).
+    // Every random decision and noise value, in one sequence. Chop mode makes room for a
+    // stretch's draws before it takes them, tape-loop mode for a sample's (and for each
+    // tape position written). A chop sample takes at most 25: 9 for a slice's choice, 2
+    // for the swoop, 6 for the flutter, 3 for a drag, 3 for a dropout and 2 for the hiss;
+    // a tape-loop sample at most 11 besides its written positions (flutter, drag, hiss).
+    // A new draw in either mode must stay within these.
     static constexpr int chopDrawsPerSample = 32, tapeLoopDrawsPerSample = 16;
     SpoolDraws random;
     double tensionThreshold = 0.0; // this block's chance of a drag starting, per sample

@@ -6,9 +6,8 @@
 namespace
 {
 using Lanes = uint32_t __attribute__ ((vector_size (32)));
-using Signed = int32_t __attribute__ ((vector_size (32)));
+using Ints = int32_t __attribute__ ((vector_size (32)));
 using Floats = float __attribute__ ((vector_size (32)));
-using Indices = int32_t __attribute__ ((vector_size (32)));
 
 // The sequence is linear over bits, so a jump of any fixed number of steps is the sum
 // (exclusive or) of the jumps of the state's set bits. After a batch generator k stands
@@ -20,7 +19,7 @@ constexpr std::array<uint32_t, 32> jumpOfBit = []
     {
         uint32_t x = 1u << b;
         for (int i = 0; i < 7 * SpoolDraws::run; ++i)
-            x = SpoolDraws::step (x);
+            SpoolDraws::step (x);
         j[(size_t) b] = x;
     }
     return j;
@@ -29,9 +28,9 @@ constexpr std::array<uint32_t, 32> jumpOfBit = []
 // Rows become columns: out[k][q] = in[q][k].
 inline void transpose (Floats (&v)[8]) noexcept
 {
-    const Indices low = { 0, 8, 1, 9, 4, 12, 5, 13 }, high = { 2, 10, 3, 11, 6, 14, 7, 15 };
-    const Indices pairsLow = { 0, 1, 8, 9, 4, 5, 12, 13 }, pairsHigh = { 2, 3, 10, 11, 6, 7, 14, 15 };
-    const Indices halvesLow = { 0, 1, 2, 3, 8, 9, 10, 11 }, halvesHigh = { 4, 5, 6, 7, 12, 13, 14, 15 };
+    const Ints low = { 0, 8, 1, 9, 4, 12, 5, 13 }, high = { 2, 10, 3, 11, 6, 14, 7, 15 };
+    const Ints pairsLow = { 0, 1, 8, 9, 4, 5, 12, 13 }, pairsHigh = { 2, 3, 10, 11, 6, 7, 14, 15 };
+    const Ints halvesLow = { 0, 1, 2, 3, 8, 9, 10, 11 }, halvesHigh = { 4, 5, 6, 7, 12, 13, 14, 15 };
     Floats a[8], b[8];
     for (int q = 0; q < 8; q += 2)
     {
@@ -69,11 +68,9 @@ void SpoolDraws::refill() noexcept // audio thread
         Floats v[8];
         for (auto& row : v)
         {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
+            step (x);
             // Below 2^24, so the signed conversion gives the same float as the unsigned.
-            row = __builtin_convertvector ((Signed) (x >> 8), Floats) * (1.0f / 16777216.0f);
+            row = __builtin_convertvector ((Ints) (x >> 8), Floats) * (1.0f / 16777216.0f);
         }
         transpose (v);
         for (int k = 0; k < 8; ++k)

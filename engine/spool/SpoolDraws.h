@@ -31,17 +31,18 @@ public:
     // The next value, after an `ensure` that covers it. audio thread
     float take() noexcept { return values[(size_t) next++]; }
 
-    // One step of the sequence and the value of a state, as `take` gives them.
-    static constexpr uint32_t step (uint32_t x) noexcept
+    // One step of the sequence, in place: of one state, or of several side by side (a
+    // vector of unsigned 32-bit lanes).
+    template <typename State>
+    static constexpr void step (State& x) noexcept
     {
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;
-        return x;
     }
-    static constexpr uint32_t first = 0x9e3779b9u;
 
 private:
+    static constexpr uint32_t first = 0x9e3779b9u; // the sequence's start
     void refill() noexcept;
 
     // Generator k starts a batch k runs into it: its state is the one just before its run.
@@ -53,7 +54,7 @@ private:
         {
             l[(size_t) k] = x;
             for (int i = 0; i < run; ++i)
-                x = step (x);
+                step (x);
         }
         return l;
     }

@@ -7,9 +7,12 @@
 
 namespace
 {
+// The sequence written out step by step, as the Spool has always drawn it.
 float plainValue (uint32_t& state)
 {
-    state = SpoolDraws::step (state);
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
     return (float) (state >> 8) / 16777216.0f;
 }
 } // namespace
@@ -18,7 +21,7 @@ TEST (SpoolDraws, GiveThePlainSequenceInOrderHoweverTheyAreTaken)
 {
     SpoolDraws draws;
     std::mt19937 pattern (3);
-    uint32_t state = SpoolDraws::first;
+    uint32_t state = 0x9e3779b9u;
 
     // Far past the first jump of the generators, with rooms of every size up to a batch
     // and takes that leave anything from nothing to almost a batch untaken.
@@ -36,7 +39,7 @@ TEST (SpoolDraws, GiveThePlainSequenceInOrderHoweverTheyAreTaken)
 
     // Back to the start: the same first values as a new source.
     draws.restart();
-    uint32_t fresh = SpoolDraws::first;
+    uint32_t fresh = 0x9e3779b9u;
     draws.ensure (SpoolDraws::batch);
     for (int i = 0; i < SpoolDraws::batch; ++i)
         ASSERT_EQ (draws.take(), plainValue (fresh));
