@@ -52,6 +52,29 @@ TEST (MainRecorderHost, NamesReachTheWindowsControls)
     EXPECT_EQ (rig.main.page, MainComponent::masterEffectsPage);
 }
 
+TEST (MainRecorderHost, EveryEffectOrderNameReachesThePanelsControl)
+{
+    RecorderRig rig;
+    auto& panel = rig.main.fxOrderPanel;
+    std::vector<std::pair<juce::String, juce::Component*>> names { { "fxorder_reset", &panel.resetButton },
+                                                                   { "fxorder_close", &panel.closeButton } };
+    for (int n = 1; n <= EffectParams::numOrderSlots; ++n)
+    {
+        names.push_back ({ "fxorder_up" + juce::String (n), &panel.rows[(size_t) n - 1].earlierButton });
+        names.push_back ({ "fxorder_down" + juce::String (n), &panel.rows[(size_t) n - 1].laterButton });
+    }
+    for (const auto& [name, control] : names)
+        EXPECT_EQ (findControlByName (rig.host, name), control) << name;
+    EXPECT_EQ (findControlByName (rig.host, "fxorder_up12"), nullptr);
+
+    // A script opens the order panel and moves the last effect one place earlier.
+    rig.load ("click fxtab\nclick fxorder\nclick fxorder_up11\n");
+    rig.frames (60);
+    const auto& order = panel.getParams().fxOrder;
+    EXPECT_EQ (order[9].load(), 10);
+    EXPECT_EQ (order[10].load(), 9);
+}
+
 TEST (MainRecorderHost, FramesCarryTheWindowsSound)
 {
     RecorderRig rig;
