@@ -131,8 +131,14 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
 
     if (file.hasFileExtension ("scl"))
     {
+        // A file that cannot be read (a FIFO, a device, far too large) leaves the tuning
+        // as it is, and the caller says so.
+        FileRead read;
+        const auto text = readTextFile (file, largestScalaFile, &read);
+        if (read != FileRead::done)
+            return false;
         juce::String description;
-        applyScaleText (importScalaFile (readTextFile (file), description));
+        applyScaleText (importScalaFile (text, description));
         return true;
     }
 

@@ -733,19 +733,17 @@ juce::var parseJsonUtf8 (const char* text, size_t length)
     return parseWithTheFramework (textOfFileBytes (text, length));
 }
 
-juce::var readJsonFile (const juce::File& file)
+juce::var readJsonFile (const juce::File& file, size_t largest)
 {
+    // A text beyond the framework's string sizes is none of the program's.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (readRegularFile (file, std::min (largest, (size_t) std::numeric_limits<int>::max()), bytes) != FileRead::done)
         return {};
 
     const auto* data = static_cast<const unsigned char*> (bytes.getData());
     const size_t size = bytes.getSize();
 
-    // Byte-order marks and NUL bytes (other encodings) are the framework's to read. A text
-    // beyond the framework's string sizes is none of the program's.
-    if (size > (size_t) std::numeric_limits<int>::max())
-        return {};
+    // Byte-order marks and NUL bytes (other encodings) are the framework's to read.
     const auto* text = reinterpret_cast<const char*> (data);
     const bool plain = size > 0 && data[0] < 0x80 && std::memchr (data, 0, size) == nullptr;
     if (! plain)

@@ -157,7 +157,7 @@ int midi (const uint8_t* data, size_t size)
 int scala (const uint8_t* data, size_t size)
 {
     // Read as the program reads a Scala file.
-    const auto text = readTextFile (scratchInput ("scl", data, size));
+    const auto text = readTextFile (scratchInput ("scl", data, size), largestScalaFile);
     juce::String description;
     Tuning tuning;
     tuning.scale = importScalaFile (text, description);
