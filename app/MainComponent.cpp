@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/SettingsFile.h"
 #include "model/AudioFileLoading.h"
 #include "model/Automation.h"
 #include "model/EffectParamKeys.h"
@@ -85,7 +86,7 @@ MainComponent::MainComponent (bool isInteractive)
         return;
     }
 
-    settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
+    settings = openSettingsFile (settingsFile(), settingsOptions());
     followPlayhead = settings->getBoolValue ("followPlayhead", false);
     sequencer.followPlayhead = followPlayhead;
 

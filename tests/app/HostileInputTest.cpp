@@ -1,0 +1,107 @@
+// Files that hung, crashed or filled the memory of the program when it met them: special
+// files named as the files it reads, and a settings file it cannot take.
+#include <gtest/gtest.h>
+#include "app/MainComponent.h"
+#include "app/SettingsFile.h"
+#include "platform/SystemFolders.h"
+#include "tests/app/ProgramRunner.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/ProjectRig.h"
+#include "tests/support/TestSoundFiles.h"
+
+namespace
+{
+struct Main : MainComponent
+{
+    Main() : MainComponent (false) {}
+    void showAlert (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
+    {
+        alerts.add (title + ": " + text);
+    }
+    juce::StringArray alerts;
+};
+
+struct Special
+{
+    const char* name;
+    std::function<bool (const juce::File&)> make;
+};
+
+const std::vector<Special>& specialFiles()
+{
+    static const std::vector<Special> list {
+        { "FIFO", hostile::makeFifo },
+        { "/dev/zero", hostile::linkToZeros },
+        { "3 GB", [] (const juce::File& f) { return hostile::makeSparse (f, (juce::int64) 3 << 30); } },
+    };
+    return list;
+}
+} // namespace
+
+// Every kind of file the window opens (project, instrument, MIDI file, Scala scale), named by
+// a FIFO, a link to /dev/zero or a sparse file of 3 GB, is refused at once, and the song,
+// its tuning and its file stay as they were; the window then opens a real project.
+TEST (HostileInput, SpecialFilesAreRefusedByEveryReaderAndTheSongStays)
+{
+    testsound::ScratchFolder folder;
+    Main main;
+    main.song.bpm = 97.0;
+    const auto scale = main.tuning.scale;
+
+    for (const auto* extension : { "sorvelin", "instrument", "mid", "scl" })
+        for (const auto& special : specialFiles())
+        {
+            const auto file = folder.file (juce::String ("special.") + extension);
+            ASSERT_TRUE (special.make (file)) << special.name;
+            const double peakBefore = hostile::peakMegabytes();
+            EXPECT_FALSE (main.openSongOrMedia (file)) << extension << " " << special.name;
+            EXPECT_LT (hostile::peakMegabytes() - peakBefore, 50.0) << extension << " " << special.name;
+            EXPECT_EQ (main.song.bpm, 97.0);
+            EXPECT_EQ (main.tuning.scale, scale);
+            EXPECT_EQ (main.songFile(), juce::File());
+        }
+
+    ProjectRig rig;
+    rig.song.bpm = 131.0;
+    const auto real = folder.file ("real.sorvelin");
+    ASSERT_TRUE (rig.save (real));
+    ASSERT_TRUE (main.openSongOrMedia (real));
+    EXPECT_EQ (main.song.bpm, 131.0);
+}
+
+// A settings file the framework could not take is not read: a FIFO, /dev/zero, one of 3 GB,
+// one nested beyond the XML parser and one in the framework's binary form each give the
+// default settings, kept for this run only, and the file is left as it was. From a file that
+// is read, a value whose text would be parsed again as too deep XML is dropped.
+TEST (HostileInput, ASettingsFileThatCannotBeTakenIsSkipped)
+{
+    testsound::ScratchFolder folder;
+    const auto file = folder.file ("Sorvelin.settings");
+    auto hostileSettings = specialFiles();
+    hostileSettings.push_back ({ "nested", [] (const juce::File& f)
+                                 { return f.replaceWithText ("<PROPERTIES><VALUE name=\"a\">" + hostile::nestedXml (100000)); } });
+    hostileSettings.push_back ({ "binary", [] (const juce::File& f) { return f.replaceWithText ("CPRP\x7f\x7f\x7f\x7f"); } });
+
+    for (const auto& special : hostileSettings)
+    {
+        ASSERT_TRUE (special.make (file)) << special.name;
+        auto settings = openSettingsFile (file, MainComponent::settingsOptions());
+        ASSERT_NE (settings, nullptr);
+        EXPECT_EQ (settings->getAllProperties().size(), 0) << special.name;
+        settings->setValue ("lastFile", "/somewhere/a.sorvelin");
+        EXPECT_FALSE (settings->saveIfNeeded()) << special.name;
+    }
+    EXPECT_EQ (file.loadFileAsString().substring (0, 4), "CPRP");
+
+    juce::MemoryOutputStream deepValue;
+    for (int i = 0; i < 100000; ++i)
+        deepValue << "&lt;a&gt;";
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                       "  <VALUE name=\"lastFile\" val=\"/music/Groove.sorvelin\"/>\n"
+                                       "  <VALUE name=\"audioDevice\" val=\"" + deepValue.toUTF8() + "\"/>\n</PROPERTIES>\n"));
+    auto settings = openSettingsFile (file, MainComponent::settingsOptions());
+    EXPECT_EQ (settings->getValue ("lastFile"), "/music/Groove.sorvelin");
+    EXPECT_FALSE (settings->containsKey ("audioDevice"));
+    EXPECT_EQ (settings->getXmlValue ("audioDevice"), nullptr);
+    EXPECT_TRUE (settings->saveIfNeeded());
+}
