@@ -9,6 +9,7 @@
 #include "files/MidiImportApply.h"
 #include "files/ProjectFile.h"
 #include "model/MidiExport.h"
+#include "model/ProjectText.h"
 #include "model/ScalaImport.h"
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
@@ -33,6 +34,9 @@ bool severalTracksPlay (const SoundEngine& engine, const Song& song)
 
 bool MainComponent::openSongOrMedia (const juce::File& file)
 {
+    // What saves cut short left in the folder goes.
+    removeStaleSavingFiles (file.getParentDirectory());
+
     if (isProjectFile (file))
     {
         juce::String error;

@@ -40,7 +40,8 @@ const std::vector<Special>& specialFiles()
 
 // Every kind of file the window opens (project, instrument, MIDI file, Scala scale), named by
 // a FIFO, a link to /dev/zero or a sparse file of 3 GB, is refused at once, and the song,
-// its tuning and its file stay as they were; the window then opens a real project.
+// its tuning and its file stay as they were; the window then opens a real project, and
+// what a cut-short save left beside it goes.
 TEST (HostileInput, SpecialFilesAreRefusedByEveryReaderAndTheSongStays)
 {
     testsound::ScratchFolder folder;
@@ -65,8 +66,11 @@ TEST (HostileInput, SpecialFilesAreRefusedByEveryReaderAndTheSongStays)
     rig.song.bpm = 131.0;
     const auto real = folder.file ("real.sorvelin");
     ASSERT_TRUE (rig.save (real));
+    // Opening a file also takes away what a save cut short left in its folder.
+    ASSERT_TRUE (folder.file (".Lost.sorvelin.saving").replaceWithText ("cut short"));
     ASSERT_TRUE (main.openSongOrMedia (real));
     EXPECT_EQ (main.song.bpm, 131.0);
+    EXPECT_FALSE (folder.file (".Lost.sorvelin.saving").exists());
 }
 
 // A settings file the framework could not take is not read: a FIFO, /dev/zero, one of 3 GB,
