@@ -8,6 +8,7 @@
 #include "files/MidiImportApply.h"
 #include "model/ScalaImport.h"
 #include "model/ScaleText.h"
+#include "files/ClipFiles.h"
 #include "files/ProjectFile.h"
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
@@ -205,13 +206,16 @@ std::shared_ptr<AudioData> MainComponent::getCachedAudio (const juce::String& pa
     return sound;
 }
 
-void MainComponent::loadClipSounds()
+void MainComponent::loadClipSounds (const juce::File& projectFile)
 {
+    // The autosave is the program's own record of work not saved, whose clips lie wherever
+    // the user took them from; any other file's clips are read only from beside it.
+    const bool anywhere = projectFile == autosaveFile();
     for (auto& clips : song.audioClips)
         for (auto& clip : clips)
         {
             juce::String ignored;
-            clip.sound = getCachedAudio (clip.path, ignored);
+            clip.sound = anywhere || clipFileMayBeRead (clip.path, projectFile) ? getCachedAudio (clip.path, ignored) : nullptr;
         }
 }
 

@@ -259,9 +259,11 @@ public:
     // with the reader's message when the file cannot be read. Message thread.
     std::shared_ptr<AudioData> getCachedAudio (const juce::String& path, juce::String& error);
 
-    // Gives every audio clip of the song its decoded sound from the cache; a clip whose
-    // file cannot be read stays without sound. Message thread.
-    void loadClipSounds();
+    // Gives every audio clip of the song opened from the project file its decoded sound from
+    // the cache; a clip whose file cannot be read, or lies outside the project's folder
+    // (clipFileMayBeRead; the autosave's clips may lie anywhere), stays without sound.
+    // Message thread.
+    void loadClipSounds (const juce::File& projectFile);
 
     // Audio clips (MainComponentClips.cpp). addAudioClip puts the decoded file on a track
     // from that beat (one song undo step; the new clip selected); false when the file cannot

@@ -52,7 +52,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         if (! loaded)
             return false;   // the caller says so
 
-        loadClipSounds();
+        loadClipSounds (file);
         rebuildFrequencyTable (tuning, keyFrequencies);
         tuningPageView.showTuning();
 

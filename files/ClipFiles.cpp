@@ -1,6 +1,7 @@
 #include "files/ClipFiles.h"
 #include "model/AudioFileLoading.h"
 #include "model/FileCopies.h"
+#include "model/FileInFolder.h"
 #include "model/SongEditing.h"
 #include "platform/FileKinds.h"
 
@@ -49,4 +50,9 @@ int collectClipFiles (Song& song, const juce::File& projectFile, AudioCache& cac
             ++relinked;
         }
     return relinked;
+}
+
+bool clipFileMayBeRead (const juce::String& path, const juce::File& projectFile)
+{
+    return juce::File::isAbsolutePath (path) && liesInFolder (projectFile.getParentDirectory(), juce::File (path));
 }

@@ -7,6 +7,7 @@
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/ProjectRig.h"
+#include "tests/support/ScopedHome.h"
 #include "tests/support/TestSoundFiles.h"
 
 namespace
@@ -108,4 +109,62 @@ TEST (HostileInput, ASettingsFileThatCannotBeTakenIsSkipped)
     EXPECT_FALSE (settings->containsKey ("audioDevice"));
     EXPECT_EQ (settings->getXmlValue ("audioDevice"), nullptr);
     EXPECT_TRUE (settings->saveIfNeeded());
+}
+
+// A received project's clips are read as its samples are, from inside its folder only: a
+// clip naming a sound elsewhere on the disk (also through a link beside the project) stays
+// "missing", keeps its path as text, and the next save copies nothing of it. A clip in a
+// folder beside the project sounds. The autosave, the program's own record of unsaved work,
+// gets its clips from wherever the user took them.
+TEST (HostileInput, AReceivedProjectsClipsAreReadOnlyFromInsideItsFolder)
+{
+    ScopedHome home;
+    testsound::ScratchFolder scratch;
+    const auto rate = 48000.0;
+    const auto sound = [&] (const juce::String& name)
+    {
+        const auto file = scratch.file (name);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (testsound::writeSound (file, testsound::sines ({ 220.0, 220.0 }, rate, 24000), rate));
+        return file;
+    };
+    const auto inside = sound ("songs/takes/Inside.wav");
+    const auto secret = sound ("elsewhere/Secret.wav");
+    const auto link = scratch.file ("songs/Link.wav");
+    ASSERT_TRUE (secret.createSymbolicLink (link, true));
+
+    ProjectRig rig;
+    auto& clips = rig.song.audioClips[(size_t) rig.engine.layerOrder().front()];
+    for (const auto& file : { inside, secret, link })
+    {
+        AudioClip clip;
+        clip.path = file.getFullPathName();
+        clip.length = 0.5;
+        clips.push_back (clip);
+    }
+    const auto project = scratch.file ("songs/Received.sorvelin");
+    ASSERT_TRUE (rig.save (project));
+
+    Main main;
+    ASSERT_TRUE (main.openSongOrMedia (project));
+    const auto& opened = main.song.audioClips[(size_t) main.currentLayer];
+    ASSERT_EQ (opened.size(), 3u);
+    EXPECT_NE (opened[0].sound, nullptr) << "inside the project's folder";
+    EXPECT_EQ (opened[1].sound, nullptr) << "elsewhere";
+    EXPECT_EQ (opened[2].sound, nullptr) << "a link beside the project to a sound elsewhere";
+    EXPECT_EQ (opened[1].path, secret.getFullPathName());
+
+    ASSERT_TRUE (main.writeSongFile (project));
+    EXPECT_FALSE (scratch.file ("songs/Received audio/Secret.wav").exists());
+    EXPECT_FALSE (scratch.file ("songs/Received audio/Link.wav").exists());
+    EXPECT_TRUE (scratch.file ("songs/Received audio/Inside.wav").existsAsFile());
+    EXPECT_TRUE (project.loadFileAsString().contains (juce::JSON::toString (secret.getFullPathName())));
+
+    const auto autosave = autosaveFile();
+    autosave.getParentDirectory().createDirectory();
+    ASSERT_TRUE (rig.save (autosave));
+    Main recovered;
+    ASSERT_TRUE (recovered.openSongOrMedia (autosave));
+    for (const auto& clip : recovered.song.audioClips[(size_t) recovered.currentLayer])
+        EXPECT_NE (clip.sound, nullptr) << clip.path;
 }
