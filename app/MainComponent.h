@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 #include "app/AudioDeviceStart.h"
 #include "pages/ButtonRow.h"
@@ -16,6 +18,7 @@
 #include "app/MainCaptureHost.h"
 #include "app/MainSoundInHost.h"
 #include "app/ProjectChangeCheck.h"
+#include "model/TextDigest.h"
 #include "app/StallWatch.h"
 #include "app/MainLayout.h"
 #include "app/Scope.h"
@@ -206,7 +209,7 @@ public:
 
     // The song counts as saved in that file (none for a new song): the saved and autosaved
     // texts are the project text now, the title loses its mark.
-    void markSongSaved (const juce::File& file);
+    void markSongSaved (const juce::File& file, std::optional<TextDigest> savedNow = std::nullopt);
     // The song has no file and counts as not saved (an imported or recovered song).
     void forgetSongFile();
     // Stores the file under "lastFile" and writes the settings at once.
@@ -228,8 +231,10 @@ public:
     // "Sorvelin  -  " and the file's name (or "Untitled"), marked while not saved.
     void updateWindowTitle();
     // Writes the project text into the autosave file unless it equals the saved or the
-    // last autosaved text. A failure is silent (the next minute tries again).
-    void autosave (const juce::String& text);
+    // last autosaved text: `digest` is the text's digest, and `text` the text itself when
+    // it was just built (empty: built here). A failure is silent (the next minute tries
+    // again).
+    void autosave (const TextDigest& digest, const std::string& text);
 
     // The start panel, in a modal dialog centred on the window.
     void showStartPanel();
@@ -356,16 +361,17 @@ public:
     // The song as a document.
     int timerTicks = 0;
     bool lastDirty = false;          // the title shows the unsaved mark
-    juce::String savedText;          // the project text as last saved or opened
-    juce::String autosavedText;      // the project text last written to the autosave file
+    TextDigest savedText;            // the project text as last saved or opened
+    TextDigest autosavedText;        // the project text last written to the autosave file
     std::function<void()> afterSave; // runs once a save asked for by askSaveChanges succeeded
     // The autosave file may be deleted once nothing is unsaved: the user has been offered
     // to recover it, or this run wrote it.
     bool autosaveOffered = false;
     // The timer's last check: the project text it built and whether that was unsaved;
-    // checkedTextCurrent is cleared when the saved text changes.
+    // checkedTextCurrent is cleared when the saved text changes. Texts are kept as their
+    // digests: a large project's text runs to gigabytes.
     ProjectChangeCheck projectChanges;
-    juce::String checkedText;
+    TextDigest checkedText;
     bool checkedDirty = false, checkedTextCurrent = false;
 
     std::unique_ptr<StallWatch> stallWatch;   // only in the interactive window

@@ -171,13 +171,14 @@ bool MainComponent::writeSongFile (const juce::File& file)
         // of every clip's sound first.
         const auto previousFolder = song.audioFolder;
         collectClipFiles (file);
-        if (! saveProjectText (file, engine, tuning, song))
+        TextDigest written;
+        if (! saveProjectText (file, engine, tuning, song, &written))
         {
             song.audioFolder = previousFolder;
             return false;
         }
         rememberLastFile (file);
-        markSongSaved (file);
+        markSongSaved (file, written);
         if (interactive)
             autosaveFile().deleteFile();
         return true;
@@ -322,10 +323,10 @@ void MainComponent::fileChosen (bool save, const juce::String& extension, const 
     });
 }
 
-void MainComponent::markSongSaved (const juce::File& file)
+void MainComponent::markSongSaved (const juce::File& file, std::optional<TextDigest> savedNow)
 {
     songFileValue = file;
-    savedText = songFileToJson (engine, tuning, song);
+    savedText = savedNow.has_value() ? *savedNow : songFileDigest (engine, tuning, song);
     autosavedText = savedText;
     checkedTextCurrent = false;
     lastDirty = false;

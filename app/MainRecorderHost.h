@@ -1,4 +1,5 @@
 #pragma once
+#include "model/TextDigest.h"
 #include "recorder/RecorderHost.h"
 
 class MainComponent;
@@ -64,6 +65,6 @@ public:
 private:
     MainComponent& main;
     // The project as last saved or opened here (the song counts as unsaved when it differs).
-    juce::String savedText;
-    juce::String projectText() const;
+    TextDigest savedText;
+    TextDigest projectText() const;
 };

@@ -225,6 +225,56 @@ std::string projectJsonUtf8 (const juce::var& value, size_t expectedSize)
     return out;
 }
 
+namespace
+{
+size_t stringBound (const juce::String& s)
+{
+    const char* utf8 = s.toRawUTF8();
+    const size_t bytes = s.getNumBytesAsUTF8();
+    for (size_t i = 0; i < bytes; ++i)
+    {
+        const auto c = (unsigned char) utf8[i];
+        if (c < 32 || c >= 127 || c == '"' || c == '\\')
+            return 6 * bytes + 2;   // each character at most a "\u" and four digits
+    }
+    return bytes + 2;
+}
+
+// The longest number the writer makes: a sign, seven digits, a point and twenty decimals,
+// or the framework's exponent form.
+constexpr size_t numberBound = 32;
+
+size_t textBound (const juce::var& v, int indent)
+{
+    if (v.isString())
+        return stringBound (v.toString());
+    if (v.isVoid() || v.isUndefined() || v.isBool())
+        return 9;
+    if (v.isDouble() || v.isInt() || v.isInt64())
+        return numberBound;
+    if (auto* array = v.getArray())
+    {
+        size_t n = 4 + (size_t) indent;
+        for (const auto& element : *array)
+            n += 5 + (size_t) indent + textBound (element, indent + indentSize);
+        return n;
+    }
+    if (auto* object = v.getDynamicObject())
+    {
+        size_t n = 4 + (size_t) indent;
+        for (const auto& property : object->getProperties())
+            n += 7 + (size_t) indent + stringBound (property.name.toString()) + textBound (property.value, indent + indentSize);
+        return n;
+    }
+    return (size_t) juce::JSON::toString (v).getNumBytesAsUTF8();
+}
+} // namespace
+
+size_t projectJsonTextBound (const juce::var& value)
+{
+    return textBound (value, 0);
+}
+
 juce::String projectJsonText (const juce::var& value, size_t expectedSize)
 {
     const auto utf8 = projectJsonUtf8 (value, expectedSize);

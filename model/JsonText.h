@@ -14,6 +14,11 @@ std::string projectJsonUtf8 (const juce::var& value, size_t expectedSize = 0);
 // The same text as a juce::String.
 juce::String projectJsonText (const juce::var& value, size_t expectedSize = 0);
 
+// At least the length of projectJsonUtf8's text of the value, found without writing it:
+// at most about twice as much for the texts the program writes, more for a text of many
+// short numbers (which the writer gives at their full length). Message thread.
+size_t projectJsonTextBound (const juce::var& value);
+
 // The value juce::JSON::parse gives for the whole text of the file (as juce::File's
 // loadFileAsString reads it), void when it holds no JSON object or array, or when it is
 // not a regular file of at most `largest` bytes (see readRegularFile: a FIFO or a device is

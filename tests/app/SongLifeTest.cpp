@@ -141,7 +141,7 @@ TEST (SongLife, SavedProjectReopensToTheSameTextWithCrLfLineEnds)
     const auto file = userDocumentsFolder().getChildFile ("Riff.sorvelin");
     ASSERT_TRUE (main.writeSongFile (file));
     EXPECT_EQ (main.songFile(), file);
-    EXPECT_EQ (main.savedText, songFileToJson (main.engine, main.tuning, main.song));
+    EXPECT_EQ (main.savedText, songFileDigest (main.engine, main.tuning, main.song));
     EXPECT_FALSE (main.isSongDirty());
 
     juce::MemoryBlock bytes;
@@ -152,7 +152,7 @@ TEST (SongLife, SavedProjectReopensToTheSameTextWithCrLfLineEnds)
 
     Main reopened (false);
     ASSERT_TRUE (reopened.openSongOrMedia (file));
-    EXPECT_EQ (songFileToJson (reopened.engine, reopened.tuning, reopened.song), main.savedText);
+    EXPECT_EQ (songFileDigest (reopened.engine, reopened.tuning, reopened.song), main.savedText);
     EXPECT_EQ (reopened.savedText, main.savedText);
     EXPECT_FALSE (reopened.songHistory.canUndo());
 

@@ -115,7 +115,8 @@ int project (const uint8_t* data, size_t size)
     }
     else
     {
-        check (error == "not an instrument file" || error == "made by a newer version" || error == "no layers in the file",
+        check (error == "not an instrument file" || error == "made by a newer version" || error == "no layers in the file"
+                   || error == "too large to open",
                "a refused project gives its phrase");
     }
     return 0;
