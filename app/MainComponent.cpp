@@ -69,9 +69,8 @@ MainComponent::MainComponent (bool isInteractive)
     stretchCache.onCopyFiled = [this] { publishSong(); };
 
     const auto order = engine.layerOrder();
-    selectLayer (order.empty() ? 0 : order.front());
+    showReplacedState (order.empty() ? 0 : order.front());
     publishSong();
-    refreshTransport();
     showPage (voicePage);
     setSize (1400, 900);
 

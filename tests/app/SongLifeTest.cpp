@@ -53,7 +53,7 @@ struct Main : MainComponent
     {
         stopTimer();   // the tests tick it themselves
     }
-    void setShownFrameForTest (const WaveFrame& frame) { replaceWaveFrame (engine.layer (currentLayer).frames, shownFrameIndex, frame); }
+    void setShownFrameForTest (const WaveFrame& frame) { replaceWaveFrame (engine.layer (currentLayer).frames, currentFrame, frame); }
     void showAlert (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
     {
         alerts.add (title + ": " + text);
