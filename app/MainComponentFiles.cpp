@@ -106,9 +106,11 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             keysThisTrack = true;
             showReplacedState (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
             keysTarget = currentLayer;
-            // The arrangement shows every track at once.
+            // The arrangement shows every track at once; the piano roll waits on the notes.
             sequencer.arrangementShown = true;
             sequencer.refreshTrackNotesList();
+            if (result.firstPitch >= 0)
+                sequencer.pianoRoll.centreOnPitch (result.firstPitch);
             publishSong();
             refreshTransport();
             forgetSongFile();

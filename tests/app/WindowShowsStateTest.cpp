@@ -9,6 +9,7 @@
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include "model/WaveShapes.h"
+#include "editors/TimelineView.h"
 #include "pages/EffectsPage.h"
 #include "tests/support/TestSoundFiles.h"
 #include <cmath>
@@ -366,3 +367,70 @@ TEST (WindowShowsState, EveryControlPagePanelAndListShowsTheModelAfterEachAction
     }
 }
 
+// New, an opened project and an imported MIDI file show their song from its start, zoomed
+// to its length (a short song fills the view, but is never shown closer than a new view),
+// and an import shows its notes in the piano roll.
+TEST (WindowShowsState, ViewsShowAReplacedSongFromItsStartZoomedToIt)
+{
+    testsound::ScratchFolder folder;
+    const auto midi = writeTwoTrackMidi (folder.file ("Two tracks.mid"));
+    const auto eightBars = folder.file ("Eight bars.sorvelin");
+    {
+        MainComponent other (false);
+        other.song.bars = 8;
+        ASSERT_TRUE (other.writeSongFile (eightBars));
+    }
+
+    struct Row
+    {
+        const char* action;
+        std::function<void (Window&)> act;
+        int bars;
+    };
+    const Row rows[] = {
+        { "New", [] (Window& w) { w.newSong(); }, 4 },
+        { "opening an eight-bar song", [eightBars] (Window& w) { ASSERT_TRUE (w.openSongOrMedia (eightBars)); }, 8 },
+        { "importing a MIDI file", [midi] (Window& w) { ASSERT_TRUE (w.openSongOrMedia (midi)); }, 2 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.action);
+        Window w;
+        w.showPage (MainComponent::sequencerPage);
+        // A long song, looked at zoomed out from its 36th bar.
+        w.song.bars = 200;
+        for (TimelineView* view : { static_cast<TimelineView*> (&w.sequencer.pianoRoll),
+                                    static_cast<TimelineView*> (&w.sequencer.arrangeView) })
+        {
+            view->pixelsPerBeat = TimelineView::minPixelsPerBeat;
+            view->viewStart = 35.0 * 4.0;
+        }
+        w.sequencer.pianoRoll.topPitch = 120;
+
+        row.act (w);
+        ASSERT_EQ (w.song.bars, row.bars);
+        for (TimelineView* view : { static_cast<TimelineView*> (&w.sequencer.pianoRoll),
+                                    static_cast<TimelineView*> (&w.sequencer.arrangeView) })
+        {
+            EXPECT_EQ (view->viewStart, 0.0);
+            EXPECT_EQ (view->xAtBeat (0.0), view->contentArea().getX());
+            const double songWidth = row.bars * 4.0 * view->pixelsPerBeat;
+            const double areaWidth = view->contentArea().getWidth();
+            EXPECT_LE (view->pixelsPerBeat, TimelineView::startPixelsPerBeat);
+            if (view->pixelsPerBeat < TimelineView::startPixelsPerBeat)
+                EXPECT_NEAR (songWidth, areaWidth, 1.0);
+            else
+                EXPECT_LE (songWidth, areaWidth);
+        }
+    }
+
+    // The import's first track holds keys 40 to 47, which the piano roll now shows.
+    Window w;
+    w.showPage (MainComponent::sequencerPage);
+    w.sequencer.pianoRoll.topPitch = 120;
+    ASSERT_TRUE (w.openSongOrMedia (midi));
+    auto& roll = w.sequencer.pianoRoll;
+    EXPECT_GE (roll.topPitch, 47);
+    const int shownRows = (int) (roll.contentArea().getHeight() / roll.rowHeight);
+    EXPECT_LE (roll.topPitch - shownRows + 1, 40);
+}
