@@ -354,6 +354,7 @@ public:
     // The song as a document.
     int timerTicks = 0;
     bool lastDirty = false;          // the title shows the unsaved mark
+    bool savedStateKnown = false;    // the song was marked saved or unsaved since the start
     juce::String savedText;          // the project text as last saved or opened
     juce::String autosavedText;      // the project text last written to the autosave file
     std::function<void()> afterSave; // runs once a save asked for by askSaveChanges succeeded

@@ -303,6 +303,7 @@ void MainComponent::fileChosen (bool save, const juce::String& extension, const 
 
 void MainComponent::markSongSaved (const juce::File& file)
 {
+    savedStateKnown = true;
     songFileValue = file;
     savedText = songFileToJson (engine, tuning, song);
     autosavedText = savedText;
@@ -313,6 +314,7 @@ void MainComponent::markSongSaved (const juce::File& file)
 
 void MainComponent::forgetSongFile()
 {
+    savedStateKnown = true;
     songFileValue = juce::File();
     savedText = {};
     autosavedText = {};

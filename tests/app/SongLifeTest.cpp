@@ -185,6 +185,22 @@ TEST (SongLife, MidiImportsMakeAnUntitledSongOfAtMost16Layers)
     EXPECT_TRUE (main.alerts.isEmpty());
 }
 
+// A MIDI file given on the command line is opened before the start's own posted calls
+// run; the song it makes stays untitled and unsaved, so quitting asks about it.
+TEST (SongLife, AMidiFileOpenedAtTheStartStaysUnsaved)
+{
+    ScratchHome home;
+    Main main (true);
+    juce::DocumentWindow window ("", juce::Colours::black, 0, false);
+    window.setContentNonOwned (&main, false);
+    ASSERT_TRUE (main.openSongOrMedia (writeMidi (home.file ("band.mid"), 2, 4.0)));
+    pump();
+    EXPECT_TRUE (main.lastDirty);
+    EXPECT_TRUE (main.isSongDirty());
+    EXPECT_EQ (window.getName(), "Sorvelin  -  Untitled  *  (not saved)");
+    window.clearContentComponent();
+}
+
 TEST (SongLife, SongUndoKeeps400StepsAndRepublishes)
 {
     Main main (false);
