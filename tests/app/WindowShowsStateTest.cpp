@@ -211,6 +211,12 @@ TEST (WindowShowsState, EveryControlPagePanelAndListShowsTheModelAfterEachAction
     const auto project = writeMixedProject (folder.file ("Mixed.sorvelin"));
     const auto wave = writeSawCycle (folder.file ("Saw cycle.wav"));
     const auto midi = writeTwoTrackMidi (folder.file ("Two tracks.mid"));
+    const auto recording = [&folder] (const juce::String& extension)
+    {
+        const auto file = folder.file ("Take." + extension);
+        EXPECT_TRUE (testsound::writeSound (file, testsound::sines ({ 220.0 }, 44100.0, 44100), 44100.0, 16));
+        return file;
+    };
 
     struct Row
     {
@@ -327,6 +333,17 @@ TEST (WindowShowsState, EveryControlPagePanelAndListShowsTheModelAfterEachAction
           {
               EXPECT_EQ (w.page, MainComponent::sequencerPage);
               EXPECT_EQ (w.engine.layerOrder().size(), 2u);
+          } },
+        { "an Ogg recording dropped on the Voice page", {},
+          [recording] (Window& w) { w.filesDropped ({ recording ("ogg").getFullPathName() }, 700, 400); },
+          [] (Window& w) { EXPECT_EQ (w.page, MainComponent::capturePage); } },
+        { "a FLAC recording dropped on the Layer effects page",
+          [] (Window& w) { w.showPage (MainComponent::layerEffectsPage); },
+          [recording] (Window& w) { w.filesDropped ({ recording ("flac").getFullPathName() }, 700, 400); },
+          [] (Window& w)
+          {
+              EXPECT_EQ (w.page, MainComponent::capturePage);
+              EXPECT_EQ (copyWaveFrame (w.engine.layer (w.currentLayer).frames, 0), makeSineFrame()) << "a recording is not made the wave frame";
           } },
         { "a one-cycle wave dropped on the Voice page while frame 2 shows",
           [] (Window& w)
