@@ -81,13 +81,19 @@ void MainComponent::wireHeaderBar()
         if (const int id = uiScaleBox.getSelectedId(); id > 0)
             applyUiScale (id / 100.0);
     };
-    refreshScaleChoices();
     if (stored != 100)
+    {
+        // The size holds before the window or any box (a message about a file opened at the
+        // start) is made, so each is laid out at it; the window fits its display once it is up.
+        if (interactive)
+            juce::Desktop::getInstance().setGlobalScaleFactor ((float) juce::jlimit (0.5, 3.0, stored / 100.0));
         juce::MessageManager::callAsync ([safe, stored]
         {
             if (safe != nullptr)
                 safe->applyUiScale (stored / 100.0);
         });
+    }
+    refreshScaleChoices();
 
     for (auto* c : std::initializer_list<juce::Component*> { &newButton, &openButton, &saveButton, &audioMidiButton, &uiScaleBox })
         c->setEnabled (true);
