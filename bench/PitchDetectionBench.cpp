@@ -1,6 +1,8 @@
 // Cost of analysing the pitch of a 10-second recording at 48000 Hz: a YIN estimate every
-// 50 ms over all of it, and the median estimate the Capture page and the probe take.
-// The target for the whole recording is under 200 ms.
+// 50 ms over all of it, the pitch at the cursor (the Capture page's and the probe's mark)
+// at the same points, and the median estimate the Capture page and the probe take. The
+// target for the whole recording is under 200 ms. Also the pitch at a bell's strike, where
+// the period found is a subharmonic and the note is followed until it steadies.
 #include "bench/RealTime.h"
 #include "engine/analysis/PitchDetection.h"
 
@@ -34,6 +36,39 @@ void BM_PitchTrackTenSeconds (benchmark::State& state)
     reportRealTimeShare (state, 10.0);
 }
 
+void BM_PitchAtCursorTenSeconds (benchmark::State& state)
+{
+    static const auto recording = tenSecondNote();
+    for (auto _ : state)
+        for (int p = 0; p < recording.samples.getNumSamples(); p += 2400)
+            benchmark::DoNotOptimize (estimatePitchAt (recording, p));
+    reportRealTimeShare (state, 10.0);
+}
+
+// Two seconds of a frequency-modulated bell (440 Hz under a modulator of 616 Hz): at the
+// strike its partials repeat together only at 88 Hz.
+MonoRecording struckBell()
+{
+    MonoRecording r;
+    r.sampleRate = 48000.0;
+    r.samples.setSize (1, 96000);
+    for (int i = 0; i < r.samples.getNumSamples(); ++i)
+    {
+        const double t = i / r.sampleRate;
+        const double index = 3.0 * std::exp (-2.5 * t);
+        r.samples.setSample (0, i, (float) (0.8 * std::sin (2.0 * M_PI * 440.0 * t + index * std::sin (2.0 * M_PI * 616.0 * t))
+                                            * std::exp (-1.8 * t)));
+    }
+    return r;
+}
+
+void BM_PitchAtABellsStrike (benchmark::State& state)
+{
+    static const auto recording = struckBell();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (estimatePitchAt (recording, 0));
+}
+
 void BM_PitchMedian (benchmark::State& state)
 {
     static const auto recording = tenSecondNote();
@@ -44,4 +79,6 @@ void BM_PitchMedian (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_PitchTrackTenSeconds)->Unit (benchmark::kMillisecond)->MinTime (0.1);
+BENCHMARK (BM_PitchAtCursorTenSeconds)->Unit (benchmark::kMillisecond)->MinTime (0.1);
+BENCHMARK (BM_PitchAtABellsStrike)->Unit (benchmark::kMillisecond)->MinTime (0.1);
 BENCHMARK (BM_PitchMedian)->Unit (benchmark::kMillisecond)->MinTime (0.1);
