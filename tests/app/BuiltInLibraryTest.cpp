@@ -6,8 +6,8 @@
 #include "app/ProbeReport.h"
 #include "engine/analysis/PitchDetection.h"
 #include "model/LayerParamKeys.h"
-#include "model/MidiImport.h"
 #include "tests/app/MessagePump.h"
+#include "tests/support/ImportedMidi.h"
 #include "tests/support/ScopedHome.h"
 #include "tests/support/TestSoundFiles.h"
 
@@ -102,19 +102,16 @@ TEST (BuiltInLibrary, ASongOfLibraryVoicesExportsToMidiAsTheInstrumentsTheyAre)
         EXPECT_EQ (program, picks[i].program) << picks[i].voice;
     }
 
-    std::vector<ImportedTrack> tracks;
-    double bpm = 0.0;
-    int beatsPerBar = 0;
-    juce::String error;
-    std::vector<TempoPoint> tempoPoints;
-    ASSERT_TRUE (importMidiFile (file, tracks, bpm, beatsPerBar, error, tempoPoints)) << error;
-    ASSERT_EQ (tracks.size(), 3u);
+    const auto imported = importMidiForTest (file);
+    ASSERT_TRUE (imported.ok) << imported.error;
+    ASSERT_EQ (imported.tracks.size(), 3u);
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ (tracks[(size_t) i].name, picks[i].voice);
-        EXPECT_EQ (tracks[(size_t) i].drums, picks[i].channel == 10) << picks[i].voice;
+        const auto& track = imported.tracks[(size_t) i];
+        EXPECT_EQ (track.name, picks[i].voice);
+        EXPECT_EQ (track.drums, picks[i].channel == 10) << picks[i].voice;
         if (picks[i].program >= 0)
-            EXPECT_EQ (tracks[(size_t) i].program, picks[i].program) << picks[i].voice;
+            EXPECT_EQ (track.program, picks[i].program) << picks[i].voice;
     }
 }
 
