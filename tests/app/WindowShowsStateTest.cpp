@@ -229,6 +229,11 @@ TEST (WindowShowsState, EveryControlPagePanelAndListShowsTheModelAfterEachAction
         w.showPage (MainComponent::masterEffectsPage);
         w.toggleSpoolPanel();
     };
+    const auto oneFirstLayer = [] (Window& w)
+    {
+        EXPECT_EQ (w.engine.layerOrder(), std::vector<int> { 0 });
+        EXPECT_EQ (w.engine.layer (0).name, "Layer 1");
+    };
     const auto undo = [] (Window& w) { w.undoRedoSound (false); };
     const auto undoThenRedo = [] (Window& w)
     {
@@ -275,18 +280,9 @@ TEST (WindowShowsState, EveryControlPagePanelAndListShowsTheModelAfterEachAction
               w.showFxOrderPanel (true);
           },
           openMixed, {} },
-        { "New after an opened project", openMixed, [] (Window& w) { w.newSong(); },
-          [] (Window& w)
-          {
-              EXPECT_EQ (w.engine.layerOrder(), std::vector<int> { 0 });
-              EXPECT_EQ (w.engine.layer (0).name, "Layer 1");
-          } },
-        { "New twice", [] (Window& w) { w.newSong(); }, [] (Window& w) { w.newSong(); },
-          [] (Window& w)
-          {
-              EXPECT_EQ (w.engine.layerOrder(), std::vector<int> { 0 });
-              EXPECT_EQ (w.engine.layer (0).name, "Layer 1");
-          } },
+        { "New after an opened project", openMixed, [] (Window& w) { w.newSong(); }, oneFirstLayer },
+        { "New at a plain start", {}, [] (Window& w) { w.newSong(); }, oneFirstLayer },
+        { "New twice", [] (Window& w) { w.newSong(); }, [] (Window& w) { w.newSong(); }, oneFirstLayer },
         { "undo of a group's knob", turnGroupKnobThenLeaveTheBus, undo,
           [] (Window& w) { EXPECT_EQ (w.selectedBusIndex, 6); } },
         { "undo and redo of a group's knob", turnGroupKnobThenLeaveTheBus, undoThenRedo, {} },

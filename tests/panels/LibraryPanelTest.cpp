@@ -1,5 +1,6 @@
 #include "panels/LibraryPanel.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/ScreenInputLock.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -339,6 +340,7 @@ TEST (LibraryPanel, PaintsTilesPicturesAndTheHeardMark)
 // the list is drawn again, not only its data changed.
 TEST (LibraryPanel, TheCategoryListIsRedrawnWhenTheLibraryChanges)
 {
+    ScreenInputLock screen;   // the panel goes on the screen
     PanelRig rig;
     struct PaintWatch : juce::Component
     {
