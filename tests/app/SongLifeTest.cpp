@@ -352,6 +352,89 @@ TEST (SongLife, OpenedProjectsAndTheRecoveredAutosave)
     window.clearContentComponent();
 }
 
+// An earlier run's autosave, never offered (a start with a file) or offered by the start
+// panel and passed over, survives saves and quits with nothing unsaved; "Don't save" lets
+// the offered one go. Recovered, or written over by this run's own autosave, it goes with
+// the next save.
+TEST (SongLife, AnEarlierRunsAutosaveGoesOnlyOnceRecoveredDiscardedOrWrittenOver)
+{
+    ScreenInputLock screen;   // the start panel and the question go on the shared test display
+    enum Step { offerIt, saveProject, quitClean, dontSave, autosaveOver, recoverIt };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "never offered, through a save and a clean quit", { saveProject, quitClean }, true },
+        { "never offered, through Don't save", { dontSave }, true },
+        { "offered and passed over, through a save and a clean quit", { offerIt, saveProject, quitClean }, true },
+        { "offered, then Don't save", { offerIt, dontSave }, false },
+        { "written over by this run, then saved", { autosaveOver, saveProject }, false },
+        { "recovered, then saved", { recoverIt, saveProject }, false },
+    };
+    for (const auto& c : cases)
+    {
+        ScratchHome home;
+        const auto project = userDocumentsFolder().getChildFile ("Tune.sorvelin");
+        {
+            Main writer (false);
+            addSomeMusic (writer);
+            ASSERT_TRUE (autosaveFile().getParentDirectory().createDirectory());
+            ASSERT_TRUE (writer.writeSongFile (autosaveFile()));
+        }
+        Main main (true);
+        juce::DocumentWindow window ("", juce::Colours::black, 0, true);
+        window.setContentNonOwned (&main, true);
+        window.setVisible (true);
+        pump();
+        for (const auto step : c.steps)
+            switch (step)
+            {
+                case offerIt:
+                    main.showStartPanel();
+                    ASSERT_NE (main.startPanelWindow, nullptr);
+                    main.startPanelWindow->exitModalState (0);   // what Escape does
+                    ASSERT_TRUE (pumpUntil ([&] { return main.startPanelWindow == nullptr; }));
+                    break;
+                case saveProject:
+                    ASSERT_TRUE (main.writeSongFile (project));
+                    break;
+                case quitClean:
+                {
+                    bool quit = false;
+                    main.askSaveChanges ([&] { quit = true; });
+                    EXPECT_TRUE (quit);
+                    break;
+                }
+                case dontSave:
+                {
+                    addSomeMusic (main);
+                    bool quit = false;
+                    main.askSaveChanges ([&] { quit = true; });
+                    ASSERT_TRUE (pressAlertButton ("Don't save"));
+                    EXPECT_TRUE (quit);
+                    break;
+                }
+                case autosaveOver:
+                {
+                    const auto earlier = autosaveFile().loadFileAsString();
+                    addSomeMusic (main);
+                    addSomeMusic (main);
+                    tickTo (main, 1800);
+                    ASSERT_NE (autosaveFile().loadFileAsString(), earlier);
+                    break;
+                }
+                case recoverIt:
+                    ASSERT_TRUE (main.openSongOrMedia (autosaveFile()));
+                    break;
+            }
+        EXPECT_EQ (autosaveFile().existsAsFile(), c.kept) << c.what;
+        window.clearContentComponent();
+    }
+}
+
 TEST (SongLife, AFailedSaveNeverRunsWhatTheQuestionWasFor)
 {
     ScreenInputLock screen;   // its boxes and windows go on the shared test display
