@@ -435,6 +435,48 @@ TEST (SongLife, AnEarlierRunsAutosaveGoesOnlyOnceRecoveredDiscardedOrWrittenOver
     }
 }
 
+// A project or MIDI file dropped on unsaved work asks first, as the header's Open does:
+// Cancel keeps the song, "Don't save" opens the file.
+TEST (SongLife, ADropThatReplacesUnsavedWorkAsksFirst)
+{
+    ScreenInputLock screen;   // the question goes on the shared test display
+    ScratchHome home;
+    const auto project = userDocumentsFolder().getChildFile ("Other.sorvelin");
+    {
+        Main writer (false);
+        ASSERT_TRUE (writer.writeSongFile (project));
+    }
+    const auto midi = writeMidi (home.file ("band.mid"), 2, 4.0);
+    Main main (true);
+    pump();
+    addSomeMusic (main);
+    const auto unsaved = songFileToJson (main.engine, main.tuning, main.song);
+
+    for (const auto& dropped : { project, midi })
+    {
+        main.filesDropped ({ dropped.getFullPathName() }, 10, 10);
+        ASSERT_NE (shownAlert(), nullptr) << dropped.getFileName();
+        EXPECT_EQ (shownAlert()->getName(), "Not saved");
+        ASSERT_TRUE (pressAlertButton ("Cancel"));
+        EXPECT_EQ (songFileToJson (main.engine, main.tuning, main.song), unsaved) << dropped.getFileName();
+        EXPECT_EQ (main.songFile(), juce::File());
+    }
+
+    main.filesDropped ({ midi.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (pressAlertButton ("Don't save"));
+    EXPECT_EQ (main.engine.layerOrder().size(), 2u) << "the MIDI file's two tracks";
+    EXPECT_EQ (main.page, MainComponent::sequencerPage);
+
+    // The imported song is unsaved too; with nothing unsaved a drop opens at once.
+    main.filesDropped ({ project.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (pressAlertButton ("Don't save"));
+    EXPECT_EQ (main.songFile(), project);
+    main.filesDropped ({ midi.getFullPathName() }, 10, 10);
+    EXPECT_EQ (shownAlert(), nullptr);
+    EXPECT_EQ (main.engine.layerOrder().size(), 2u);
+    EXPECT_TRUE (main.alerts.isEmpty()) << main.alerts.joinIntoString ("|");
+}
+
 TEST (SongLife, AFailedSaveNeverRunsWhatTheQuestionWasFor)
 {
     ScreenInputLock screen;   // its boxes and windows go on the shared test display
