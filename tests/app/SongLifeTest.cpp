@@ -1,7 +1,6 @@
 // The song as a document in the main component: publishing, song undo, the timer's
 // unsaved mark and autosave, opening and saving files, and the unsaved-changes question.
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include "app/MainComponent.h"
 #include "app/StartPanel.h"
 #include "engine/synth/WaveFrames.h"
@@ -14,38 +13,6 @@
 
 namespace
 {
-// HOME and the XDG folders inside a temporary folder for the life of a test, so that
-// Documents, the user folder, the autosave and the settings are the test's own.
-struct ScratchHome
-{
-    TemporaryHome home;
-    std::map<juce::String, juce::String> previous;
-
-    ScratchHome()
-    {
-        for (const auto& [name, value] : home.environment())
-        {
-            if (const char* old = std::getenv (name.toRawUTF8()))
-                previous[name] = old;
-            if (value.isEmpty())
-                unsetenv (name.toRawUTF8());
-            else
-                setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-        }
-    }
-    ~ScratchHome()
-    {
-        for (const auto& [name, value] : home.environment())
-        {
-            if (previous.count (name) > 0)
-                setenv (name.toRawUTF8(), previous[name].toRawUTF8(), 1);
-            else
-                unsetenv (name.toRawUTF8());
-        }
-    }
-    juce::File file (const juce::String& name) const { return home.folder.getChildFile (name); }
-};
-
 // The window's component with its alerts written down instead of shown.
 struct Main : MainComponent
 {
