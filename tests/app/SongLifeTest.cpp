@@ -73,6 +73,14 @@ void addSomeMusic (MainComponent& main)
     main.publishSong();
 }
 
+// The autosave an earlier run left: some music, unsaved.
+bool leaveAnEarlierAutosave()
+{
+    Main writer (false);
+    addSomeMusic (writer);
+    return autosaveFile().getParentDirectory().createDirectory() && writer.writeSongFile (autosaveFile());
+}
+
 // Runs the interactive timer up to and including tick n.
 void tickTo (MainComponent& main, int n)
 {
@@ -345,12 +353,7 @@ TEST (SongLife, AnEarlierRunsAutosaveGoesOnlyOnceRecoveredDiscardedOrWrittenOver
     {
         ScratchHome home;
         const auto project = userDocumentsFolder().getChildFile ("Tune.sorvelin");
-        {
-            Main writer (false);
-            addSomeMusic (writer);
-            ASSERT_TRUE (autosaveFile().getParentDirectory().createDirectory());
-            ASSERT_TRUE (writer.writeSongFile (autosaveFile()));
-        }
+        ASSERT_TRUE (leaveAnEarlierAutosave());
         Main main (true);
         juce::DocumentWindow window ("", juce::Colours::black, 0, true);
         window.setContentNonOwned (&main, true);
@@ -604,12 +607,7 @@ TEST (SongLife, TheStartPanelOpensModalAndItsChoicesReachTheWindow)
 {
     ScreenInputLock screen;   // its boxes and windows go on the shared test display
     ScratchHome home;
-    {
-        Main writer (false);
-        addSomeMusic (writer);
-        ASSERT_TRUE (autosaveFile().getParentDirectory().createDirectory());
-        ASSERT_TRUE (writer.writeSongFile (autosaveFile()));
-    }
+    ASSERT_TRUE (leaveAnEarlierAutosave());
     Main main (true);
     juce::DocumentWindow window ("", juce::Colours::black, 0, true);
     window.setContentNonOwned (&main, true);
