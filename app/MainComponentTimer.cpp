@@ -96,6 +96,6 @@ void MainComponent::autosave (const TextDigest& digest, const std::string& text)
     if (replaceFileWithBytes (file, bytes.data(), bytes.size()))
     {
         autosavedText = digestOfText (bytes.data(), bytes.size());
-        autosaveOffered = true;   // this run's own work: the file may go once nothing is unsaved
+        earlierAutosave = EarlierAutosave::none;   // this run's own work now
     }
 }
