@@ -1,6 +1,7 @@
 // Files that hung, crashed or filled the memory of the program when it met them: special
 // files named as the files it reads, and a settings file it cannot take.
 #include <gtest/gtest.h>
+#include <functional>
 #include "app/MainComponent.h"
 #include "app/SettingsFile.h"
 #include "platform/SystemFolders.h"
@@ -8,6 +9,7 @@
 #include "tests/support/HostileFiles.h"
 #include "tests/support/ProjectRig.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/ScreenInputLock.h"
 #include "tests/support/TestSoundFiles.h"
 
 namespace
@@ -167,4 +169,71 @@ TEST (HostileInput, AReceivedProjectsClipsAreReadOnlyFromInsideItsFolder)
     ASSERT_TRUE (recovered.openSongOrMedia (autosave));
     for (const auto& clip : recovered.song.audioClips[(size_t) recovered.currentLayer])
         EXPECT_NE (clip.sound, nullptr) << clip.path;
+}
+
+// The real program, started from a home whose settings file, known-plugin list and user
+// voices are FIFOs or /dev/zero and with a FIFO named as the project to open, shows its
+// window and says "Open failed" (the start hung forever with no window before); started on
+// a 90 KB project whose plugin is named by 30,000 nested elements, beside a list of plugins
+// nested 100,000 deep, it opens the project and says which plugin is missing.
+TEST (HostileInput, TheProgramStartsPastSpecialFilesAndDeepXml)
+{
+    if (! sorvelinProgram().existsAsFile() || juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs the built program and an X display (run under xvfb-run)";
+
+    ScreenInputLock screen;
+    struct Run
+    {
+        const char* name;
+        std::function<juce::String (const juce::File& home, const juce::File& user)> prepare;   // the argument
+        const char* mainTitle;
+        const char* alertTitle;
+    };
+    const Run runs[] = {
+        { "special files",
+          [] (const juce::File& home, const juce::File& user)
+          {
+              const auto settings = home.getChildFile ("config/Sorvelin/Sorvelin.settings");
+              settings.getParentDirectory().createDirectory();
+              user.getChildFile ("Library/Keys").createDirectory();
+              EXPECT_TRUE (hostile::makeFifo (settings));
+              EXPECT_TRUE (hostile::makeFifo (user.getChildFile ("Plugins.xml")));
+              EXPECT_TRUE (hostile::makeFifo (user.getChildFile ("Library/Keys/Waiting.voice")));
+              EXPECT_TRUE (hostile::linkToZeros (user.getChildFile ("Library/Endless.voice")));
+              EXPECT_TRUE (hostile::makeFifo (home.getChildFile ("Waiting.sorvelin")));
+              return juce::String ("Waiting.sorvelin");
+          },
+          "^Sorvelin  -  Untitled", "^Open failed$" },
+        { "deep XML",
+          [] (const juce::File& home, const juce::File& user)
+          {
+              EXPECT_TRUE (user.getChildFile ("Plugins.xml").replaceWithText ("<KNOWNPLUGINS>" + hostile::nestedXml (100000)));
+              ProjectRig rig;
+              auto root = juce::JSON::parse (rig.text());
+              auto* entry = new juce::DynamicObject();
+              juce::MemoryOutputStream deep;
+              deep << "<PLUGIN name=\"Deep\">";
+              for (int i = 0; i < 30000; ++i)
+                  deep << "<a>";
+              entry->setProperty ("plugin", deep.toUTF8());
+              root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", juce::var (entry));
+              EXPECT_TRUE (home.getChildFile ("Deep.sorvelin").replaceWithText (juce::JSON::toString (root)));
+              return juce::String ("Deep.sorvelin");
+          },
+          "^Sorvelin  -  Deep", "^Plugins missing$" },
+    };
+
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (run.name);
+        TemporaryHome home;
+        const auto user = home.folder.getChildFile ("Documents/Sorvelin");
+        user.createDirectory();
+        const auto argument = run.prepare (home.folder, user);
+        RunningProgram program ({ argument }, home.folder, home.environment());
+        ASSERT_TRUE (program.started());
+        EXPECT_TRUE (waitFor ([&] { return ! sorvelinWindows (program.processId(), run.alertTitle).isEmpty(); }, 30000))
+            << program.waitForExit (100).standardError;
+        EXPECT_FALSE (sorvelinWindows (program.processId(), run.mainTitle).isEmpty()) << "the window is there";
+    }
 }
