@@ -71,6 +71,20 @@ struct Instrument
     }
 };
 
+// A plugin slot entry whose description nests 30,000 elements deep: XML inside the JSON,
+// which the framework's XML parser ran out of stack on.
+juce::var deepXmlPluginEntry()
+{
+    juce::MemoryOutputStream deep;
+    deep << "<PLUGIN name=\"Deep\" uniqueId=\"1\">";
+    for (int i = 0; i < 30000; ++i)
+        deep << "<a>";
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("plugin", deep.toUTF8());
+    entry->setProperty ("state", "4.AAAA");
+    return juce::var (entry);
+}
+
 // The seeds of one target, written into its corpus folder.
 void makeSeeds (const juce::String& target, const juce::File& folder)
 {
@@ -78,17 +92,33 @@ void makeSeeds (const juce::String& target, const juce::File& folder)
     if (target == "project" || target == "json")
     {
         Instrument i;
-        keepText (folder, "seed.sorvelin", songFileToJson (i.engine, i.tuning, i.song));
+        const auto text = songFileToJson (i.engine, i.tuning, i.song);
+        keepText (folder, "seed.sorvelin", text);
+
+        // The same project with deep XML as its layer's instrument and as a bus plugin.
+        auto root = juce::JSON::parse (text);
+        root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", deepXmlPluginEntry());
+        juce::Array<juce::var> buses;
+        for (int bus = 0; bus < SoundEngine::numBuses; ++bus)
+            buses.add (juce::Array<juce::var> { bus == 0 ? deepXmlPluginEntry() : juce::var(), {}, {}, {} });
+        root.getDynamicObject()->setProperty ("busPlugins", buses);
+        keepText (folder, "deep-xml-plugin.sorvelin", projectJsonText (root));
     }
     else if (target == "voice")
     {
         Instrument i;
         auto* root = new juce::DynamicObject();
+        const juce::var voice (root);
         root->setProperty ("format", "sorvelin-voice");
         root->setProperty ("name", "Seed");
         root->setProperty ("category", "Keys");
         root->setProperty ("layer", writeLayerSound (i.engine.layer (i.engine.layerOrder().front())));
-        keepText (folder, "seed.voice", projectJsonText (juce::var (root)));
+        keepText (folder, "seed.voice", projectJsonText (voice));
+
+        // Its layer's first effect named by deep XML.
+        root->getProperty ("layer").getDynamicObject()->setProperty ("pluginEffects",
+                                                                    juce::Array<juce::var> { deepXmlPluginEntry(), {}, {}, {} });
+        keepText (folder, "deep-xml-plugin.voice", projectJsonText (voice));
     }
     else if (target == "midi")
     {
