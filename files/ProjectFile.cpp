@@ -298,8 +298,9 @@ juce::var readProjectRoot (const juce::File& file, bool& tooLarge)
 
     try
     {
-        auto root = readJsonFile (file, largestProjectText);
-        if (root.isObject() && projectJsonTextBound (root) + ownTextAllowance > largestProjectText)
+        size_t textBound = 0;
+        auto root = readJsonFile (file, largestProjectText, &textBound);
+        if (root.isObject() && textBound + ownTextAllowance > largestProjectText)
         {
             tooLarge = true;
             return {};

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,27 +52,32 @@ FileRead readFrom (int fd, size_t largest, juce::MemoryBlock& bytes)
     size_t filled = 0;
     for (;;)
     {
-        if (filled == bytes.getSize())
+        if (filled < bytes.getSize())
         {
-            if (filled >= largest)
-            {
-                char extra;
-                const auto more = ::read (fd, &extra, 1);
-                if (more < 0 && errno == EINTR)
-                    continue;
-                if (more < 0)
-                    return FileRead::unreadable;
-                return more == 0 ? FileRead::done : FileRead::tooLarge;
-            }
-            bytes.setSize (std::min (largest, std::max<size_t> (filled * 2, filled + 65536)), false);
+            const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return FileRead::unreadable;
+            if (got == 0)
+                break;
+            filled += (size_t) got;
+            continue;
         }
-        const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
+
+        // All it held is read: anything more has been added since.
+        char more[4096];
+        const auto got = ::read (fd, more, sizeof (more));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return FileRead::unreadable;
         if (got == 0)
             break;
+        if (filled + (size_t) got > largest)
+            return FileRead::tooLarge;
+        bytes.setSize (std::min (largest, std::max<size_t> (filled * 2, filled + 65536)), false);
+        std::memcpy (static_cast<char*> (bytes.getData()) + filled, more, (size_t) got);
         filled += (size_t) got;
     }
     bytes.setSize (filled, false);

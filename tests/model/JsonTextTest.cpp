@@ -162,7 +162,7 @@ TEST (JsonText, TheTextBoundIsNeverBelowTheText)
     for (int i = 0; i < 20000; ++i)
         notes.add (juce::Array<juce::var> { 60 + i % 12, i * 0.1234567891234, 1.0 / 3.0, (double) 0.7f });
     auto* layer = new juce::DynamicObject();
-    layer->setProperty ("name", juce::String::fromUTF8 ("tab\there, \"quotes\", \xc3\xbc, \xf0\x9f\x8e\xb9"));
+    layer->setProperty ("name", juce::String::fromUTF8 ("tab\there, \"quotes\", \xc3\xbc, \x7f"));
     layer->setProperty ("notes", notes);
     layer->setProperty ("frames", juce::Array<juce::var> { juce::String::repeatedString ("AbC+.", 2000) });
     auto* root = new juce::DynamicObject();
@@ -180,13 +180,20 @@ TEST (JsonText, TheTextBoundIsNeverBelowTheText)
     const auto bound = projectJsonTextBound (project);
     EXPECT_GE (bound, text.size());
     EXPECT_LE (bound, 2 * text.size()) << "a text of the program's own stays close to its bound";
+    size_t counted = 0;
+    parseJsonUtf8 (text.data(), text.size(), &counted);
+    EXPECT_EQ (counted, bound) << "the reader counts the same bound as it reads";
+    const juce::var beyondTheBasicPlane (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9 and \x01"));
+    EXPECT_GE (projectJsonTextBound (beyondTheBasicPlane), projectJsonUtf8 (beyondTheBasicPlane).size());
 
     // Short numbers, as a hostile file may write millions of notes, are bounded at their
     // longest, and the parsed text of such a file bounds what the writer makes of it.
     juce::String shortNotes = "[";
     for (int i = 0; i < 20000; ++i)
         shortNotes << (i > 0 ? "," : "") << "[0,0,0,0]";
-    const auto parsed = juce::JSON::parse (shortNotes + "]");
-    EXPECT_GE (projectJsonTextBound (parsed), projectJsonUtf8 (parsed).size());
-    EXPECT_GE (projectJsonTextBound (parsed), (size_t) 20000 * 100);
+    const auto shortText = (shortNotes + "]").toStdString();
+    const auto parsed = parseJsonUtf8 (shortText.data(), shortText.size(), &counted);
+    EXPECT_EQ (counted, projectJsonTextBound (parsed));
+    EXPECT_GE (counted, projectJsonUtf8 (parsed).size());
+    EXPECT_GE (counted, (size_t) 20000 * 100);
 }
