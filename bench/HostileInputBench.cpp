@@ -18,39 +18,35 @@
 
 namespace
 {
-void reportPeak (benchmark::State& state, double before)
+// Runs the refusal over and over; "peakMB" is how far the highest resident memory rose.
+void timeRefusal (benchmark::State& state, const std::function<void()>& refuse)
 {
+    const double before = hostile::peakMegabytes();
+    for (auto _ : state)
+        refuse();
     state.counters["peakMB"] = hostile::peakMegabytes() - before;
 }
 
-// A project named by a special file, or of 30,000 nested elements: "Open failed", or the
-// plugin missing, at once.
+// A project named by a special file, or whose plugin is named by 30,000 nested elements:
+// "Open failed", or the plugin missing, at once.
 void refuseProject (benchmark::State& state, const std::function<bool (const juce::File&)>& make)
 {
     testsound::ScratchFolder scratch;
     const auto file = scratch.file ("hostile.sorvelin");
     make (file);
     ProjectRig rig;
-    const double before = hostile::peakMegabytes();
-    for (auto _ : state)
+    timeRefusal (state, [&]
     {
         juce::String error;
         benchmark::DoNotOptimize (rig.load (file, error));
-    }
-    reportPeak (state, before);
+    });
 }
 
 bool deepPluginProject (const juce::File& file)
 {
     ProjectRig rig;
     auto root = juce::JSON::parse (rig.text());
-    juce::MemoryOutputStream deep;
-    deep << "<PLUGIN name=\"Deep\">";
-    for (int i = 0; i < 30000; ++i)
-        deep << "<a>";
-    auto* entry = new juce::DynamicObject();
-    entry->setProperty ("plugin", deep.toUTF8());
-    root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", juce::var (entry));
+    root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", hostile::deepPluginEntry());
     return file.replaceWithText (juce::JSON::toString (root));
 }
 
@@ -67,13 +63,11 @@ void pluginListDeepXml (benchmark::State& state)
     testsound::ScratchFolder scratch;
     const auto list = scratch.file ("Plugins.xml");
     list.replaceWithText ("<KNOWNPLUGINS>" + hostile::nestedXml (100000));
-    const double before = hostile::peakMegabytes();
-    for (auto _ : state)
+    timeRefusal (state, [&]
     {
         PluginHost host (list);
         benchmark::DoNotOptimize (host.getKnownPlugins().getNumTypes());
-    }
-    reportPeak (state, before);
+    });
 }
 
 void settingsDeepXml (benchmark::State& state)
@@ -81,10 +75,7 @@ void settingsDeepXml (benchmark::State& state)
     testsound::ScratchFolder scratch;
     const auto file = scratch.file ("Sorvelin.settings");
     file.replaceWithText ("<PROPERTIES><VALUE name=\"a\">" + hostile::nestedXml (100000));
-    const double before = hostile::peakMegabytes();
-    for (auto _ : state)
-        benchmark::DoNotOptimize (openSettingsFile (file, MainComponent::settingsOptions()));
-    reportPeak (state, before);
+    timeRefusal (state, [&] { benchmark::DoNotOptimize (openSettingsFile (file, MainComponent::settingsOptions())); });
 }
 
 void scriptMegabyteToken (benchmark::State& state)
@@ -96,14 +87,12 @@ void scriptMegabyteToken (benchmark::State& state)
     settings.scriptFile.replaceWithText ("wait 1\nclick " + juce::String::repeatedString ("x", 1 << 20) + "\n");
     MainComponent main (false);
     MainRecorderHost host (main);
-    const double before = hostile::peakMegabytes();
-    for (auto _ : state)
+    timeRefusal (state, [&]
     {
         Recorder recorder (host, settings);
         juce::String error;
         benchmark::DoNotOptimize (recorder.loadScript (error));
-    }
-    reportPeak (state, before);
+    });
 }
 } // namespace
 

@@ -76,6 +76,22 @@ private:
         return c;
     }
 
+    bool startsComment() const noexcept { return input[1] == '!' && input[2] == '-' && input[3] == '-'; }
+
+    // Past the comment that starts here; false (and out of data) when it never ends.
+    bool skipComment()
+    {
+        input += 4;
+        const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
+        if (closeComment < 0)
+        {
+            outOfData = true;
+            return false;
+        }
+        input += closeComment + 3;
+        return true;
+    }
+
     bool header()
     {
         skipWhiteSpace();
@@ -102,16 +118,10 @@ private:
             }
             if (*input == '<')
             {
-                if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                if (startsComment())
                 {
-                    input += 4;
-                    const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
-                    if (closeComment < 0)
-                    {
-                        outOfData = true;
+                    if (! skipComment())
                         break;
-                    }
-                    input += closeComment + 3;
                     continue;
                 }
                 if (input[1] == '?')
@@ -337,16 +347,10 @@ private:
                 const auto c = *input;
                 if (c == '<')
                 {
-                    if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                    if (startsComment())
                     {
-                        input += 4;
-                        const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
-                        if (closeComment < 0)
-                        {
-                            outOfData = true;
+                        if (! skipComment())
                             return;
-                        }
-                        input += closeComment + 3;
                         continue;
                     }
                     break;

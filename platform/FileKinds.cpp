@@ -37,6 +37,17 @@ struct Descriptor
     }
 };
 
+// read(), again after a signal that cut it short.
+ssize_t readSome (int fd, void* into, size_t size)
+{
+    for (;;)
+    {
+        const auto got = ::read (fd, into, size);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
 FileRead readFrom (int fd, size_t largest, juce::MemoryBlock& bytes)
 {
     struct stat info;
@@ -52,32 +63,22 @@ FileRead readFrom (int fd, size_t largest, juce::MemoryBlock& bytes)
     size_t filled = 0;
     for (;;)
     {
-        if (filled < bytes.getSize())
-        {
-            const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return FileRead::unreadable;
-            if (got == 0)
-                break;
-            filled += (size_t) got;
-            continue;
-        }
-
-        // All it held is read: anything more has been added since.
+        // Once all it held is read, anything more has been added since.
         char more[4096];
-        const auto got = ::read (fd, more, sizeof (more));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const bool room = filled < bytes.getSize();
+        const auto got = room ? readSome (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled)
+                              : readSome (fd, more, sizeof (more));
         if (got < 0)
             return FileRead::unreadable;
         if (got == 0)
             break;
-        if (filled + (size_t) got > largest)
-            return FileRead::tooLarge;
-        bytes.setSize (std::min (largest, std::max<size_t> (filled * 2, filled + 65536)), false);
-        std::memcpy (static_cast<char*> (bytes.getData()) + filled, more, (size_t) got);
+        if (! room)
+        {
+            if (filled + (size_t) got > largest)
+                return FileRead::tooLarge;
+            bytes.setSize (std::min (largest, std::max<size_t> (filled * 2, filled + 65536)), false);
+            std::memcpy (static_cast<char*> (bytes.getData()) + filled, more, (size_t) got);
+        }
         filled += (size_t) got;
     }
     bytes.setSize (filled, false);

@@ -14,16 +14,6 @@
 
 namespace
 {
-struct Main : MainComponent
-{
-    Main() : MainComponent (false) {}
-    void showAlert (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
-    {
-        alerts.add (title + ": " + text);
-    }
-    juce::StringArray alerts;
-};
-
 struct Special
 {
     const char* name;
@@ -48,7 +38,7 @@ const std::vector<Special>& specialFiles()
 TEST (HostileInput, SpecialFilesAreRefusedByEveryReaderAndTheSongStays)
 {
     testsound::ScratchFolder folder;
-    Main main;
+    MainComponent main (false);
     main.song.bpm = 97.0;
     const auto scale = main.tuning.scale;
 
@@ -147,7 +137,7 @@ TEST (HostileInput, AReceivedProjectsClipsAreReadOnlyFromInsideItsFolder)
     const auto project = scratch.file ("songs/Received.sorvelin");
     ASSERT_TRUE (rig.save (project));
 
-    Main main;
+    MainComponent main (false);
     ASSERT_TRUE (main.openSongOrMedia (project));
     const auto& opened = main.song.audioClips[(size_t) main.currentLayer];
     ASSERT_EQ (opened.size(), 3u);
@@ -165,7 +155,7 @@ TEST (HostileInput, AReceivedProjectsClipsAreReadOnlyFromInsideItsFolder)
     const auto autosave = autosaveFile();
     autosave.getParentDirectory().createDirectory();
     ASSERT_TRUE (rig.save (autosave));
-    Main recovered;
+    MainComponent recovered (false);
     ASSERT_TRUE (recovered.openSongOrMedia (autosave));
     for (const auto& clip : recovered.song.audioClips[(size_t) recovered.currentLayer])
         EXPECT_NE (clip.sound, nullptr) << clip.path;
@@ -210,13 +200,7 @@ TEST (HostileInput, TheProgramStartsPastSpecialFilesAndDeepXml)
               EXPECT_TRUE (user.getChildFile ("Plugins.xml").replaceWithText ("<KNOWNPLUGINS>" + hostile::nestedXml (100000)));
               ProjectRig rig;
               auto root = juce::JSON::parse (rig.text());
-              auto* entry = new juce::DynamicObject();
-              juce::MemoryOutputStream deep;
-              deep << "<PLUGIN name=\"Deep\">";
-              for (int i = 0; i < 30000; ++i)
-                  deep << "<a>";
-              entry->setProperty ("plugin", deep.toUTF8());
-              root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", juce::var (entry));
+              root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", hostile::deepPluginEntry());
               EXPECT_TRUE (home.getChildFile ("Deep.sorvelin").replaceWithText (juce::JSON::toString (root)));
               return juce::String ("Deep.sorvelin");
           },

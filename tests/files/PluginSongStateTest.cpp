@@ -262,24 +262,13 @@ TEST (PluginSongState, XmlNestedTooDeepInASongOrVoiceLeavesItsPluginMissing)
 {
     testplugins::ScopedHost scoped;
     testsound::ScratchFolder folder;
-    const auto deepEntry = [&]
-    {
-        auto* o = new juce::DynamicObject();
-        juce::MemoryOutputStream deep;
-        deep << "<PLUGIN name=\"Half Gain\">";
-        for (int i = 0; i < 30000; ++i)
-            deep << "<a>";
-        o->setProperty ("plugin", deep.toUTF8());
-        o->setProperty ("state", "");
-        return juce::var (o);
-    };
 
     KeyFrequencyTable keys;
     SoundEngine engine (keys);
     Tuning tuning;
     Song song;
     auto root = juce::JSON::parse (songFileToJson (engine, tuning, song));
-    root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", deepEntry());
+    root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", hostile::deepPluginEntry());
     const auto project = folder.file ("deep.sorvelin");
     ASSERT_TRUE (project.replaceWithText (juce::JSON::toString (root)));
     EXPECT_GT (project.getSize(), 90000);
@@ -291,7 +280,7 @@ TEST (PluginSongState, XmlNestedTooDeepInASongOrVoiceLeavesItsPluginMissing)
 
     auto layer = root["layers"][0];
     layer.getDynamicObject()->removeProperty ("instrumentPlugin");
-    layer.getDynamicObject()->setProperty ("pluginEffects", juce::Array<juce::var> { deepEntry(), {}, {}, {} });
+    layer.getDynamicObject()->setProperty ("pluginEffects", juce::Array<juce::var> { hostile::deepPluginEntry(), {}, {}, {} });
     auto* voice = new juce::DynamicObject();
     voice->setProperty ("format", "sorvelin-voice");
     voice->setProperty ("layer", layer);

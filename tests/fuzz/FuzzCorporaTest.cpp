@@ -9,6 +9,7 @@
 #include "model/Song.h"
 #include "model/Tuning.h"
 #include "platform/MediaCodec.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -71,20 +72,6 @@ struct Instrument
     }
 };
 
-// A plugin slot entry whose description nests 30,000 elements deep: XML inside the JSON,
-// which the framework's XML parser ran out of stack on.
-juce::var deepXmlPluginEntry()
-{
-    juce::MemoryOutputStream deep;
-    deep << "<PLUGIN name=\"Deep\" uniqueId=\"1\">";
-    for (int i = 0; i < 30000; ++i)
-        deep << "<a>";
-    auto* entry = new juce::DynamicObject();
-    entry->setProperty ("plugin", deep.toUTF8());
-    entry->setProperty ("state", "4.AAAA");
-    return juce::var (entry);
-}
-
 // The seeds of one target, written into its corpus folder.
 void makeSeeds (const juce::String& target, const juce::File& folder)
 {
@@ -97,10 +84,10 @@ void makeSeeds (const juce::String& target, const juce::File& folder)
 
         // The same project with deep XML as its layer's instrument and as a bus plugin.
         auto root = juce::JSON::parse (text);
-        root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", deepXmlPluginEntry());
+        root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", hostile::deepPluginEntry());
         juce::Array<juce::var> buses;
         for (int bus = 0; bus < SoundEngine::numBuses; ++bus)
-            buses.add (juce::Array<juce::var> { bus == 0 ? deepXmlPluginEntry() : juce::var(), {}, {}, {} });
+            buses.add (juce::Array<juce::var> { bus == 0 ? hostile::deepPluginEntry() : juce::var(), {}, {}, {} });
         root.getDynamicObject()->setProperty ("busPlugins", buses);
         keepText (folder, "deep-xml-plugin.sorvelin", projectJsonText (root));
     }
@@ -117,7 +104,7 @@ void makeSeeds (const juce::String& target, const juce::File& folder)
 
         // Its layer's first effect named by deep XML.
         root->getProperty ("layer").getDynamicObject()->setProperty ("pluginEffects",
-                                                                    juce::Array<juce::var> { deepXmlPluginEntry(), {}, {}, {} });
+                                                                    juce::Array<juce::var> { hostile::deepPluginEntry(), {}, {}, {} });
         keepText (folder, "deep-xml-plugin.voice", projectJsonText (voice));
     }
     else if (target == "midi")

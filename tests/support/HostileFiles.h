@@ -42,6 +42,20 @@ inline juce::String nestedXml (int levels, const juce::String& tag = "a")
     return text.toUTF8();
 }
 
+// A plugin slot entry of a song or voice whose description nests `levels` elements deep:
+// XML inside the JSON, which the framework's XML parser ran out of stack on.
+inline juce::var deepPluginEntry (int levels = 30000)
+{
+    juce::MemoryOutputStream deep;
+    deep << "<PLUGIN name=\"Deep\" uniqueId=\"1\">";
+    for (int i = 0; i < levels; ++i)
+        deep << "<a>";
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("plugin", deep.toUTF8());
+    entry->setProperty ("state", "");
+    return juce::var (entry);
+}
+
 // The process's resident memory at its highest so far, in megabytes.
 inline double peakMegabytes()
 {
