@@ -716,7 +716,12 @@ juce::var parseWithTheFramework (const juce::String& text)
 {
     if (nestsTooDeep (text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return {};
-    return juce::JSON::parse (withLongNumbersShortened (text));
+    // The framework's reader takes whatever follows a minus sign for the number's first
+    // digit, the end of the text too, and then reads on past the end. A text that ends in a
+    // minus (cut short in a number) gets a 0 after it: no value the minus begins can be
+    // complete there, so the text reads as it would if the reader stopped at its end.
+    const bool endsInMinus = text.trimEnd().endsWithChar ('-');
+    return juce::JSON::parse (withLongNumbersShortened (endsInMinus ? text + "0" : text));
 }
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "model/JsonText.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <limits>
 
 // The fast writer must give the framework's text exactly, numbers above all: the files are
@@ -149,4 +152,25 @@ TEST (JsonText, LongNumbersReadAsTheNearestDouble)
             EXPECT_TRUE (a.isDouble()) << text;
             EXPECT_EQ ((double) a, c.value) << text;
         }
+}
+
+// A text that ends in a minus sign (a file cut short in a number) is refused as it is. The
+// framework's reader would take the end of the text for the number's first digit and read
+// on past it: memory beyond the text that held '}' closed the object, as {"a": 48}. Plain
+// text, white space after the minus, a byte of another encoding, and a zero byte that ends
+// the text early.
+TEST (JsonText, AMinusAtTheEndIsRefusedWithoutReadingPastTheText)
+{
+    if (! AllocationFill::works())
+        GTEST_SKIP() << "allocations cannot be filled here";
+    using namespace std::string_literals;
+    testsound::ScratchFolder scratch;
+    const auto file = scratch.file ("cut.json");
+    for (const auto& text : { "{\"a\": -"s, "{\"a\": - \r\n"s, "{\"name\": \"Caf\xe9\", \"a\": -"s, "{\"a\": -\0}"s })
+    {
+        file.replaceWithData (text.data(), text.size());
+        const AllocationFill fill ('}');
+        EXPECT_TRUE (parseJsonUtf8 (text.data(), text.size()).isVoid()) << text;
+        EXPECT_TRUE (readJsonFile (file).isVoid()) << text;
+    }
 }
