@@ -47,9 +47,9 @@ void Updater::Download::run()
         status << "  (" << juce::File::descriptionOfSizeInBytes (release.size) << ")";
     setStatusMessage (status);
 
+    UpdateStream stream (*this);
     int httpStatus = 0;
-    auto stream = openUpdateStream (release.downloadUrl, httpStatus, downloadTimeoutMs, false);
-    if (stream == nullptr || httpStatus >= 400)
+    if (! stream.open (release.downloadUrl, httpStatus, downloadTimeoutMs, false) || httpStatus >= 400)
     {
         error = "Could not download " + release.assetName
               + (httpStatus >= 400 ? " (error " + juce::String (httpStatus) + ")." : juce::String ("."));
@@ -62,15 +62,15 @@ void Updater::Download::run()
     }
 
     juce::int64 received = 0;
-    if (! receive (*stream, received) || threadShouldExit())
+    if (! receive (stream, received) || threadShouldExit())
         return;
     verify (received);
 }
 
-bool Updater::Download::receive (juce::InputStream& stream, juce::int64& received)
+bool Updater::Download::receive (UpdateStream& stream, juce::int64& received)
 {
     const auto target = juce::File (installerFile);
-    const auto total = release.size >= 1 ? release.size : stream.getTotalLength();
+    const auto total = release.size >= 1 ? release.size : stream.announcedLength();
     // Without a size from the release, a server could send without end.
     const auto limit = release.size >= 1 ? release.size : maxBytesWithoutSize;
 
@@ -114,7 +114,7 @@ void Updater::Download::verify (juce::int64 received)
 {
     if (release.size >= 1 && received != release.size)
         error = stoppedPartWay;
-    else if (! matchesSha256 (juce::File (installerFile), release.sha256))
+    else if (! matchesSha256 (juce::File (installerFile), release.sha256, [this] { return threadShouldExit(); }))
         error = notIntact;
     else
         success = true;

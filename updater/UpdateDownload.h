@@ -1,9 +1,12 @@
 #pragma once
 #include "updater/Updater.h"
 
+class UpdateStream;
+
 // The installer's download: a thread with a progress window and a Cancel button. It
 // makes a private folder for the file, copies the stream into it and checks the size and
-// the SHA-256 digest the release list gave; the result goes to `finishDownload`.
+// the SHA-256 digest the release list gave; the result goes to `finishDownload`. Cancel
+// breaks off the request and the digest at once, whatever the server does.
 class Updater::Download : public juce::ThreadWithProgressWindow
 {
 public:
@@ -24,7 +27,7 @@ public:
 
 private:
     // Copies the stream into the installer file; false (with `error` set) when it failed.
-    bool receive (juce::InputStream& stream, juce::int64& received);
+    bool receive (UpdateStream& stream, juce::int64& received);
     void verify (juce::int64 received);
 
     juce::WeakReference<Updater> updater;

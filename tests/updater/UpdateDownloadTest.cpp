@@ -1,3 +1,4 @@
+#include <iostream>
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/UpdateDownload.h"
 
@@ -134,46 +135,66 @@ TEST_F (UpdateDownload, AnAssetNameStaysInsideTheDownloadFolder)
     }
 }
 
-TEST_F (UpdateDownload, CancelEndsTheDownloadWithoutABox)
+TEST_F (UpdateDownload, CancelEndsTheDownloadAtOnceWhateverTheServerDoes)
 {
     server.slow (testPath ("slow"), 50 * 1000 * 1000, 4096, 0.02);
+    // Sixteen bytes of fifty million, then not another word.
+    server.stallAfter (testPath ("stalled"), 16, 50 * 1000 * 1000, 40.0);
 
-    UpdaterRig rig;
-    const auto release = releaseAt (server.url (testPath ("slow")), 50 * 1000 * 1000, juce::String::repeatedString ("a", 64));
-    rig.updater->startDownload (release);
-    auto* first = rig.updater->download.get();
-    ASSERT_NE (first, nullptr);
-    rig.updater->startDownload (release);
-    EXPECT_EQ (rig.updater->download.get(), first) << "a second download while one runs does nothing";
+    for (const char* path : { "slow", "stalled" })
+    {
+        LogRecorder log;
+        UpdaterRig rig;
+        const auto release = releaseAt (server.url (testPath (path)), 50 * 1000 * 1000, juce::String::repeatedString ("a", 64));
+        rig.updater->startDownload (release);
+        auto* first = rig.updater->download.get();
+        ASSERT_NE (first, nullptr);
+        rig.updater->startDownload (release);
+        EXPECT_EQ (rig.updater->download.get(), first) << "a second download while one runs does nothing";
 
-    auto* window = first->getAlertWindow();
-    ASSERT_TRUE (pumpUntil ([&] { return window->isShowing(); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    EXPECT_TRUE (rig.updater->isDownloading());
-    auto* cancel = buttonOf (*window, "Cancel");
-    ASSERT_NE (cancel, nullptr);
-    clickWithMouse (*cancel);
+        auto* window = first->getAlertWindow();
+        ASSERT_TRUE (pumpUntil ([&] { return window->isShowing() && server.requests (testPath (path)).size() > 0; })) << path;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+        EXPECT_TRUE (rig.updater->isDownloading()) << path;
+        auto* cancel = buttonOf (*window, "Cancel");
+        ASSERT_NE (cancel, nullptr);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        clickWithMouse (*cancel);
 
-    ASSERT_TRUE (rig.waitForDownload (12000));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
-    EXPECT_TRUE (rig.handedOver.empty());
-    setenv ("SORVELIN_UPDATE_URL", server.url (testPath ("none")).toRawUTF8(), 1);
-    rig.updater->startUpdateCheck (true);
-    EXPECT_TRUE (rig.updater->isChecking()) << "a new check may start";
+        ASSERT_TRUE (rig.waitForDownload (12000)) << path;
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+        std::cout << "[ measured ] Cancel to closed window (" << path << "): " << ms << " ms" << std::endl;
+        EXPECT_LT (ms, 1000.0) << path;
+        EXPECT_FALSE (log.sawThreadKilledByForce()) << path;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
+        EXPECT_TRUE (rig.handedOver.empty());
+        setenv ("SORVELIN_UPDATE_URL", server.url (testPath ("none")).toRawUTF8(), 1);
+        rig.updater->startUpdateCheck (true);
+        EXPECT_TRUE (rig.updater->isChecking()) << "a new check may start";
+    }
 }
 
-TEST_F (UpdateDownload, AnUpdaterDestroyedDuringADownloadStopsIt)
+TEST_F (UpdateDownload, AnUpdaterDestroyedDuringADownloadStopsItAtOnce)
 {
     server.slow (testPath ("slow"), 50 * 1000 * 1000, 4096, 0.02);
+    server.stallAfter (testPath ("stalled"), 16, 50 * 1000 * 1000, 40.0);
 
-    auto rig = std::make_unique<UpdaterRig>();
-    rig->updater->startDownload (releaseAt (server.url (testPath ("slow")), 50 * 1000 * 1000, ""));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    const auto start = juce::Time::getMillisecondCounter();
-    rig->updater.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
-    EXPECT_TRUE (rig->handedOver.empty());
+    for (const char* path : { "slow", "stalled" })
+    {
+        LogRecorder log;
+        auto rig = std::make_unique<UpdaterRig>();
+        rig->updater->startDownload (releaseAt (server.url (testPath (path)), 50 * 1000 * 1000, ""));
+        ASSERT_TRUE (pumpUntil ([&] { return server.requests (testPath (path)).size() > 0; })) << path;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        rig->updater.reset();
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+        std::cout << "[ measured ] quitting during a download (" << path << "): " << ms << " ms" << std::endl;
+        EXPECT_LT (ms, 1000.0) << path;
+        EXPECT_FALSE (log.sawThreadKilledByForce()) << path;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
+        EXPECT_TRUE (rig->handedOver.empty());
+    }
 }
