@@ -41,14 +41,20 @@ void Updater::Check::run()
     auto error = releaseCheckError (answered, status);
     if (error.isEmpty())
     {
+        // Read up to one byte past the longest list taken, so that a longer one is seen.
         juce::MemoryOutputStream body;
         char buffer[16384];
-        for (int got; (got = request.read (buffer, (int) sizeof (buffer))) > 0;)
+        while (body.getDataSize() <= maxReleaseListBytes)
+        {
+            const int got = request.read (buffer, (int) sizeof (buffer));
+            if (got <= 0)
+                break;
             body.write (buffer, (size_t) got);
+        }
         if (threadShouldExit())
             error = releaseCheckError (false, 0);   // the time-out: no whole answer came
         else
-            release = parseReleaseInfo (juce::JSON::parse (body.toString()), error);
+            release = readReleaseList (static_cast<const char*> (body.getData()), body.getDataSize(), error);
     }
 
     juce::MessageManager::callAsync ([target = updater, release, error, isAutomatic = automatic]

@@ -13,7 +13,7 @@ const char* const notIntact = "The download did not arrive intact. Try again.";
 
 Updater::Download::Download (juce::WeakReference<Updater> updaterToTell, ReleaseInfo releaseToGet, juce::File previous,
                              juce::File parentFolder, juce::int64 maxWithoutSize)
-    : juce::ThreadWithProgressWindow ("Downloading Sorvelin " + releaseToGet.version, true, true, 10000, "Cancel",
+    : juce::ThreadWithProgressWindow ("Downloading Sorvelin " + shownVersion (releaseToGet), true, true, 10000, "Cancel",
                                       updaterToTell != nullptr ? updaterToTell->parent : nullptr),
       release (std::move (releaseToGet)),
       updater (std::move (updaterToTell)),
@@ -42,7 +42,7 @@ void Updater::Download::run()
                               && release.assetName.isNotEmpty();
     installerFile = targetInside ? target.getFullPathName() : juce::String();
 
-    auto status = "Sorvelin " + release.version;
+    auto status = "Sorvelin " + shownVersion (release);
     if (release.size >= 1)
         status << "  (" << juce::File::descriptionOfSizeInBytes (release.size) << ")";
     setStatusMessage (status);
@@ -51,7 +51,7 @@ void Updater::Download::run()
     int httpStatus = 0;
     if (! stream.open (release.downloadUrl, httpStatus, downloadTimeoutMs, false) || httpStatus >= 400)
     {
-        error = "Could not download " + release.assetName
+        error = "Could not download " + shownAssetName (release)
               + (httpStatus >= 400 ? " (error " + juce::String (httpStatus) + ")." : juce::String ("."));
         return;
     }
