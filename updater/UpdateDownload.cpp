@@ -11,13 +11,12 @@ const char* const stoppedPartWay = "The download stopped part way. Try again.";
 const char* const notIntact = "The download did not arrive intact. Try again.";
 } // namespace
 
-Updater::Download::Download (juce::WeakReference<Updater> updaterToTell, ReleaseInfo releaseToGet, juce::File previous,
-                             juce::File parentFolder, juce::int64 maxWithoutSize)
+Updater::Download::Download (juce::WeakReference<Updater> updaterToTell, ReleaseInfo releaseToGet, juce::File parentFolder,
+                             juce::int64 maxWithoutSize)
     : juce::ThreadWithProgressWindow ("Downloading Sorvelin " + shownVersion (releaseToGet), true, true, 10000, "Cancel",
                                       updaterToTell != nullptr ? updaterToTell->parent : nullptr),
       release (std::move (releaseToGet)),
       updater (std::move (updaterToTell)),
-      previousFolder (std::move (previous)),
       downloadParent (std::move (parentFolder)),
       maxBytesWithoutSize (maxWithoutSize)
 {
@@ -31,10 +30,11 @@ Updater::Download::~Download()
 void Updater::Download::run()
 {
     // The temporary folder is shared with every user of the computer, so the installer
-    // waits in a folder of its own that nobody else can enter or swap files in.
-    if (previousFolder != juce::File() && isPrivateFolder (previousFolder))
-        previousFolder.deleteRecursively();
-    downloadFolder = createPrivateFolder (downloadParent, "Sorvelin update-");
+    // waits in a folder of its own that nobody else can enter or swap files in. What
+    // earlier downloads left there goes first (this run's last one too).
+    removeLeftUpdateFolders (downloadParent, downloadFolderPrefix);
+    folder = std::make_unique<UpdateFolder> (downloadParent, downloadFolderPrefix);
+    const auto downloadFolder = folder->folder();
 
     const auto target = downloadFolder.getChildFile (juce::File::createLegalFileName (release.assetName));
     // A name like ".." would lead out of the folder.

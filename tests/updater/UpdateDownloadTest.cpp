@@ -44,7 +44,7 @@ TEST_F (UpdateDownload, AVerifiedInstallerWaitsInAPrivateFolderForTheOwner)
 
     for (juce::int64 size : { (juce::int64) data.getSize(), (juce::int64) 0 })   // with a size, and without one
     {
-        const auto before = rig.updater->lastDownloadFolder;
+        const auto before = rig.updater->lastDownloadFolder();
         rig.updater->startDownload (releaseAt (server.url (testPath ("installer")), size, sha256Of (data).toUpperCase()));
         ASSERT_NE (rig.updater->download, nullptr);
         EXPECT_EQ (rig.updater->download->getAlertWindow()->getName(), "Downloading Sorvelin 99.0");
@@ -55,7 +55,7 @@ TEST_F (UpdateDownload, AVerifiedInstallerWaitsInAPrivateFolderForTheOwner)
 
         const auto folder = onlyChild (rig.downloadParent(), juce::File::findDirectories);
         ASSERT_NE (folder, juce::File()) << "one download folder, the last one";
-        EXPECT_EQ (folder, rig.updater->lastDownloadFolder);
+        EXPECT_EQ (folder, rig.updater->lastDownloadFolder());
         EXPECT_NE (folder, before);
         EXPECT_TRUE (folder.getFileName().startsWith ("Sorvelin update-"));
         EXPECT_TRUE (isPrivateFolder (folder));
@@ -64,6 +64,36 @@ TEST_F (UpdateDownload, AVerifiedInstallerWaitsInAPrivateFolderForTheOwner)
         ASSERT_TRUE (installer.loadFileAsData (received));
         EXPECT_EQ (received, data);
     }
+}
+
+TEST_F (UpdateDownload, EachRunLeavesOnlyItsLastInstaller)
+{
+    const auto data = installerBytes (5000);
+    server.bytes (testPath ("installer"), data);
+    const auto release = releaseAt (server.url (testPath ("installer")), 5000, sha256Of (data));
+    UpdaterRig rig;
+    const auto folders = [&] { return rig.downloadParent().findChildFiles (juce::File::findDirectories, false); };
+
+    rig.updater->startDownload (release);
+    ASSERT_TRUE (rig.waitForDownload());
+    const auto first = rig.updater->lastDownloadFolder();
+    ASSERT_EQ (folders(), juce::Array<juce::File> { first });
+
+    // A second program started meanwhile leaves the first one's folder alone.
+    {
+        Updater alongside (&rig.parent, nullptr, {}, rig.places());
+        EXPECT_TRUE (first.isDirectory());
+    }
+
+    // The next run: its start removes what the last run left, its download leaves one.
+    rig.rebuild (rig.places());
+    EXPECT_TRUE (folders().isEmpty()) << folders()[0].getFullPathName();
+    rig.updater->startDownload (release);
+    ASSERT_TRUE (rig.waitForDownload());
+    EXPECT_EQ (rig.handedOver.size(), 2u);
+    ASSERT_EQ (folders(), juce::Array<juce::File> { rig.updater->lastDownloadFolder() });
+    EXPECT_NE (rig.updater->lastDownloadFolder(), first);
+    EXPECT_TRUE (rig.updater->lastDownloadFolder().getChildFile ("Sorvelin-Setup-99.0.run").existsAsFile());
 }
 
 TEST_F (UpdateDownload, AFailedDownloadSaysWhyAndStartsNothing)
@@ -119,8 +149,8 @@ TEST_F (UpdateDownload, AnAssetNameStaysInsideTheDownloadFolder)
         ASSERT_TRUE (rig.waitForDownload());
         EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
         EXPECT_EQ (rig.handedOver.size(), 1u);
-        const auto installer = onlyChild (rig.updater->lastDownloadFolder, juce::File::findFiles);
-        EXPECT_EQ (installer.getParentDirectory(), rig.updater->lastDownloadFolder);
+        const auto installer = onlyChild (rig.updater->lastDownloadFolder(), juce::File::findFiles | juce::File::ignoreHiddenFiles);
+        EXPECT_EQ (installer.getParentDirectory(), rig.updater->lastDownloadFolder());
         EXPECT_TRUE (installer.getFileName().endsWith ("evil.run")) << installer.getFullPathName();
         EXPECT_EQ (rig.scratch.get().findChildFiles (juce::File::findFiles, true, "evil.run").size(), 0);
     }
