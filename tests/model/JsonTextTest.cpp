@@ -154,6 +154,29 @@ TEST (JsonText, LongNumbersReadAsTheNearestDouble)
         }
 }
 
+// The framework's reader takes the character after a minus sign for the first digit, one
+// beyond ASCII too, and sums the digits after it into a 64-bit integer from that
+// character's value, overflowing it. Such a character stands for the 0 it replaced, as an
+// ASCII one does, in UTF-8 and in a file of another encoding alike.
+TEST (JsonText, ACharacterBeyondAsciiAfterAMinusReadsAsTheZeroItReplaced)
+{
+    struct Case { const char* number; juce::int64 value; };
+    const Case cases[] = {
+        { "-\xc2\xb9" "333333333954133303", -333333333954133303LL },   // superscript one, then 18 digits
+        { "- \xc2\xb9" "333333333954133303", -333333333954133303LL },
+        { "-\xb9" "333333333954133303", -333333333954133303LL },       // the same character in Latin-1
+        { "-\xf4\x8f\xbf\xb0" "3333333333333", -3333333333333LL },      // the largest characters overflow in 13 digits
+    };
+    using namespace std::string_literals;
+    for (const auto& c : cases)
+    {
+        const auto text = "{\"a\": "s + c.number + "}";
+        const auto a = parseJsonUtf8 (text.data(), text.size()).getProperty ("a", {});
+        EXPECT_TRUE (a.isInt64()) << text;
+        EXPECT_EQ ((juce::int64) a, c.value) << text;
+    }
+}
+
 // A text that ends in a minus sign (a file cut short in a number) is refused as it is. The
 // framework's reader would take the end of the text for the number's first digit and read
 // on past it: memory beyond the text that held '}' closed the object, as {"a": 48}. Plain
