@@ -1,6 +1,10 @@
 #pragma once
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <optional>
+
+// The smallest content the main window may be dragged to, in logical pixels (before the
+// UI scale), at every scale: the layout is made to hold everything at this size.
+inline constexpr juce::Point<int> smallestMainWindow { 940, 680 };
 
 // The main window's content size for the main display's user area (the screen less the
 // task bar): W - 40 within 1000..1400 wide and H - 60 within 700..900 high, but never so
@@ -10,7 +14,30 @@
 juce::Point<int> mainWindowSizeFor (std::optional<juce::Rectangle<int>> mainUserArea,
                                     juce::BorderSize<int> frame = {});
 
-// The smallest content size the user can drag the window to: 940 by 680, or what the
-// user area holds with the frame when that is less.
+// The smallest content size the user can drag the window to: smallestMainWindow, or
+// what the user area holds with the frame when that is less.
 juce::Point<int> mainWindowMinimumFor (std::optional<juce::Rectangle<int>> mainUserArea,
                                        juce::BorderSize<int> frame = {});
+
+// The main window's size limits: its content at least a given size in logical pixels,
+// at any UI scale, inside whatever frame the window manager draws around it.
+//
+// The framework takes a window's limits as its size with the frame: it tells the window
+// manager the limits less the frame, in the screen's pixels (the UI scale not applied),
+// and checks a resize by the corner against the window's logical size plus the frame.
+// These limits are kept in screen pixels for the first and checked in logical pixels for
+// the second.
+class MainWindowLimits : public juce::ComponentBoundsConstrainer
+{
+public:
+    // The content's smallest size (logical pixels), the frame (the window system's
+    // pixels) and the UI scale; true when the limits changed.
+    bool update (juce::Point<int> smallestContent, juce::BorderSize<int> frame, float scale);
+
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                      const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                      bool isStretchingBottom, bool isStretchingRight) override;
+
+private:
+    juce::ComponentBoundsConstrainer logical;
+};
