@@ -220,7 +220,9 @@ public:
     // Forgets every song undo and redo step.
     void clearSongUndo();
 
-    // The timer's status work: what the window shows of the audio thread.
+    // The timer's status work, and the demo recorder's before each frame: what the window
+    // shows of the audio thread, the sound input's take, the playhead and position, the
+    // links and the mixer.
     void updateStatusDisplay();
     // The project text built now differs from the one last saved or opened.
     bool isSongDirty() const;
@@ -605,8 +607,9 @@ public:
     // The knob menu's "Automate it": a point of the knob's value at the playhead in the
     // current track's lane of its key, the Sequencer page and its lanes shown.
     void automateKnob (const ControlBinding& binding);
-    // The timer's share: a learnt controller linked, the applied events shown and recorded,
-    // the mixer's meters, and every third tick while playing the controls automation moves.
+    // The status display's share: a learnt controller linked, the applied events shown and
+    // recorded, the mixer's meters, and every third tick while playing the controls
+    // automation moves.
     void followLinksAndMixer();
     // One recorded point (no publish); true when the song changed.
     bool writeAutomationPoint (int track, const juce::String& key, double value);

@@ -27,6 +27,26 @@ constexpr int scriptUnusable = 2;
 constexpr int noDisplay = 4;
 // The return value of a report or picture that could not be written.
 constexpr int notWritten = 1;
+// The room a recording without a display may fill: a 4K screen's.
+const juce::Point<int> windowlessRecordingRoom { 3840, 2160 };
+
+// The main display's user area (the screen less the task bar), when there is a display.
+std::optional<juce::Rectangle<int>> mainUserArea()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+    return std::nullopt;
+}
+
+// The frame around a window on the desktop. It is known only with a window manager, and
+// only once the window is on the desktop; until then a title bar of a usual height.
+juce::BorderSize<int> frameAround (juce::Component& window)
+{
+    if (auto* peer = window.getPeer())
+        if (const auto known = peer->getFrameSizeIfPresent(); known && known->getTopAndBottom() + known->getLeftAndRight() > 0)
+            return *known;
+    return { 40, 0, 0, 0 };
+}
 
 // Writes the image as a PNG file through a temporary file that replaces the target.
 bool writePng (const juce::Image& image, const juce::File& target)
@@ -161,10 +181,19 @@ void SorvelinApplication::runScript (const juce::StringArray& args)
         mainWindow = std::make_unique<MainWindow> (getApplicationName() + " (recording)", std::move (content));
     else
         windowlessMain = std::move (content);
-    if (const auto size = sizeFromArguments (args))
-        main->setSize (size->x, size->y);
-    else if (mainWindow == nullptr)
-        main->setSize (1400, 900);
+    // The video has the component's size, which the encoder needs even and the frames'
+    // memory needs held to the screen.
+    juce::Point<int> room = windowlessRecordingRoom;
+    if (const auto area = mainUserArea(); area.has_value() && mainWindow != nullptr)
+    {
+        const auto frame = frameAround (*mainWindow);
+        room = { area->getWidth() - frame.getLeftAndRight(), area->getHeight() - frame.getTopAndBottom() };
+    }
+    const auto asked = sizeFromArguments (args).value_or (mainWindow != nullptr ? juce::Point<int> (main->getWidth(), main->getHeight())
+                                                                                 : juce::Point<int> (1400, 900));
+    const auto filmed = recordingSizeFor (asked, room);
+    main->setSize (filmed.size.x, filmed.size.y);
+    settings.sizeNote = filmed.note;
     if (mainWindow == nullptr)
         giveWindowlessRunAScreen (main->getLocalBounds());
 
@@ -253,16 +282,9 @@ SorvelinApplication::MainWindow::MainWindow (const juce::String& title, std::uni
     setResizable (true, true);
     setIcon (programIcon (512));
 
-    // The frame is known once the window is on the desktop (and only with a window
-    // manager); until then a title bar of a usual height is allowed for.
     addToDesktop();
-    std::optional<juce::Rectangle<int>> userArea;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        userArea = display->userArea;
-    juce::BorderSize<int> frame (40, 0, 0, 0);
-    if (auto* peer = getPeer())
-        if (const auto known = peer->getFrameSizeIfPresent(); known && known->getTopAndBottom() + known->getLeftAndRight() > 0)
-            frame = *known;
+    const auto userArea = mainUserArea();
+    const auto frame = frameAround (*this);
     setConstrainer (&limits);
     updateLimits();
     const auto size = mainWindowSizeFor (userArea, frame);
@@ -280,15 +302,13 @@ SorvelinApplication::MainWindow::~MainWindow()
 void SorvelinApplication::MainWindow::updateLimits()
 {
     // The frame the window manager draws comes later than the window, and the scale may
-    // change: both are read again whenever the window moves or changes size.
-    std::optional<juce::Rectangle<int>> userArea;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        userArea = display->userArea;
+    // change: both are read again whenever the window moves or changes size. Until the
+    // frame is known the framework takes none off the limits.
     juce::BorderSize<int> frame;
     if (auto* peer = getPeer())
         if (const auto known = peer->getFrameSizeIfPresent())
             frame = *known;
-    if (limits.update (mainWindowMinimumFor (userArea, frame), frame, juce::Desktop::getInstance().getGlobalScaleFactor()))
+    if (limits.update (mainWindowMinimumFor (mainUserArea(), frame), frame, juce::Desktop::getInstance().getGlobalScaleFactor()))
         setBoundsConstrained (getBounds());
 }
 

@@ -33,7 +33,7 @@ public:
         void resized() override;
         void moved() override;
 
-        // Its content is never smaller than smallestMainWindow (less on a smaller screen).
+        // Its content is never smaller than the window's minimum (less on a smaller screen).
         MainWindowLimits limits;
 
     private:

@@ -45,6 +45,10 @@ struct RecordingFigures
     float peak = 0.0f;
     double audioMs = 0.0, drawMsTotal = 0.0, drawMsWorst = 0.0;
     int drawCount = 0;
+    // The window's size, named in the drawing line when the note says why it is not the
+    // size asked.
+    int width = 0, height = 0;
+    juce::String sizeNote;
 };
 juce::String recordingReport (const RecordingFigures& figures);
 

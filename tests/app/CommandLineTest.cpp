@@ -108,8 +108,8 @@ TEST (MainWindowSize, TheSmallestWindowIsItsContentInsideTheFrameAtEveryScale)
     for (const auto& c : { Case { {}, 1.0f }, Case { { 25, 1, 1, 1 }, 1.0f }, Case { { 25, 1, 1, 1 }, 1.5f }, Case { { 30, 0, 0, 0 }, 1.25f } })
     {
         MainWindowLimits limits;
-        EXPECT_TRUE (limits.update (smallestMainWindow, c.frame, c.scale));
-        EXPECT_FALSE (limits.update (smallestMainWindow, c.frame, c.scale)) << "nothing changed";
+        EXPECT_TRUE (limits.update ({ mainWindowMinimumWidth, mainWindowMinimumHeight }, c.frame, c.scale));
+        EXPECT_FALSE (limits.update ({ mainWindowMinimumWidth, mainWindowMinimumHeight }, c.frame, c.scale)) << "nothing changed";
         // What the window manager is told: the content's pixels on the screen.
         EXPECT_EQ (limits.getMinimumWidth() - c.frame.getLeftAndRight(), juce::roundToInt (940 * c.scale)) << c.scale;
         EXPECT_EQ (limits.getMinimumHeight() - c.frame.getTopAndBottom(), juce::roundToInt (680 * c.scale)) << c.scale;
@@ -119,6 +119,27 @@ TEST (MainWindowSize, TheSmallestWindowIsItsContentInsideTheFrameAtEveryScale)
         auto dragged = c.frame.addedTo (juce::Rectangle<int> (100, 100, 700, 500));
         limits.checkBounds (dragged, before, { 0, 0, 4000, 3000 }, false, false, true, true);
         EXPECT_EQ (c.frame.subtractedFrom (dragged), juce::Rectangle<int> (100, 100, 940, 680)) << c.scale;
+    }
+}
+
+TEST (MainWindowSize, ARecordingIsAtLeastTheWindowsSmallestHeldToTheScreenAndEven)
+{
+    struct Case { juce::Point<int> asked, room, size; const char* note; };
+    const Case cases[] = {
+        { { 1400, 900 }, { 1920, 1040 }, { 1400, 900 }, "" },
+        { { 800, 600 }, { 1920, 1040 }, { 940, 680 }, "800 x 600 raised to the window's smallest size" },
+        { { 1001, 701 }, { 1920, 1040 }, { 1002, 702 }, "1001 x 701 rounded up to even sides" },
+        { { 801, 701 }, { 1920, 1040 }, { 940, 702 }, "801 x 701 raised to the window's smallest size, rounded up to even sides" },
+        { { 30000, 30000 }, { 1920, 1040 }, { 1920, 1040 }, "30000 x 30000 held to the room on the screen" },
+        // An odd room: the even size below its edge.
+        { { 30000, 1000 }, { 1365, 767 }, { 1364, 766 }, "30000 x 1000 held to the room on the screen" },
+        { { 800, 600 }, { 900, 500 }, { 900, 500 }, "800 x 600 held to the room on the screen" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto filmed = recordingSizeFor (c.asked, c.room);
+        EXPECT_EQ (filmed.size, c.size) << c.note;
+        EXPECT_EQ (filmed.note, c.note);
     }
 }
 

@@ -224,7 +224,7 @@ TEST (EveryControlReadable, ThePageTabsKeepTheirTextsAtEveryScaleTheScreenAllows
     {
         MainComponent main (false);
         main.setBounds (0, 0, size.width, size.height);
-        const bool smallest = size.width == smallestMainWindow.x && size.height == smallestMainWindow.y;
+        const bool smallest = size.width == mainWindowMinimumWidth && size.height == mainWindowMinimumHeight;
         for (auto& tab : main.pageTabs)
         {
             const bool iconOnly = (bool) tab.getProperties().getWithDefault ("compact", false);
