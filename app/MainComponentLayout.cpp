@@ -339,6 +339,8 @@ void MainComponent::layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWid
 
 void MainComponent::choiceTextsChanged()
 {
+    if (layout.pageArea.isEmpty())
+        return;   // not laid out yet
     std::vector<juce::Rectangle<int>> before;
     for (const auto& binding : controls.bindings())
         if (binding->comboBox != nullptr)
