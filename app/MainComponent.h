@@ -92,6 +92,10 @@ public:
     // Start again: one new layer, the master and buses as new, an empty song and the
     // default tuning, no undo steps. The song's file and saved state are left alone.
     void newSong();
+    // After the sound, the song or the tuning were replaced as a whole (the start, an
+    // opened project, New, a MIDI import): every page, panel and list shows what the
+    // engine, the song and the tuning now hold, with that layer edited.
+    void showReplacedState (int editedSlot);
 
     // The header's "Size": sets the global scale factor (clamped to 0.5..3), stores it
     // under "uiScale" and fits the window to its display. Only in the interactive window.
@@ -349,12 +353,11 @@ public:
     // The tempo-following copies of the clips' sounds.
     ClipStretchCache stretchCache;
     SongHistory songHistory;
-    // The Sequencer page's song Undo and Redo.
-    int shownFrameIndex = 0;         // the wave frame being drawn
 
     // The song as a document.
     int timerTicks = 0;
     bool lastDirty = false;          // the title shows the unsaved mark
+    bool savedStateKnown = false;    // the song was marked saved or unsaved since the start
     juce::String savedText;          // the project text as last saved or opened
     juce::String autosavedText;      // the project text last written to the autosave file
     std::function<void()> afterSave; // runs once a save asked for by askSaveChanges succeeded
@@ -451,6 +454,9 @@ public:
     void pushSoundUndo (const juce::String& key) override;
     void undoRedoSound (bool redo);
     void refreshBoundControls (bool buses) override { controls.refreshBoundControls (buses); }
+    // After the bound controls of that kind were filled: the open Spool and order panels
+    // of the page's chain read it again, and the Spool button follows.
+    void boundControlsRefreshed (bool buses) override;
 
     // The wave tools, by their index in waveTools; shift repeats "Smooth" ten times.
     void applyWaveTool (int tool, bool shift);
@@ -649,7 +655,6 @@ private:
     void saveChosenFile (const juce::File& file);
     void runAfterSave();
     void closeStartPanel();
-    void setShownFrame (const WaveFrame& frame);
     std::vector<float> scratch;   // scope samples on their way from the engine's queues
 
     void buildWindowControls();

@@ -49,8 +49,6 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             return false;   // the caller says so
 
         loadClipSounds();
-        rebuildFrequencyTable (tuning, keyFrequencies);
-        tuningPageView.showTuning();
 
         if (! missingPlugins().isEmpty() && interactive)
             showAlert (juce::MessageBoxIconType::WarningIcon, "Plugins missing",
@@ -66,12 +64,10 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         keysThisTrack = severalTracksPlay (engine, song);
 
         const auto order = engine.layerOrder();
-        selectLayer (order.empty() ? 0 : order.front());
+        showReplacedState (order.empty() ? 0 : order.front());
         keysTarget = keysThisTrack ? currentLayer : -1;
         publishSong();
         refreshTransport();
-        keyboard.layoutKeys();
-        keyboard.repaint();
 
         if (file == autosaveFile())
         {
@@ -102,23 +98,21 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         if (imported)
         {
             tuning = Tuning();
-            rebuildFrequencyTable (tuning, keyFrequencies);
-            tuningPageView.showTuning();
             sequencer.songReplaced();
             songHistory.clear();
             soundUndo.clear();
             pickedLayers.clear();
             playbackState.startBeat = 0.0;
             keysThisTrack = true;
-            selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
+            showReplacedState (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
             keysTarget = currentLayer;
-            // The arrangement shows every track at once.
+            // The arrangement shows every track at once; the piano roll waits on the notes.
             sequencer.arrangementShown = true;
             sequencer.refreshTrackNotesList();
+            if (result.firstPitch >= 0)
+                sequencer.pianoRoll.centreOnPitch (result.firstPitch);
             publishSong();
             refreshTransport();
-            keyboard.layoutKeys();
-            keyboard.repaint();
             forgetSongFile();
             if (! result.fileSetTempo && interactive)
                 askTempoOf (file);
@@ -136,21 +130,16 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         return true;
     }
 
-    // Compressed sounds are recordings for the Capture page; every other sound becomes the
-    // wave frame being drawn.
-    if (file.hasFileExtension ("mp3;ogg;m4a;aac"))
-        return capturePageView.loadCaptureRecording (file);
-
-    const auto frame = readSingleCycleFile (file);
-    if (! frame.has_value())
-        return false;
-    setShownFrame (*frame);
-    return true;
-}
-
-void MainComponent::setShownFrame (const WaveFrame& frame)
-{
-    replaceWaveFrame (engine.layer (currentLayer).frames, shownFrameIndex, frame);
+    // Compressed sounds are recordings, shown on the Capture page; every other sound
+    // becomes the wave frame being drawn.
+    if (file.hasFileExtension ("mp3;ogg;m4a;aac;flac"))
+    {
+        if (! capturePageView.loadCaptureRecording (file))
+            return false;
+        showPage (capturePage);
+        return true;
+    }
+    return loadWaveFrameFile (file);
 }
 
 bool MainComponent::writeSongFile (const juce::File& file)
@@ -176,7 +165,7 @@ bool MainComponent::writeSongFile (const juce::File& file)
     if (file.hasFileExtension ("mid;midi"))
         return exportMidiFile (buildPlaybackSong (song), file, midiExportLayersOf (engine), engine.layerOrder());
 
-    return writeMonoWav (file, copyWaveFrame (engine.layer (currentLayer).frames, shownFrameIndex));
+    return writeMonoWav (file, copyWaveFrame (engine.layer (currentLayer).frames, currentFrame));
 }
 
 void MainComponent::saveSong (bool saveAs)
@@ -314,6 +303,7 @@ void MainComponent::fileChosen (bool save, const juce::String& extension, const 
 
 void MainComponent::markSongSaved (const juce::File& file)
 {
+    savedStateKnown = true;
     songFileValue = file;
     savedText = songFileToJson (engine, tuning, song);
     autosavedText = savedText;
@@ -324,6 +314,7 @@ void MainComponent::markSongSaved (const juce::File& file)
 
 void MainComponent::forgetSongFile()
 {
+    savedStateKnown = true;
     songFileValue = juce::File();
     savedText = {};
     autosavedText = {};

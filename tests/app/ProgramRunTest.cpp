@@ -428,3 +428,43 @@ TEST (SorvelinProgram, UpdateOptionAsksTheReleaseListAtOnce)
     EXPECT_TRUE (request.contains ("\r\nAccept: application/vnd.github+json\r\n")) << request;
     program.waitForExit (300);   // still showing its "Updates" box: ended here
 }
+
+// At the first start after an update kept files of the user's, the notice about them is
+// answered first: it has the keys (Return presses its OK), and the start panel opens
+// only once it is gone, with the keys its own.
+TEST (SorvelinProgram, TheKeptFilesNoticeIsAnsweredBeforeTheStartPanelOpens)
+{
+    if (! haveProgram() || ! haveDisplay() || toolOutput ({ "xdotool", "version" }).isEmpty())
+        GTEST_SKIP() << "needs the built program, an X display and xdotool";
+
+    ScreenInputLock screen;
+    StandInWindowManager windowManager;
+    ASSERT_TRUE (windowManager.ready());
+    StartPanelHome setup;
+    ASSERT_TRUE (setup.userFolder.getChildFile ("Kept from updates/Sorvelin 0.1.16").createDirectory());
+    RunningProgram program ({}, setup.home.folder, setup.environment());
+    ASSERT_TRUE (program.started());
+
+    const auto focused = [] { return toolOutput ({ "xdotool", "getwindowfocus" }).trim(); };
+    juce::StringArray main, notice;
+    ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return ! (notice = sorvelinWindows (program.processId(), "^Your files were kept$")).isEmpty(); },
+                          15000));
+    // The start panel would have come by now; it waits, and the notice has the keys.
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty()) << "the start panel waits for the notice";
+    EXPECT_TRUE (waitFor ([&] { return focused() == notice[0]; }, 5000)) << focused() << " has the keys";
+
+    // Return, typed as on the keyboard: it goes to the window that has the keys.
+    juce::ChildProcess key;
+    ASSERT_TRUE (key.start (juce::StringArray { "xdotool", "key", "Return" }, 0));
+    key.waitForProcessToFinish (5000);
+    EXPECT_TRUE (waitFor ([&] { return sorvelinWindows (program.processId(), "^Your files were kept$").isEmpty(); }, 5000))
+        << "Return answered the notice";
+    juce::StringArray panel;
+    ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 10000));
+    EXPECT_TRUE (waitFor ([&] { return focused() == panel[0]; }, 5000)) << "the start panel has the keys";
+
+    ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) main[0].getLargeIntValue()));
+    EXPECT_EQ (program.waitForExit (10000).exitCode, 0);
+}

@@ -53,7 +53,7 @@ struct Main : MainComponent
     {
         stopTimer();   // the tests tick it themselves
     }
-    void setShownFrameForTest (const WaveFrame& frame) { replaceWaveFrame (engine.layer (currentLayer).frames, shownFrameIndex, frame); }
+    void setShownFrameForTest (const WaveFrame& frame) { replaceWaveFrame (engine.layer (currentLayer).frames, currentFrame, frame); }
     void showAlert (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
     {
         alerts.add (title + ": " + text);
@@ -183,6 +183,22 @@ TEST (SongLife, MidiImportsMakeAnUntitledSongOfAtMost16Layers)
     EXPECT_DOUBLE_EQ (main.song.loopEnd, 20.0);
     EXPECT_FALSE (main.song.loop);
     EXPECT_TRUE (main.alerts.isEmpty());
+}
+
+// A MIDI file given on the command line is opened before the start's own posted calls
+// run; the song it makes stays untitled and unsaved, so quitting asks about it.
+TEST (SongLife, AMidiFileOpenedAtTheStartStaysUnsaved)
+{
+    ScratchHome home;
+    Main main (true);
+    juce::DocumentWindow window ("", juce::Colours::black, 0, false);
+    window.setContentNonOwned (&main, false);
+    ASSERT_TRUE (main.openSongOrMedia (writeMidi (home.file ("band.mid"), 2, 4.0)));
+    pump();
+    EXPECT_TRUE (main.lastDirty);
+    EXPECT_TRUE (main.isSongDirty());
+    EXPECT_EQ (window.getName(), "Sorvelin  -  Untitled  *  (not saved)");
+    window.clearContentComponent();
 }
 
 TEST (SongLife, SongUndoKeeps400StepsAndRepublishes)
@@ -546,5 +562,61 @@ TEST (SongLife, TheStartPanelOpensModalAndItsChoicesReachTheWindow)
     EXPECT_EQ (main.songFile(), juce::File());
     EXPECT_EQ (noteCount (main.song), 2);
     EXPECT_EQ (window.getName(), "Sorvelin  -  Untitled  *  (not saved)");
+    window.clearContentComponent();
+}
+
+// With "uiScale" 150 stored, a MIDI file opened at the start (from the command line, before
+// the start's posted calls run) says what it left out in a box laid out at that size: the
+// box is as large as a box made now, and its button lies inside it.
+TEST (SongLife, TheMidiImportMessageAtTheStartIsLaidOutAtTheStoredSize)
+{
+    ScreenInputLock screen;
+    ScratchHome home;
+    ASSERT_TRUE (MainComponent::settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (MainComponent::settingsFile().replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"uiScale\" val=\"150\"/>\n</PROPERTIES>\n"));
+    struct ScaleBack
+    {
+        ~ScaleBack()
+        {
+            while (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState (0);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        }
+    } scaleBack;
+
+    MainComponent main (true);
+    main.stopTimer();
+    juce::DocumentWindow window ("", juce::Colours::black, 0, true);
+    window.setContentNonOwned (&main, true);
+    window.setVisible (true);
+    auto midi = writeMidi (home.file ("band.mid"), 20, 1.0);
+    ASSERT_TRUE (main.openSongOrMedia (midi));
+
+    juce::AlertWindow* shown = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                if (alert->getName() == "MIDI import")
+                    shown = alert;
+        return shown != nullptr && std::abs (juce::Desktop::getInstance().getGlobalScaleFactor() - 1.5f) < 1.0e-6f;
+    }));
+    pump (200);
+
+    std::unique_ptr<juce::AlertWindow> madeNow (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        "MIDI import", "4 more instruments than the 16 layers were left out", "OK", {}, {},
+        juce::MessageBoxIconType::InfoIcon, 1, nullptr));
+    EXPECT_EQ (shown->getWidth(), madeNow->getWidth());
+    EXPECT_EQ (shown->getHeight(), madeNow->getHeight());
+    int buttons = 0;
+    for (auto* child : shown->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+        {
+            ++buttons;
+            EXPECT_TRUE (shown->getLocalBounds().contains (child->getBounds())) << child->getBounds().toString();
+        }
+    EXPECT_EQ (buttons, 1);
     window.clearContentComponent();
 }
