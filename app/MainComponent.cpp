@@ -85,6 +85,10 @@ MainComponent::MainComponent (bool isInteractive)
     }
 
     settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
+    // An autosave already there is an earlier run's work: a crash's, or one the user has
+    // not yet recovered.
+    if (autosaveFile().existsAsFile())
+        earlierAutosave = EarlierAutosave::unoffered;
     followPlayhead = settings->getBoolValue ("followPlayhead", false);
     sequencer.followPlayhead = followPlayhead;
 

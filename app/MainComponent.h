@@ -361,9 +361,14 @@ public:
     juce::String savedText;          // the project text as last saved or opened
     juce::String autosavedText;      // the project text last written to the autosave file
     std::function<void()> afterSave; // runs once a save asked for by askSaveChanges succeeded
-    // The autosave file may be deleted once nothing is unsaved: the user has been offered
-    // to recover it, or this run wrote it.
-    bool autosaveOffered = false;
+    // Whether the autosave file holds an earlier run's work that the user has not dealt
+    // with: it is kept until the user recovers it, until this run writes its own work over
+    // it, or, once the start panel has offered it, until the user answers "Don't save".
+    enum class EarlierAutosave { none, unoffered, offered };
+    EarlierAutosave earlierAutosave = EarlierAutosave::none;
+    // Deletes the autosave file, unless it holds an earlier run's work still to be offered
+    // or recovered. Only in the interactive window.
+    void deleteAutosaveUnlessKept();
     // The timer's last check: the project text it built and whether that was unsaved;
     // checkedTextCurrent is cleared when the saved text changes.
     ProjectChangeCheck projectChanges;

@@ -72,7 +72,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         if (file == autosaveFile())
         {
             // Recovered work has no name yet: the first save asks for one.
-            autosaveOffered = true;
+            earlierAutosave = EarlierAutosave::none;
             forgetSongFile();
         }
         else
@@ -157,8 +157,7 @@ bool MainComponent::writeSongFile (const juce::File& file)
         }
         rememberLastFile (file);
         markSongSaved (file);
-        if (interactive)
-            autosaveFile().deleteFile();
+        deleteAutosaveUnlessKept();
         return true;
     }
 
@@ -202,10 +201,8 @@ void MainComponent::askSaveChanges (std::function<void()> continuation)
 {
     if (! interactive || ! isSongDirty())
     {
-        // Nothing unsaved to recover, unless the autosave holds work the user has not yet
-        // been offered (a start with a file after a crash shows no start panel).
-        if (interactive && autosaveOffered)
-            autosaveFile().deleteFile();
+        // Nothing unsaved to recover, unless the autosave holds an earlier run's work.
+        deleteAutosaveUnlessKept();
         if (continuation)
             continuation();
         return;
@@ -232,11 +229,22 @@ void MainComponent::askSaveChanges (std::function<void()> continuation)
             safe->afterSave = continuation;
             safe->saveSong (false);
         }
-        else if (result == 2 && continuation)
+        else if (result == 2)
         {
-            continuation();
+            // Discarded: so is an earlier run's work that the start panel offered.
+            if (safe->earlierAutosave == EarlierAutosave::offered)
+                safe->earlierAutosave = EarlierAutosave::none;
+            safe->deleteAutosaveUnlessKept();
+            if (continuation)
+                continuation();
         }
     });
+}
+
+void MainComponent::deleteAutosaveUnlessKept()
+{
+    if (interactive && earlierAutosave == EarlierAutosave::none)
+        autosaveFile().deleteFile();
 }
 
 void MainComponent::launchFileChooser (bool save, const juce::String& title, const juce::String& patterns)
@@ -342,7 +350,8 @@ void MainComponent::showStartPanel()
     }
 
     auto panel = std::make_unique<StartPanel> (last, userDocumentsFolder(), autosaveFile());
-    autosaveOffered = true;
+    if (panel->canRecover && earlierAutosave == EarlierAutosave::unoffered)
+        earlierAutosave = EarlierAutosave::offered;
 
     juce::Component::SafePointer<MainComponent> safe (this);
     panel->onOpen = [safe] (const juce::File& file)

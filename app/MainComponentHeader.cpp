@@ -252,12 +252,21 @@ void MainComponent::filesDropped (const juce::StringArray& paths, int x, int y)
         if (! isInterestedInFileDrag (juce::StringArray (path)))
             continue;
         const juce::File file (path);
-        if (! openSongOrMedia (file))
-            showAlert (juce::MessageBoxIconType::WarningIcon, "Could not open it", "Could not read " + file.getFullPathName());
-        else if (hasExtensionIn (path, "mid;midi"))
+        juce::Component::SafePointer<MainComponent> safe (this);
+        const auto open = [safe, file]
         {
-            showPage (sequencerPage);
-        }
+            if (safe == nullptr)
+                return;
+            if (! safe->openSongOrMedia (file))
+                safe->showAlert (juce::MessageBoxIconType::WarningIcon, "Could not open it", "Could not read " + file.getFullPathName());
+            else if (hasExtensionIn (file.getFullPathName(), "mid;midi"))
+                safe->showPage (sequencerPage);
+        };
+        // A project or MIDI file replaces the song: unsaved work is offered for saving first.
+        if (hasExtensionIn (path, "sorvelin;instrument;mid;midi"))
+            askSaveChanges (open);
+        else
+            open();
         return;
     }
 }
