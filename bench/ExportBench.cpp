@@ -97,7 +97,8 @@ BENCHMARK (BM_ExportThreeMinutesEightLayersMp3)->Arg (0)->Arg (4)->Arg (RenderWo
 // The same song with plugins: Half Gain (a test VST3) after every layer's chain and, where
 // Debian's zam-plugins are installed, ZamComp on two layers, ZamTube on a third and ZamDelay
 // on the master. Argument: the device block the engine is prepared for, whose length its
-// plugins are prepared for and play (an export block of 1024 reaches them in pieces).
+// plugins are prepared for and play (an export block of 1024 reaches them in pieces), and
+// the worker threads that help.
 static void BM_ExportThreeMinutesEightLayersWavWithPlugins (benchmark::State& state)
 {
     testplugins::ScopedHost plugins;
@@ -106,7 +107,7 @@ static void BM_ExportThreeMinutesEightLayersWavWithPlugins (benchmark::State& st
         plugins.host().scanFolder ("/usr/lib/vst3");
 
     BenchExportHost host (true);
-    host.engine->setRenderWorkers (RenderWorkers::defaultWorkerCount());
+    host.engine->setRenderWorkers ((int) state.range (1));
     host.engine->prepareEngine (48000.0, 4096, (int) state.range (0));
     const auto order = host.engine->layerOrder();
     for (size_t i = 0; i < order.size(); ++i)
@@ -130,7 +131,7 @@ static void BM_ExportThreeMinutesEightLayersWavWithPlugins (benchmark::State& st
     file.deleteFile();
     reportRealTimeShare (state, 180.0);
 }
-BENCHMARK (BM_ExportThreeMinutesEightLayersWavWithPlugins)->Arg (4096)->Arg (1024)->Arg (256)->Arg (64)->Iterations (1)->Repetitions (5)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportThreeMinutesEightLayersWavWithPlugins)->ArgsProduct ({ { 4096, 1024, 256, 64 }, { 0, RenderWorkers::defaultWorkerCount() } })->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // Silencing the engine between two files of an export, voices, chains and everything
 // that runs on by itself back at its start. Worst case: all 16 layers in use and the

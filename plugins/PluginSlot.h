@@ -7,8 +7,8 @@
 // layer or a bus. The audio thread reaches the instance only through
 // renderInstrument and processEffect, each of which tries the slot's spin lock once
 // and passes the sound through untouched when it cannot play (lock busy, slot empty,
-// bypassed, scratch buffer too small). The message thread swaps instances under the
-// same lock, so the audio thread never sees a half-installed plugin.
+// bypassed, no channels). The message thread swaps instances under the same lock, so
+// the audio thread never sees a half-installed plugin.
 //
 // Installing and emptying go through PluginHost::installPluginInstance, which also
 // closes the windows of the instance that leaves.

@@ -9,7 +9,6 @@
 
 namespace
 {
-
 void clearChain (EffectChain& chain) noexcept
 {
     resetEffectChain (chain);
