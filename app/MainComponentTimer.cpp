@@ -92,6 +92,6 @@ void MainComponent::autosave (const juce::String& text)
     if (replaceFileWithText (file, text))
     {
         autosavedText = text;
-        autosaveOffered = true;   // this run's own work: the file may go once nothing is unsaved
+        earlierAutosave = EarlierAutosave::none;   // this run's own work now
     }
 }

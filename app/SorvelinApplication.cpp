@@ -261,11 +261,25 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
         return;
     }
 
-    juce::Component::SafePointer<MainComponent> safe (content);
+    showStartPanelOnceAnswered (content);
+}
+
+void SorvelinApplication::showStartPanelOnceAnswered (MainComponent* main)
+{
+    juce::Component::SafePointer<MainComponent> safe (main);
     juce::MessageManager::callAsync ([safe]
     {
-        if (safe != nullptr)
-            safe->showStartPanel();
+        if (safe == nullptr)
+            return;
+        // A notice the start put up (the files an update kept) is answered first: the
+        // panel, modal as well, would take the keys and clicks meant for it.
+        if (auto* notice = juce::Component::getCurrentlyModalComponent())
+        {
+            juce::ModalComponentManager::getInstance()->attachCallback (
+                notice, juce::ModalCallbackFunction::create ([safe] (int) { showStartPanelOnceAnswered (safe); }));
+            return;
+        }
+        safe->showStartPanel();
     });
 }
 

@@ -46,6 +46,8 @@ private:
     void runStartShot (const juce::StringArray& args);
     void runScript (const juce::StringArray& args);
     void startNormally (const juce::StringArray& args);
+    // The start panel over the window, as soon as no notice is open on it.
+    static void showStartPanelOnceAnswered (MainComponent* main);
     // Ends a mode that this build cannot run yet: says why on standard error and leaves
     // with a non-zero return value.
     void refuseMode (const juce::String& why);

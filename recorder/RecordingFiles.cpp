@@ -26,6 +26,9 @@ juce::String refusedOutputReason (const juce::File& video)
     if (extension == ".wav" || extension == ".log")
         return "the video may not end in " + extension + ": the sound copy and the log take the names ending in .wav and .log ("
                + video.getFullPathName() + ")";
+    for (const auto& file : { video, video.withFileExtension ("wav"), video.withFileExtension ("log") })
+        if (file.isDirectory())
+            return file.getFullPathName() + " is a folder, which the recording would replace: choose another video name";
     return {};
 }
 

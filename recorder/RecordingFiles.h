@@ -7,8 +7,9 @@
 
 juce::File framesFolderFor (const juce::File& video);
 
-// An output whose sound copy or log would overwrite it (".wav", ".log", any letter case)
-// gives the reason; otherwise empty.
+// An output whose sound copy or log would overwrite it (".wav", ".log", any letter case),
+// or where the video, the sound copy or the log would replace a folder, gives the reason;
+// otherwise empty.
 juce::String refusedOutputReason (const juce::File& video);
 
 // Makes the frames folder ready: a new folder gets the recorder's marker file; one that

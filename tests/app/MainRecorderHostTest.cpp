@@ -188,3 +188,27 @@ TEST (MainRecorderHost, TempoChangesSavedNotesAndExports)
     EXPECT_TRUE (rig.main.engineLockValue.tryEnter());
     rig.main.engineLockValue.exit();
 }
+
+// A song with a plugin instrument and a plugin effect, saved twice with nothing changed in
+// between, is written byte for byte the same and counts as saved.
+TEST (MainRecorderHost, ASongWithPluginsCountsAsSavedOnceSaved)
+{
+    testplugins::ScopedHost plugins;
+    RecorderRig rig;
+    rig.load ("plugininstrument DC Synth\nplugineffect Half Gain\nchecksaved before\nsave song.sorvelin\nchecksaved after\n");
+    rig.frames (20);
+    EXPECT_TRUE (rig.script.problems.isEmpty()) << rig.script.problems.joinIntoString ("|");
+    EXPECT_EQ (rig.script.folder.getChildFile ("saved.txt").loadFileAsString(), "before: unsaved\r\nafter: saved\r\n");
+
+    const auto song = rig.script.folder.getChildFile ("song.sorvelin");
+    juce::MemoryBlock first, second;
+    ASSERT_TRUE (song.loadFileAsData (first));
+    EXPECT_TRUE (first.toString().contains ("Half Gain"));
+    const auto start = juce::Time::currentTimeMillis();
+    while (juce::Time::currentTimeMillis() == start)
+        juce::Thread::yield();
+    ASSERT_TRUE (rig.main.writeSongFile (song));
+    ASSERT_TRUE (song.loadFileAsData (second));
+    EXPECT_TRUE (first == second);
+    EXPECT_FALSE (rig.main.isSongDirty());
+}

@@ -129,6 +129,21 @@ TEST (RecorderProgram, RefusesBrokenScriptsAndOutputsThatWouldBeOverwritten)
         EXPECT_EQ (folder.getChildFile (output).loadFileAsString(), "keep me");
         EXPECT_FALSE (folder.getChildFile ("take_frames").exists());
     }
+    // An empty folder named as the video, or as its sound copy or log, is the user's: a
+    // good script is refused rather than the folder replaced.
+    folder.getChildFile ("good.txt").replaceWithText ("wait 0.2\n");
+    for (const auto* name : { "clip.mp4", "clip.wav", "clip.log" })
+    {
+        const auto inTheWay = folder.getChildFile (name);
+        ASSERT_TRUE (inTheWay.createDirectory());
+        RunningProgram program ({ "--script", "good.txt", "--record", "clip.mp4" }, folder, home.environment());
+        const auto run = program.waitForExit (60000);
+        EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
+        EXPECT_TRUE (run.standardError.contains (inTheWay.getFullPathName() + " is a folder")) << run.standardError;
+        EXPECT_TRUE (inTheWay.isDirectory()) << name;
+        EXPECT_FALSE (folder.getChildFile ("clip_frames").exists());
+        ASSERT_TRUE (inTheWay.deleteFile());
+    }
     folder.deleteRecursively();
 }
 
