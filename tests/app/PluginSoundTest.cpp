@@ -6,6 +6,7 @@
 #include "app/MainComponent.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
+#include "tests/app/DeviceBlocks.h"
 #include "tests/support/SoundMeasure.h"
 #include "tests/support/TestPluginHost.h"
 #include "tests/support/TestSoundFiles.h"
@@ -81,15 +82,7 @@ struct Window
     {
         main.playbackState.startBeat = 0.0;
         main.playbackState.playing = true;
-        juce::AudioBuffer<float> out (2, heard), device (2, block);
-        for (int at = 0; at < heard; at += block)
-        {
-            const int n = std::min (block, heard - at);
-            device.clear();
-            main.getNextAudioBlock (juce::AudioSourceChannelInfo (&device, 0, n));
-            for (int ch = 0; ch < 2; ++ch)
-                out.copyFrom (ch, at, device, ch, 0, n);
-        }
+        auto out = playDeviceBlocks (main, heard, block);
         main.playbackState.playing = false;
         return out;
     }
