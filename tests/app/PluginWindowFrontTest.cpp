@@ -206,27 +206,20 @@ public:
         return process.getExitCode() == 0;
     }
 
-    // The id of the program's visible window whose title matches, or empty.
-    juce::String windowOf (pid_t pid, const juce::String& title) const
+    // The ids of the program's visible windows whose titles match (its menus are "menu").
+    juce::StringArray windowsOf (pid_t pid, const juce::String& title) const
     {
         juce::String found;
         run ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", title }, &found);
+        juce::StringArray ids;
         for (const auto& line : juce::StringArray::fromLines (found))
             if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
-                return line.trim();
-        return {};
+                ids.add (line.trim());
+        return ids;
     }
 
-    // How many of the program's menus show.
-    int menusOf (pid_t pid) const
-    {
-        juce::String found;
-        run ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", "^menu$" }, &found);
-        int count = 0;
-        for (const auto& line : juce::StringArray::fromLines (found))
-            count += line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789") ? 1 : 0;
-        return count;
-    }
+    juce::String windowOf (pid_t pid, const juce::String& title) const { return windowsOf (pid, title)[0]; }
+    int menusOf (pid_t pid) const { return windowsOf (pid, "^menu$").size(); }
 
 private:
     pid_t server = -1, manager = -1;
@@ -377,6 +370,7 @@ TEST (PluginWindowInFront, TheRealProgramsPluginWindowComesInFrontUnderEachWindo
     const std::pair<const char*, const char*> cases[] = {
         { "", testplugins::halfGain }, { "", "ZamDelay" },        { "openbox", testplugins::halfGain },
         { "openbox", "ZamDelay" },     { "metacity", "ZamDelay" }, { "icewm", "ZamDelay" }, { "fluxbox", "ZamDelay" },
+        { "xfwm4", "ZamDelay" },
     };
     for (const auto& [manager, pluginName] : cases)
     {
