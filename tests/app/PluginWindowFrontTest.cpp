@@ -192,34 +192,11 @@ public:
     const juce::String& display() const noexcept { return name; }
 
     // Runs an X tool on this screen; true when it ended well.
-    bool run (const juce::StringArray& tool, juce::String* output = nullptr) const
-    {
-        juce::StringArray args { "env", "DISPLAY=" + name };
-        args.addArray (tool);
-        juce::ChildProcess process;
-        if (! process.start (args, juce::ChildProcess::wantStdOut))
-            return false;
-        const auto text = process.readAllProcessOutput();
-        process.waitForProcessToFinish (10000);
-        if (output != nullptr)
-            *output = text;
-        return process.getExitCode() == 0;
-    }
+    bool run (const juce::StringArray& tool, juce::String* output = nullptr) const { return runTool (tool, output, name); }
 
     // The ids of the program's visible windows whose titles match (its menus are "menu").
-    juce::StringArray windowsOf (pid_t pid, const juce::String& title) const
-    {
-        juce::String found;
-        run ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", title }, &found);
-        juce::StringArray ids;
-        for (const auto& line : juce::StringArray::fromLines (found))
-            if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
-                ids.add (line.trim());
-        return ids;
-    }
-
-    juce::String windowOf (pid_t pid, const juce::String& title) const { return windowsOf (pid, title)[0]; }
-    int menusOf (pid_t pid) const { return windowsOf (pid, "^menu$").size(); }
+    juce::String windowOf (pid_t pid, const juce::String& title) const { return sorvelinWindows (pid, title, name)[0]; }
+    int menusOf (pid_t pid) const { return sorvelinWindows (pid, "^menu$", name).size(); }
 
 private:
     pid_t server = -1, manager = -1;
