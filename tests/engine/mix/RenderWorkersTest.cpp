@@ -137,8 +137,8 @@ struct SchedulingSeen final : RenderWorkers::Observer
 // (an export's), following it when the rendering thread changes.
 TEST (RenderWorkers, WorkersRunJustBelowTheRenderingThread)
 {
+    SchedulingSeen seen;   // outlives the workers, which end before it goes
     RenderWorkers workers;
-    SchedulingSeen seen;
     workers.setObserver (&seen);
     workers.start (3);
     CountingJob job;
@@ -167,5 +167,4 @@ TEST (RenderWorkers, WorkersRunJustBelowTheRenderingThread)
         GTEST_SKIP() << "the system gives this test no real-time scheduling";
     EXPECT_TRUE (followed) << "one step below the real-time rendering thread";
     EXPECT_TRUE (renderUntil (SCHED_OTHER, 0)) << "normal below a normal rendering thread";
-    workers.setObserver (nullptr);
 }
