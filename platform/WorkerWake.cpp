@@ -1,6 +1,7 @@
 #include "platform/WorkerWake.h"
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -39,6 +40,13 @@ bool raiseThreadToRealtime() noexcept
     sched_param param {};
     param.sched_priority = std::max (lowest, std::min (highest, 70));
     return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+void nameCallingThread (const char* name) noexcept
+{
+    char shortened[16] {};
+    std::strncpy (shortened, name, sizeof shortened - 1);
+    pthread_setname_np (pthread_self(), shortened);
 }
 
 int availableProcessors() noexcept
