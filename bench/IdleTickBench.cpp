@@ -92,7 +92,6 @@ void idleTickWithPaint (benchmark::State& state)
             main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 512));
         state.ResumeTiming();
         main.timerCallback();
-        if (getenv ("SHOWAREAS")) for (const auto& r : recorder->areas) printf ("%s %s\n", scene.name, r.toString().toRawUTF8());
         for (const auto& r : recorder->areas)
             pixels += (double) r.getIntersection (main.getLocalBounds()).getWidth() * r.getIntersection (main.getLocalBounds()).getHeight();
         paintMarked();
