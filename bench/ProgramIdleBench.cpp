@@ -21,18 +21,6 @@
 
 namespace
 {
-bool runTool (const juce::StringArray& args, juce::String* output = nullptr)
-{
-    juce::ChildProcess tool;
-    if (! tool.start (args, juce::ChildProcess::wantStdOut))
-        return false;
-    const auto text = tool.readAllProcessOutput();
-    tool.waitForProcessToFinish (10000);
-    if (output != nullptr)
-        *output = text;
-    return tool.getExitCode() == 0;
-}
-
 // Each thread's name, scheduling policy and the seconds it has run (from schedstat, or the
 // clock ticks of stat where the kernel keeps no schedstat).
 struct ThreadTime

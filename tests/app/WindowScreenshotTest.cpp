@@ -18,18 +18,6 @@
 
 namespace
 {
-bool runTool (const juce::StringArray& args, juce::String* output = nullptr)
-{
-    juce::ChildProcess tool;
-    if (! tool.start (args, juce::ChildProcess::wantStdOut))
-        return false;
-    const auto text = tool.readAllProcessOutput();
-    tool.waitForProcessToFinish (10000);
-    if (output != nullptr)
-        *output = text;
-    return tool.getExitCode() == 0;
-}
-
 bool haveTools()
 {
     return sorvelinProgram().existsAsFile() && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
