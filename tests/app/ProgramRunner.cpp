@@ -17,18 +17,6 @@ juce::File sorvelinProgram()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("Sorvelin");
 }
 
-bool runTool (const juce::StringArray& args, juce::String* output)
-{
-    juce::ChildProcess tool;
-    if (! tool.start (args, juce::ChildProcess::wantStdOut))
-        return false;
-    const auto text = tool.readAllProcessOutput();
-    tool.waitForProcessToFinish (10000);
-    if (output != nullptr)
-        *output = text;
-    return tool.getExitCode() == 0;
-}
-
 RunningProgram::RunningProgram (const juce::StringArray& args, const juce::File& workingFolder,
                                 const std::map<juce::String, juce::String>& environment)
 {

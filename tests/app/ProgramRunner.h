@@ -18,10 +18,6 @@ struct ProgramRun
 // that does not exist when it was not built.
 juce::File sorvelinProgram();
 
-// Runs a tool (xdotool, xwininfo and the like) with an argument list, waits up to 10 s and
-// keeps what it printed; true when it ended with 0.
-bool runTool (const juce::StringArray& args, juce::String* output = nullptr);
-
 class RunningProgram
 {
 public:
