@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 #include "app/SettingsFile.h"
+#include "platform/ThreadCpuClock.h"
 #include "model/AudioFileLoading.h"
 #include "model/Automation.h"
 #include "model/EffectParamKeys.h"
@@ -258,8 +259,9 @@ void MainComponent::releaseResources() {}
 
 void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info) noexcept
 {
-    // audio thread
-    const auto startTicks = juce::Time::getHighResolutionTicks();
+    // audio thread. The load is the processor time the block takes on this thread: the
+    // time the system gives the processor to others meanwhile is not the block's cost.
+    const double started = threadCpuSeconds();
 
     if (! engineLockValue.tryEnter())
     {
@@ -328,8 +330,7 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 
     renderSongAndMix (buffer, start, numSamples);
 
-    const auto endTicks = juce::Time::getHighResolutionTicks();
-    const double seconds = juce::Time::highResolutionTicksToSeconds (endTicks - startTicks);
+    const double seconds = threadCpuSeconds() - started;
     const auto load = (float) (seconds / ((double) numSamples / juce::jmax (sampleRate, 1.0)));
     loadPeak = juce::jmax (load, 0.995f * loadPeak.load());
 

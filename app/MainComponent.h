@@ -348,7 +348,7 @@ public:
     // whole file. The callback only ever tries it once (one compare-exchange) and plays
     // silence when it is held.
     juce::SpinLock engineLockValue;
-    std::atomic<float> loadPeak { 0.0f }; // decaying peak of the block time over the block length
+    std::atomic<float> loadPeak { 0.0f }; // decaying peak of the block's processor time over the block length
 
     bool followPlayhead = false;
     std::unique_ptr<juce::PropertiesFile> settings;   // only in the interactive window

@@ -1,5 +1,7 @@
 #include "app/Scope.h"
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -78,21 +80,44 @@ void Scope::paint (juce::Graphics& g)
         g.fillRect (0, h / 2, w, 1);
     }
 
+    // The trace: a line 1.5 px thick through the samples, drawn column by column of pixels
+    // as the span the line crosses there. Stroking the line as a path cost a few tenths of
+    // a millisecond a frame for each scope; the spans draw the same picture in a fraction.
     const int start = triggerIndex();
-    trace.clear();
-    trace.preallocateSpace (3 * traceLength + 8);
-    for (int k = 0; k < traceLength; ++k)
+    if (w > 0)
     {
-        const float x = (float) k * (float) w / (float) (traceLength - 1);
-        const float s = juce::jlimit (-1.0f, 1.0f, 2.0f * unrolled[(size_t) (start + k)]);
-        const float y = (1.0f - s) * 0.5f * (float) h;
-        if (k == 0)
-            trace.startNewSubPath (x, y);
-        else
-            trace.lineTo (x, y);
+        spanTop.assign ((size_t) w, std::numeric_limits<float>::max());
+        spanBottom.assign ((size_t) w, std::numeric_limits<float>::lowest());
+        const float step = (float) w / (float) (traceLength - 1);
+        const auto yOf = [this, h, start] (int k)
+        {
+            const float s = juce::jlimit (-1.0f, 1.0f, 2.0f * unrolled[(size_t) (start + k)]);
+            return (1.0f - s) * 0.5f * (float) h;
+        };
+        float x0 = 0.0f, y0 = yOf (0);
+        for (int k = 1; k < traceLength; ++k)
+        {
+            const float x1 = (float) k * step, y1 = yOf (k);
+            const int first = juce::jlimit (0, w - 1, (int) x0);
+            const int last = juce::jlimit (0, w - 1, (int) x1);
+            for (int c = first; c <= last; ++c)
+            {
+                // Where the piece from sample k - 1 to k enters and leaves column c.
+                const float from = std::max (x0, (float) c), to = std::min (x1, (float) (c + 1));
+                const float yFrom = y0 + (y1 - y0) * (from - x0) / (x1 - x0);
+                const float yTo = y0 + (y1 - y0) * (to - x0) / (x1 - x0);
+                spanTop[(size_t) c] = std::min ({ spanTop[(size_t) c], yFrom, yTo });
+                spanBottom[(size_t) c] = std::max ({ spanBottom[(size_t) c], yFrom, yTo });
+            }
+            x0 = x1;
+            y0 = y1;
+        }
+        g.setColour (traceColour);
+        for (int c = 0; c < w; ++c)
+            if (spanTop[(size_t) c] <= spanBottom[(size_t) c])
+                g.fillRect (juce::Rectangle<float> ((float) c, spanTop[(size_t) c] - 0.75f, 1.0f,
+                                                    spanBottom[(size_t) c] - spanTop[(size_t) c] + 1.5f));
     }
-    g.setColour (traceColour);
-    g.strokePath (trace, juce::PathStrokeType (1.5f));
 
     g.setColour (frameColour);
     g.drawRect (getLocalBounds(), 1);

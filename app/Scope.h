@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
+#include <vector>
 
 // An oscilloscope of a stream of samples: the newest 4096 are kept in a ring, and the
 // trace shows 1024 of them from the latest rising zero crossing that still has 1024
@@ -33,7 +34,7 @@ private:
     int writeIndex = 0;
     int silentRun = ringSize;   // how many of the newest samples lie on the centre line
     mutable std::array<float, (size_t) ringSize> unrolled {};
-    juce::Path trace;
+    std::vector<float> spanTop, spanBottom;   // the trace's extent in each column of pixels
 
     void unroll() const noexcept;
 

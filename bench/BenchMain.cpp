@@ -16,7 +16,7 @@ public:
         auto copy = runs;
         for (auto& run : copy)
             for (auto& [name, counter] : run.counters)
-                if (name == "rt%")
+                if (name == "rt%" || name == "core%")
                     counter.flags = benchmark::Counter::kDefaults;
         ConsoleReporter::ReportRuns (copy);
     }

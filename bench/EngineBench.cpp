@@ -263,3 +263,15 @@ static void BM_AudioClipsAndMetronome (benchmark::State& state)
     });
 }
 BENCHMARK (BM_AudioClipsAndMetronome)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+
+// The program's start with nothing playing: one layer, the sends' default effects (the
+// reverb, the delay, the modulation and the Spool, whose hiss always sounds), with the
+// worker threads given as the argument. The block's cost on the rendering thread.
+static void BM_IdleDefaultEngine (benchmark::State& state)
+{
+    MixBench b;
+    b.engine->setRenderWorkers ((int) state.range (0));
+    b.start (Song());
+    runTimed (state, [&] { b.renderOne(); });
+}
+BENCHMARK (BM_IdleDefaultEngine)->Arg (0)->Arg (4)->MinTime (0.3)->Unit (benchmark::kMicrosecond);

@@ -8,7 +8,7 @@
 #include "app/MainComponent.h"
 #include "pages/RecordingView.h"
 #include "app/Scope.h"
-#include "tests/support/ThreadCpuClock.h"
+#include "platform/ThreadCpuClock.h"
 
 namespace juce
 {

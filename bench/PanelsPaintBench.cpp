@@ -11,7 +11,7 @@
 #include "panels/TapeView.h"
 #include "tests/support/SpoolRecording.h"
 #include "tests/support/TestSoundFiles.h"
-#include "tests/support/ThreadCpuClock.h"
+#include "platform/ThreadCpuClock.h"
 
 namespace
 {

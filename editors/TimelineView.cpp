@@ -275,6 +275,27 @@ void TimelineView::paintPlayhead (juce::Graphics& g)
     const bool playing = host->isPlaying && host->isPlaying();
     g.setColour (playing ? playheadColour : stoppedPlayheadColour);
     g.drawLine ((float) x, 0.0f, (float) x, (float) getHeight() - scrollBarHeight, 1.6f);
+    drawnPlayheadLow = juce::jmin (drawnPlayheadLow, (int) std::floor (x));
+    drawnPlayheadHigh = juce::jmax (drawnPlayheadHigh, (int) std::ceil (x));
+}
+
+void TimelineView::refreshPlayhead()
+{
+    const double x = xAtBeat (host->playheadBeat ? host->playheadBeat() : 0.0);
+    const bool playing = host->isPlaying && host->isPlaying();
+    const int at = (int) std::floor (x);
+    if (at == refreshedPlayheadX && playing == refreshedPlaying)
+        return;
+    refreshedPlayheadX = at;
+    refreshedPlaying = playing;
+
+    // The line is 1.6 pixels wide and smoothed: two pixels either side hold all of it.
+    const auto strip = [this] (int low, int high) { repaint (low - 2, 0, high - low + 5, getHeight()); };
+    if (drawnPlayheadLow <= drawnPlayheadHigh)
+        strip (drawnPlayheadLow, drawnPlayheadHigh);
+    strip (at, at + 1);
+    drawnPlayheadLow = std::numeric_limits<int>::max();
+    drawnPlayheadHigh = std::numeric_limits<int>::min();
 }
 
 // ---- Ruler ----------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
@@ -50,6 +51,10 @@ public:
 
     void updateScrollRange();
     void refreshView();
+    // Every tick of the window's timer: repaints the strips where the playhead was drawn
+    // and where it is now once it has moved by a pixel or the transport has started or
+    // stopped; nothing while it stands still. Message thread
+    void refreshPlayhead();
     void scrollToStart();
     // A new or opened song: beat 0 at the left edge, zoomed so that the song's bars fill
     // the time area, but never closer than a new view.
@@ -108,6 +113,12 @@ protected:
 
 private:
     void scrollBy (double beats);
+
+    // Where the playhead was drawn since the last refreshPlayhead (lowest and highest x),
+    // and where and how that call last found it.
+    int drawnPlayheadLow = std::numeric_limits<int>::max(), drawnPlayheadHigh = std::numeric_limits<int>::min();
+    int refreshedPlayheadX = std::numeric_limits<int>::min();
+    bool refreshedPlaying = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimelineView)
 };

@@ -654,26 +654,34 @@ void SequencerPage::refreshSoundInButton()
 
 void SequencerPage::updateStatus()
 {
-    if (automationLanes != nullptr && automationLanes->isVisible())
-        automationLanes->repaint();
+    const bool recorded = drainRecordedMidi();
 
-    drainRecordedMidi();
-
+    // What moves by itself is the playhead: the views repaint where it was and is, and
+    // the automation lanes (which show the value under it) while it moves.
     auto& player = host.player();
     const double beat = playheadBeat();
+    const bool playing = player.playing.load();
+    if (automationLanes != nullptr && automationLanes->isVisible() && (beat != statusBeat || playing != statusPlaying))
+        automationLanes->repaint();
+    statusBeat = beat;
+    statusPlaying = playing;
     if (isVisible())
     {
         auto& view = shownTimeline();
-        if (player.playing.load() && followPlayhead && view.pixelsPerBeat > 0.0)
+        bool whole = recorded;
+        if (playing && followPlayhead && view.pixelsPerBeat > 0.0)
         {
             const double visible = ((double) view.getWidth() - view.headerWidth()) / view.pixelsPerBeat;
             if (beat < view.viewStart || beat > view.viewStart + 0.9 * visible)
             {
                 view.viewStart = juce::jmax (0.0, beat - 0.1 * visible);
                 view.updateScrollRange();
+                whole = true;
             }
         }
-        view.repaint();
+        if (whole)
+            view.repaint();
+        view.refreshPlayhead();
     }
 
     if (playButton.getToggleState() != player.playing.load())
@@ -755,13 +763,15 @@ void SequencerPage::toggleMidiRecording()
     refreshTransport();
 }
 
-void SequencerPage::drainRecordedMidi()
+bool SequencerPage::drainRecordedMidi()
 {
     if (take.drain (host.player(), host.currentSong(), openPattern()) > 0)
     {
         host.publishSong();
         refreshTransport();
+        return true;
     }
+    return false;
 }
 
 bool SequencerPage::forwardKeyToSequencerView (const juce::KeyPress& key)

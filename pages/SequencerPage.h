@@ -147,8 +147,9 @@ public:
     // Play and stop (the Play button and Space), and the Record button's take.
     void togglePlay();
     void toggleMidiRecording();
-    // Up to 256 recorded events become notes of the record track or the open pattern.
-    void drainRecordedMidi();
+    // Up to 256 recorded events become notes of the record track or the open pattern;
+    // true when any came.
+    bool drainRecordedMidi();
     // A key for the shown view, else for the window; true when one of them used it.
     bool forwardKeyToSequencerView (const juce::KeyPress&);
 
@@ -192,6 +193,9 @@ public:
 
     bool arrangementShown = false, stepsShown = false, mixerShown = false, automationShown = false;
     bool followPlayhead = false;
+    // The playhead and the transport as the last status update found them.
+    double statusBeat = -1.0;
+    bool statusPlaying = false;
     juce::Array<double> tapTimes;
     // The time of a tap in seconds (the high-resolution clock unless replaced).
     std::function<double()> tapClock;

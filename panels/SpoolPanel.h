@@ -20,6 +20,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    // The tape picture animates only while the panel is shown.
+    void visibilityChanged() override { tape.visibilityChanged(); }
 
     // Pulls every value from getParam into the controls without sending any, and lays the
     // panel out again when the mode or "In time" changed.

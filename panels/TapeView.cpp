@@ -143,7 +143,8 @@ void TapeView::paintStill (juce::Graphics& g, bool running)
 
 void TapeView::visibilityChanged()
 {
-    if (isVisible())
+    // Shown on screen, not only flagged visible: a hidden panel's view costs no ticks.
+    if (isShowing())
         startTimer (33);
     else
         stopTimer();

@@ -9,7 +9,8 @@ class Spool;
 // The moving picture of the Spool's tape: a loop running round four rollers, the level
 // recorded on each stretch, the dropouts, the splice, the record and play heads and two
 // lines of status. It reads the Spool of the chain shown through its callbacks and
-// changes nothing. While visible it repaints itself from a 33 ms timer; the clock it
+// changes nothing. While shown it repaints itself from a 33 ms timer (its panel tells it
+// when the panel is shown or hidden, by visibilityChanged); the clock it
 // measures the rollers' turn with can be replaced (tests).
 class TapeView : public juce::Component, private juce::Timer
 {

@@ -1,6 +1,7 @@
 #include "platform/WorkerWake.h"
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -50,6 +51,13 @@ bool runJustBelowThread (int32_t thread) noexcept
         return pthread_setschedparam (pthread_self(), SCHED_FIFO, &ours) == 0;
     }
     return pthread_setschedparam (pthread_self(), SCHED_OTHER, &ours) == 0;
+}
+
+void nameCallingThread (const char* name) noexcept
+{
+    char shortened[16] {};
+    std::strncpy (shortened, name, sizeof shortened - 1);
+    pthread_setname_np (pthread_self(), shortened);
 }
 
 int availableProcessors() noexcept

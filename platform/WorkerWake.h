@@ -4,7 +4,7 @@
 
 // What the sound engine's worker threads need of the system: sleeping on a word until
 // another thread changes it and wakes them, real-time scheduling, the number of
-// processors, and the processor's hint for a spinning wait.
+// processors, the thread's name, and the processor's hint for a spinning wait.
 
 // Sleeps while `word` still holds `expected`; returns at once when it differs, and may
 // return early without cause (the caller checks again).
@@ -25,6 +25,9 @@ int32_t currentThreadNumber() noexcept;
 // processor. False when the system refuses (the thread then keeps what it had) or the
 // thread is gone.
 bool runJustBelowThread (int32_t thread) noexcept;
+
+// Names the calling thread for the system's tools (at most 15 characters are kept).
+void nameCallingThread (const char* name) noexcept;
 
 // The processors this program may run on.
 int availableProcessors() noexcept;

@@ -27,11 +27,21 @@ void processCompressor (EffectChain&, float* left, float* right, int numSamples,
 
 void prepareModulation (EffectChain&) noexcept;
 void processModulation (EffectChain&, float* left, float* right, int numSamples) noexcept;
+// Whether the line (or the phaser's stages) holds nothing, and a silent block's steps of
+// the oscillator and the line (see ChainRest.h).
+bool modulationIsSilent (const EffectChain&) noexcept;
+void restModulation (EffectChain&, int numSamples) noexcept;
 
 void prepareDelay (EffectChain&) noexcept;
 void processDelay (EffectChain&, float* left, float* right, int numSamples) noexcept;
+// Whether the line and its damping hold nothing and the time has stopped gliding, and a
+// silent block's step of the line (see ChainRest.h).
+bool delayIsSilent (const EffectChain&) noexcept;
+void restDelay (EffectChain&, int numSamples) noexcept;
 
 void prepareReverb (EffectChain&) noexcept;
+// Also finds out, every few blocks that are silent in and out, whether the reverb now
+// holds nothing (reverbSilent).
 void processReverb (EffectChain&, float* left, float* right, int numSamples) noexcept;
 
 void prepareLimiter (EffectChain&) noexcept;

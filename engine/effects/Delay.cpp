@@ -4,6 +4,7 @@
 #pragma GCC optimize ("fp-contract=off")
 #include "engine/TargetClones.h"
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/ChainRest.h"
 #include "engine/effects/LineReads.h"
 #include <algorithm>
 #include <cmath>
@@ -74,5 +75,22 @@ void processDelay (EffectChain& c, float* left, float* right, int numSamples) no
     c.delaySmoothed = smoothed;
     c.delayDampState[0] = damp[0];
     c.delayDampState[1] = damp[1];
+    c.delayQuiet = linePairsAreZero (line, c.delayWriteIndex, numSamples, L) ? std::min (L, c.delayQuiet + numSamples) : 0;
     c.delayWriteIndex = w;
+}
+
+bool delayIsSilent (const EffectChain& c) noexcept // audio thread
+{
+    const float smoothed = c.delaySmoothed;
+    return c.delayLength < 4
+           || (c.delayQuiet >= c.delayLength && samplesAreZero (c.delayDampState, 2)
+               && smoothed + c.delayGlide * (c.delayTarget - smoothed) == smoothed);
+}
+
+void restDelay (EffectChain& c, int numSamples) noexcept // audio thread
+{
+    const int L = c.delayLength;
+    if (L < 4)
+        return;
+    c.delayWriteIndex = (int) (((juce::int64) c.delayWriteIndex + numSamples) % L);
 }

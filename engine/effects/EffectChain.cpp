@@ -1,5 +1,6 @@
 #include "engine/effects/EffectChain.h"
 #include "engine/effects/ChainEffects.h"
+#include "engine/effects/ChainRest.h"
 #include "engine/effects/StereoMath.h"
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,10 @@ void resetEffectChain (EffectChain& c) noexcept
     c.delaySmoothed = c.delayTarget = target;
 
     c.reverb.reset();
+    c.delayQuiet = c.delayLength;
+    c.modQuiet = c.modLength;
+    c.reverbSilent = reverbIsSilent (c.reverb);
+    c.reverbLookWait = 0;
 }
 
 void prepareEffectChain (EffectChain& c) noexcept // audio thread
@@ -195,6 +200,13 @@ void renderEffectChain (EffectChain& c, float* left, float* right, int numSample
 
     if (numSamples < 1)
         return;
+
+    // A chain whose input is silent and whose effects hold nothing stays silent.
+    if (chainCanRest (c, left, right, numSamples))
+    {
+        restChain (c, numSamples);
+        return;
+    }
 
     bool anyOn = false;
 

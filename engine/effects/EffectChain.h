@@ -106,6 +106,16 @@ struct EffectChain
     EffectSettingCaches cached;
 
     juce::Reverb reverb;
+
+    // Resting on silence (engine/effects/ChainRest.h). Whether the reverb held nothing
+    // after its last block (looked at every few silent blocks), and how many of the
+    // delay's and the modulation's last writes into their lines were silent.
+    bool reverbSilent = true;
+    int reverbLookWait = 0;
+    int delayQuiet = 0, modQuiet = 0;
+    // Tests switch resting off to compare with the full render, and count the rests.
+    bool mayRest = true;
+    juce::int64 restedBlocks = 0;
 };
 
 // Sample-rate setup: sizes the lines, prepares the reverb and the Spool, computes the

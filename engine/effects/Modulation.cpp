@@ -7,6 +7,7 @@
 #include "engine/effects/Avx2Loops.h"
 #include <algorithm>
 #include "engine/effects/FastMath.h"
+#include "engine/effects/ChainRest.h"
 #include "engine/effects/LineReads.h"
 #include "engine/effects/OscillatorPhases.h"
 #include "engine/effects/StereoMath.h"
@@ -218,5 +219,28 @@ void processModulation (EffectChain& c, float* left, float* right, int numSample
     }
 
     c.modPhase = phase;
+    c.modQuiet = linePairsAreZero (line, c.modWriteIndex, numSamples, L) ? std::min (L, c.modQuiet + numSamples) : 0;
     c.modWriteIndex = w;
+}
+
+bool modulationIsSilent (const EffectChain& c) noexcept // audio thread
+{
+    if (c.modLength < 4)
+        return true;
+    if (c.modType == 2)
+        return samplesAreZero (&c.phaserStages[0][0], 12) && samplesAreZero (c.phaserFeedback, 2);
+    return c.modQuiet >= c.modLength;
+}
+
+void restModulation (EffectChain& c, int numSamples) noexcept // audio thread
+{
+    if (c.modLength < 4)
+        return;
+    // The oscillator's steps of the block, stretch by stretch as the render takes them.
+    const double increment = c.modRate / c.sampleRate;
+    double cycles[stretch];
+    for (int start = 0; start < numSamples; start += stretch)
+        oscillatorphases::step (c.modPhase, increment, std::min (stretch, numSamples - start), cycles);
+    if (c.modType != 2)
+        c.modWriteIndex = (int) (((juce::int64) c.modWriteIndex + numSamples) % c.modLength);
 }

@@ -56,6 +56,23 @@ void copyFilteredMidi (const juce::MidiBuffer& source, juce::MidiBuffer& dest, i
 
 inline bool isRouted (const Layer& layer) noexcept { return layer.inUse.load(); }
 
+// Whether a layer made sound in its last chunk or may start to in this one: the workers
+// help whenever one does. (A plugin that starts to sound by itself is heard in the
+// layer's level and brings them from the next chunk on.) audio thread
+bool layerSounds (const SoundEngine& engine, int d, const LayerStage& stage) noexcept
+{
+    const Layer& l = engine.layer (d);
+    if (l.peak.load (std::memory_order_relaxed) != 0.0f || l.synth.hasSoundingVoices())
+        return true;
+    if (! stage.liveMidi->isEmpty() || (stage.trackMidi != nullptr && ! stage.trackMidi[d].isEmpty()))
+        return true;
+    if (d == engine.soundInLayer && engine.soundInLeft != nullptr)
+        return true;
+    const SongPlayer* player = stage.player;
+    return player != nullptr && player->segmentCount > 0 && player->songPlaying != nullptr
+           && ! player->songPlaying->audioClips[(size_t) d].empty();
+}
+
 // What one layer makes before its chain: MIDI routing, the synthesiser or instrument,
 // clips, the sound input, the chain reset and the input gain. audio thread (or a worker)
 void renderLayerSource (SoundEngine& engine, int d, juce::MidiBuffer& midi, const LayerStage& stage) noexcept
@@ -259,6 +276,12 @@ void LayerStage::plan (SoundEngine& e) noexcept
         // starts at its own gains when it is heard again (its chain task keeps them).
         rampFrom[d] = audible[d] && l.gainsKnown ? l.lastGains : to;
     }
+
+    busy = false;
+    for (int i = 0; i < count && ! busy; ++i)
+        busy = layerSounds (e, order[i], *this);
+    for (int g = 0; g < groups && ! busy; ++g)
+        busy = e.groupMeters[g].load (std::memory_order_relaxed) >= 1.0e-5f;
 
     // The layer rendered in this chunk that a bus's sidechain hears, or -1.
     const auto heardLayer = [&active] (const EffectParams& bus) {
@@ -527,7 +550,7 @@ void renderLayers (SoundEngine& engine, juce::AudioBuffer<float>& output, int ou
 
     // Sources, chains, groups, sends and the master's sum on the pool, each sum in the
     // layers' order, so the sums come out the same whichever thread rendered which layer.
-    engine.renderWorkers().run (stage, stage.taskCount());
+    engine.renderWorkers().run (stage, stage.taskCount(), stage.busy);
     if (! stage.masterClear)
         output.getWritePointer (0); // something came in: the buffer is no longer clear
 }

@@ -43,6 +43,11 @@ struct LayerStage final : RenderWorkers::Job
 
     // The plan.
     bool anySolo = false;
+    // Whether the chunk's work is more than the rendering thread's alone: some layer plays
+    // or may start to (voices, MIDI, a plugin, clips, the sound input, a chain still
+    // sounding), or a group's chain runs. Only the send buses' chains left, and only the
+    // rendering thread renders: the workers sleep.
+    bool busy = false;
     int count = 0;
     int order[slots] {};
     int sideSource[slots] {};      // the layer heard as sidechain, or -1

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace
 {
@@ -125,21 +126,21 @@ void RenderWorkers::help (uint32_t number, int thread) noexcept // any pool thre
     }
 }
 
-void RenderWorkers::run (Job& j, int count) noexcept // rendering thread
+void RenderWorkers::run (Job& j, int count, bool helped) noexcept // rendering thread
 {
     count = std::clamp (count, 0, maxTasks);
     if (count == 0)
         return;
 
-    const uint32_t number = ++runNumber;
     const int workers = active.load (std::memory_order_relaxed);
     rendererThread.store (currentThreadNumber(), std::memory_order_relaxed);
-    if (threads.empty() || workers == 0)
+    if (threads.empty() || workers == 0 || ! helped)
     {
         for (int i = 0; i < count; ++i)
             j.runTask (i);
         return;
     }
+    const uint32_t number = ++runNumber;
 
     // The keyed tasks: key 0 for the rendering thread, the others shared out over the
     // workers in turn.
@@ -196,6 +197,9 @@ void RenderWorkers::workerLoop (int index) noexcept // pool thread
     // The same arithmetic as the rendering thread, whose render turns denormals off, so
     // that a block sounds the same whichever thread renders a part of it.
     juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
+    char name[16];
+    std::snprintf (name, sizeof name, "Sorvelin sound%d", index + 1);
+    nameCallingThread (name);
 
     uint32_t lastRun = runOf (claim.load());
     int32_t below = 0;   // the rendering thread whose priority this one runs just below

@@ -66,8 +66,10 @@ public:
     int activeCount() const noexcept { return active.load (std::memory_order_relaxed); }
 
     // Runs tasks 0 to count - 1 of the job on the calling thread and the active workers,
-    // and returns when every one is done. Rendering thread only.
-    void run (Job& job, int count) noexcept;
+    // and returns when every one is done. A run whose work is small (`helped` false) goes
+    // on the calling thread alone, in order, and leaves the workers asleep; the next run
+    // that wants help wakes them. Rendering thread only.
+    void run (Job& job, int count, bool helped = true) noexcept;
 
     // Only for tests; set before `start`.
     void setObserver (Observer* o) noexcept { observer = o; }

@@ -106,6 +106,20 @@ public:
     // retunes or releases it. Message thread.
     void setSynthHold (double frequencyHz, bool on) noexcept;
 
+    // Whether a voice plays or fades out, or the Hold drone is to start. audio thread
+    bool hasSoundingVoices() const noexcept
+    {
+        if (holdOn.load (std::memory_order_relaxed))
+            return true;
+        for (const auto& v : voices)
+            if (! v.isFree())
+                return true;
+        for (const auto& v : fadingVoices)
+            if (! v.isFree())
+                return true;
+        return false;
+    }
+
     // Fills out with the next n values of random.nextFloat(), the same sequence, drawn
     // inline (the voices draw one per sample). The generator's steps are taken up to 16 at
     // once: each value comes straight from the starting seed by the multiplier and

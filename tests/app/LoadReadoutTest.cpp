@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 #include "app/LoadReadout.h"
+#include "app/MainComponent.h"
+#include <atomic>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
 
 TEST (LoadReadout, ColoursFollowTheRoundedPercent)
 {
@@ -14,4 +19,40 @@ TEST (LoadReadout, ColoursFollowTheRoundedPercent)
         EXPECT_EQ (readout.text, c.text) << c.peak;
         EXPECT_EQ (readout.colour, juce::Colour (c.colour)) << c.peak;
     }
+}
+
+// The header's "Sound" figure is what the device's blocks cost, not how long the system
+// kept the audio thread waiting: idle blocks rendered while another thread shares the
+// same processor (so the audio thread loses it for whole time slices) read in low single
+// digits.
+TEST (LoadReadout, IdleBlocksReadTheirOwnCostWhileTheProcessorIsShared)
+{
+    MainComponent main (false);
+    main.prepareToPlay (256, 48000.0);
+    std::atomic<bool> sharing { true };
+    double readPeak = 0.0;
+    std::thread audio ([&]
+    {
+        cpu_set_t one;
+        CPU_ZERO (&one);
+        CPU_SET (sched_getcpu(), &one);
+        pthread_setaffinity_np (pthread_self(), sizeof one, &one);
+        std::thread rival ([&]
+        {
+            pthread_setaffinity_np (pthread_self(), sizeof one, &one);
+            volatile double x = 1.0;
+            while (sharing.load (std::memory_order_relaxed))
+                x = x * 1.0000001;
+        });
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int b = 0; b < 3000; ++b)
+            main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 256));
+        readPeak = main.loadPeak.load();
+        sharing = false;
+        rival.join();
+    });
+    audio.join();
+    EXPECT_LT (readPeak, 0.05);
+    main.timerCallback();
+    EXPECT_TRUE (main.loadLabel.getText().startsWith ("Sound ")) << main.loadLabel.getText();
 }

@@ -1,4 +1,4 @@
-#include "tests/support/ThreadCpuClock.h"
+#include "platform/ThreadCpuClock.h"
 #include "tests/engine/effects/ChainTestRig.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/SoundMeasure.h"

@@ -261,3 +261,59 @@ TEST (ParallelRender, NoThreadAllocatesOrLocks)
     EXPECT_EQ (observer.allocations.load(), 0u);
     EXPECT_EQ (observer.locks.load(), 0u);
 }
+
+// With nothing sounding (the program's start: one layer, the sends' default effects and
+// the Spool's hiss) the rendering thread renders alone and no worker is woken; a note
+// played live hands that very block to the workers, and once it has died away they
+// sleep again.
+TEST (ParallelRender, WorkersSleepWhileNothingSoundsAndHelpFromTheBlockANoteStarts)
+{
+    KeyFrequencyTable keys;
+    SoundEngine engine (keys);
+    CountingObserver observer;
+    engine.renderWorkers().setObserver (&observer);
+    engine.setRenderWorkers (3);
+    OfflineRenderer renderer (engine, rate, block);
+    juce::AudioBuffer<float> out (2, block);
+    const auto waitForRuns = [&observer] (size_t atLeast)
+    {
+        for (int waited = 0; observer.runs.load() < atLeast && waited < 20000; ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return observer.runs.load();
+    };
+
+    for (int b = 0; b < 200; ++b)
+        renderer.renderBlock (out, 0, block);
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_EQ (observer.runs.load(), 0u) << "a worker took part in a silent block";
+
+    // The block that starts the note is the workers' (each of the three comes for it, even
+    // when the rendering thread has taken every task by then).
+    renderer.liveMidi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    renderer.renderBlock (out, 0, block);
+    renderer.liveMidi.clear();
+    EXPECT_GE (waitForRuns (3), 3u);
+    EXPECT_GT (out.getMagnitude (0, 0, block), 0.0f);
+
+    // Released and rung out (the layer's level back at 0), the blocks are the rendering
+    // thread's alone again.
+    renderer.liveMidi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    int blocks = 0;
+    for (; blocks < 2000 && (blocks < 2 || engine.layer (0).peak.load() != 0.0f); ++blocks)
+    {
+        renderer.renderBlock (out, 0, block);
+        renderer.liveMidi.clear();
+    }
+    ASSERT_LT (blocks, 2000) << "the note never died away";
+    renderer.renderBlock (out, 0, block);
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    const size_t runs = observer.runs.load();
+    for (int b = 0; b < 200; ++b)
+        renderer.renderBlock (out, 0, block);
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_EQ (observer.runs.load(), runs);
+
+    engine.setRenderWorkers (0);
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_EQ (observer.allocations.load(), 0u);
+}

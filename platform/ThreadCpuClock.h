@@ -3,7 +3,8 @@
 
 // Seconds of processor time the calling thread has used. Unlike a wall clock it does not
 // count the time the thread waited while other programs had the processor, so timing
-// comparisons made with it hold on a busy machine (tests run many at once).
+// comparisons made with it hold on a busy machine (tests run many at once), and the sound
+// load it measures is the block's own. Never blocks, locks or allocates.
 inline double threadCpuSeconds() noexcept
 {
     timespec t {};
