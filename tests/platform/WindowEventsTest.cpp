@@ -1,7 +1,6 @@
 // Window events that the X library has read into its queue while answering a question
 // are handed out at the next tick, not when the server next happens to send something.
 #include "platform/WindowEvents.h"
-#include "tests/support/ScreenInputLock.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <dlfcn.h>
@@ -93,9 +92,6 @@ TEST (WindowEvents, AnEventReadWhileAskingTheServerIsHandedOutAtTheNextTick)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    // Its window takes the keys typed on the screen while the pointer is over it: no other
-    // test types while it counts them.
-    ScreenInputLock screen;
     OtherClient other;
     ASSERT_TRUE (other.ready());
 
