@@ -17,19 +17,18 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (&main, true);
     window.setVisible (true);
-    pumpMessages (200);
+    const auto id = shownWindowId (window);
+    ASSERT_TRUE (id.isNotEmpty());
 
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto id = juce::String ((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
     // With no window manager the window has the keys once the user clicks into it:
     // a click on a key plays it and gives the strip the keys.
     const auto strip = main.keyboard.getBounds().getCentre();
+    PointerWatch pointer (main);
     for (int attempt = 0; attempt < 5 && ! main.keyboard.hasKeyboardFocus (false); ++attempt)
     {
-        ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", id, juce::String (strip.x), juce::String (strip.y) }));
-        ASSERT_TRUE (runTool ({ "xdotool", "click", "1" }));
-        pumpMessages (200);
+        ASSERT_TRUE (pointer.moveTo (id, strip));
+        ASSERT_TRUE (clickTaken ([] { return runTool ({ "xdotool", "click", "1" }); }));
+        pumpUntil ([&] { return main.keyboard.hasKeyboardFocus (false); }, patience / 4);
     }
     EXPECT_TRUE (main.keyboard.hasKeyboardFocus (false));
     for (int note = 0; note < 128; ++note)
@@ -43,14 +42,14 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
         if (! main.keyboard.hasKeyboardFocus (false))
             main.keyboard.grabKeyboardFocus();
         ASSERT_TRUE (runTool ({ "xdotool", "keydown", "--window", id, "z" }));
-        sounded = pumpUntil ([&] { return main.keyboardState.isNoteOn (1, 48); }, 1000);
+        sounded = pumpUntil ([&] { return main.keyboardState.isNoteOn (1, 48); }, patience / 5);
         if (! sounded)
             runTool ({ "xdotool", "keyup", "--window", id, "z" });
     }
     EXPECT_TRUE (sounded);
 
     ASSERT_TRUE (runTool ({ "xdotool", "keyup", "--window", id, "z" }));
-    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }));
 
     window.clearContentComponent();
 }
@@ -72,7 +71,7 @@ TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
         window.setUsingNativeTitleBar (true);
         window.setContentNonOwned (&main, true);
         window.setVisible (true);
-        pumpMessages (200);
+        ASSERT_TRUE (shownWindowId (window).isNotEmpty());
 
         // What a window manager's activation amounts to: the window gets the focus.
         // (Other test programs' windows may take the display's focus meanwhile: then
@@ -80,7 +79,7 @@ TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
         for (int attempt = 0; attempt < 5 && ! main.keyboard.hasKeyboardFocus (false); ++attempt)
         {
             window.grabKeyboardFocus();
-            pumpMessages (200);
+            pumpUntil ([&] { return main.keyboard.hasKeyboardFocus (false); }, patience / 4);
         }
         EXPECT_TRUE (main.keyboard.hasKeyboardFocus (false));
 
@@ -93,8 +92,9 @@ TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
         for (int attempt = 0; attempt < 5 && ! box.hasKeyboardFocus (false); ++attempt)
         {
             box.grabKeyboardFocus();
-            pumpMessages (50);
+            pumpUntil ([&] { return box.hasKeyboardFocus (false); }, patience / 4);
         }
+        ASSERT_TRUE (pumpPosted());
         EXPECT_FALSE (main.keyboardState.isNoteOn (1, 48));
         EXPECT_FALSE (main.keyStateChanged (true)) << "keys typed into a text box play nothing";
         main.removeChildComponent (&box);

@@ -32,6 +32,9 @@ public:
 
     // Waits for the end; kills it after the timeout.
     ProgramRun waitForExit (int timeoutMs);
+    // True once it has ended (what it left is then kept for waitForExit); it goes on
+    // otherwise.
+    bool hasEnded();
 
 private:
     pid_t pid = -1;
@@ -59,6 +62,14 @@ struct TemporaryHome
     std::map<juce::String, juce::String> environment() const;
 };
 
+// Sends the window an event that means nothing to it (a property of no meaning set on
+// it). The framework reads its X events when its connection to the X server has data to
+// read, so events that its X library has already taken in while it waited for some reply
+// stay unread until the next event comes; on a desktop the user's hand moving the
+// pointer brings one. A wait for what the program does with a click, a key or a close
+// sends this now and then, as the only thing that moves meanwhile.
+void wakeWindow (const juce::String& window);
+
 // A window's place on the screen, from xdotool; empty when it cannot be found.
 juce::Rectangle<int> windowGeometry (const juce::String& window);
 
@@ -66,12 +77,18 @@ juce::Rectangle<int> windowGeometry (const juce::String& window);
 // channel) between two pictures; 1 when their sizes differ or one is missing.
 double differingShare (const juce::Image& a, const juce::Image& b, int tolerance);
 
-// Checks the condition until it holds or the time is up (every 20 ms); true when it held.
+// Checks the condition until it holds or the time is up (every 20 ms); true as soon as it
+// held. Each check runs the condition once, so it may take a picture or a recording.
 template <typename Condition>
 bool waitFor (Condition done, int ms)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
+    for (;;)
+    {
+        if (done())
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
         juce::Thread::sleep (20);
-    return done();
+    }
 }
