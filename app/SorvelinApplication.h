@@ -46,9 +46,6 @@ private:
     void runStartShot (const juce::StringArray& args);
     void runScript (const juce::StringArray& args);
     void startNormally (const juce::StringArray& args);
-    // Ends a mode that this build cannot run yet: says why on standard error and leaves
-    // with a non-zero return value.
-    void refuseMode (const juce::String& why);
     // Ends the script mode: the log beside the video (lines ending in CR LF) and the code.
     void endScript (const juce::File& logFile, const juce::String& log, int exitCode);
 };

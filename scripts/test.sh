@@ -6,8 +6,8 @@ build="${SORVELIN_BUILD_DIR:-$root/build}"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 cd "$build"
-# A few window tests that start the real program depend on how quickly a loaded machine
-# shows and focuses windows; a test that fails is run once more before it counts.
+# A test that fails is run once more before it counts (scripts/stress-test.sh names every
+# test that needed it).
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --output-on-failure --repeat until-pass:2 -j "${SORVELIN_TEST_JOBS:-$(nproc)}" "$@"
 # The whole suite also runs the parallel render under the thread sanitizer, in a build of
