@@ -69,9 +69,8 @@ MainComponent::MainComponent (bool isInteractive)
     stretchCache.onCopyFiled = [this] { publishSong(); };
 
     const auto order = engine.layerOrder();
-    selectLayer (order.empty() ? 0 : order.front());
+    showReplacedState (order.empty() ? 0 : order.front());
     publishSong();
-    refreshTransport();
     showPage (voicePage);
     setSize (1400, 900);
 
@@ -86,6 +85,10 @@ MainComponent::MainComponent (bool isInteractive)
     }
 
     settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
+    // An autosave already there is an earlier run's work: a crash's, or one the user has
+    // not yet recovered.
+    if (autosaveFile().existsAsFile())
+        earlierAutosave = EarlierAutosave::unoffered;
     followPlayhead = settings->getBoolValue ("followPlayhead", false);
     sequencer.followPlayhead = followPlayhead;
 
@@ -112,11 +115,11 @@ MainComponent::MainComponent (bool isInteractive)
     startTimer (timerIntervalMs);
 
     // The untouched start song counts as saved, unless a file opened meanwhile (from the
-    // command line) has made it that file's.
+    // command line) has decided its saved state: a project's, or an imported song's unsaved one.
     juce::Component::SafePointer<MainComponent> safe (this);
     juce::MessageManager::callAsync ([safe]
     {
-        if (safe != nullptr && safe->songFileValue == juce::File())
+        if (safe != nullptr && ! safe->savedStateKnown)
             safe->markSongSaved ({});
     });
 

@@ -91,6 +91,10 @@ public:
     // Start again: one new layer, the master and buses as new, an empty song and the
     // default tuning, no undo steps. The song's file and saved state are left alone.
     void newSong();
+    // After the sound, the song or the tuning were replaced as a whole (the start, an
+    // opened project, New, a MIDI import): every page, panel and list shows what the
+    // engine, the song and the tuning now hold, with that layer edited.
+    void showReplacedState (int editedSlot);
 
     // The header's "Size": sets the global scale factor (clamped to 0.5..3), stores it
     // under "uiScale" and fits the window to its display. Only in the interactive window.
@@ -218,7 +222,9 @@ public:
     // Forgets every song undo and redo step.
     void clearSongUndo();
 
-    // The timer's status work: what the window shows of the audio thread.
+    // The timer's status work, and the demo recorder's before each frame: what the window
+    // shows of the audio thread, the sound input's take, the playhead and position, the
+    // links and the mixer.
     void updateStatusDisplay();
     // The project text built now differs from the one last saved or opened.
     bool isSongDirty() const;
@@ -345,18 +351,22 @@ public:
     // The tempo-following copies of the clips' sounds.
     ClipStretchCache stretchCache;
     SongHistory songHistory;
-    // The Sequencer page's song Undo and Redo.
-    int shownFrameIndex = 0;         // the wave frame being drawn
 
     // The song as a document.
     int timerTicks = 0;
     bool lastDirty = false;          // the title shows the unsaved mark
+    bool savedStateKnown = false;    // the song was marked saved or unsaved since the start
     juce::String savedText;          // the project text as last saved or opened
     juce::String autosavedText;      // the project text last written to the autosave file
     std::function<void()> afterSave; // runs once a save asked for by askSaveChanges succeeded
-    // The autosave file may be deleted once nothing is unsaved: the user has been offered
-    // to recover it, or this run wrote it.
-    bool autosaveOffered = false;
+    // Whether the autosave file holds an earlier run's work that the user has not dealt
+    // with: it is kept until the user recovers it, until this run writes its own work over
+    // it, or, once the start panel has offered it, until the user answers "Don't save".
+    enum class EarlierAutosave { none, unoffered, offered };
+    EarlierAutosave earlierAutosave = EarlierAutosave::none;
+    // Deletes the autosave file, unless it holds an earlier run's work still to be offered
+    // or recovered. Only in the interactive window.
+    void deleteAutosaveUnlessKept();
     // The timer's last check: the project text it built and whether that was unsaved;
     // checkedTextCurrent is cleared when the saved text changes.
     ProjectChangeCheck projectChanges;
@@ -447,6 +457,9 @@ public:
     void pushSoundUndo (const juce::String& key) override;
     void undoRedoSound (bool redo);
     void refreshBoundControls (bool buses) override { controls.refreshBoundControls (buses); }
+    // After the bound controls of that kind were filled: the open Spool and order panels
+    // of the page's chain read it again, and the Spool button follows.
+    void boundControlsRefreshed (bool buses) override;
 
     // The wave tools, by their index in waveTools; shift repeats "Smooth" ten times.
     void applyWaveTool (int tool, bool shift);
@@ -603,8 +616,9 @@ public:
     // The knob menu's "Automate it": a point of the knob's value at the playhead in the
     // current track's lane of its key, the Sequencer page and its lanes shown.
     void automateKnob (const ControlBinding& binding);
-    // The timer's share: a learnt controller linked, the applied events shown and recorded,
-    // the mixer's meters, and every third tick while playing the controls automation moves.
+    // The status display's share: a learnt controller linked, the applied events shown and
+    // recorded, the mixer's meters, and every third tick while playing the controls
+    // automation moves.
     void followLinksAndMixer();
     // One recorded point (no publish); true when the song changed.
     bool writeAutomationPoint (int track, const juce::String& key, double value);
@@ -644,7 +658,6 @@ private:
     void saveChosenFile (const juce::File& file);
     void runAfterSave();
     void closeStartPanel();
-    void setShownFrame (const WaveFrame& frame);
     std::vector<float> scratch;   // scope samples on their way from the engine's queues
 
     void buildWindowControls();

@@ -49,8 +49,6 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
             return false;   // the caller says so
 
         loadClipSounds();
-        rebuildFrequencyTable (tuning, keyFrequencies);
-        tuningPageView.showTuning();
 
         if (! missingPlugins().isEmpty() && interactive)
             showAlert (juce::MessageBoxIconType::WarningIcon, "Plugins missing",
@@ -66,17 +64,15 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         keysThisTrack = severalTracksPlay (engine, song);
 
         const auto order = engine.layerOrder();
-        selectLayer (order.empty() ? 0 : order.front());
+        showReplacedState (order.empty() ? 0 : order.front());
         keysTarget = keysThisTrack ? currentLayer : -1;
         publishSong();
         refreshTransport();
-        keyboard.layoutKeys();
-        keyboard.repaint();
 
         if (file == autosaveFile())
         {
             // Recovered work has no name yet: the first save asks for one.
-            autosaveOffered = true;
+            earlierAutosave = EarlierAutosave::none;
             forgetSongFile();
         }
         else
@@ -102,23 +98,21 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         if (imported)
         {
             tuning = Tuning();
-            rebuildFrequencyTable (tuning, keyFrequencies);
-            tuningPageView.showTuning();
             sequencer.songReplaced();
             songHistory.clear();
             soundUndo.clear();
             pickedLayers.clear();
             playbackState.startBeat = 0.0;
             keysThisTrack = true;
-            selectLayer (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
+            showReplacedState (result.firstSlot >= 0 ? result.firstSlot : currentLayer);
             keysTarget = currentLayer;
-            // The arrangement shows every track at once.
+            // The arrangement shows every track at once; the piano roll waits on the notes.
             sequencer.arrangementShown = true;
             sequencer.refreshTrackNotesList();
+            if (result.firstPitch >= 0)
+                sequencer.pianoRoll.centreOnPitch (result.firstPitch);
             publishSong();
             refreshTransport();
-            keyboard.layoutKeys();
-            keyboard.repaint();
             forgetSongFile();
             if (! result.fileSetTempo && interactive)
                 askTempoOf (file);
@@ -136,21 +130,16 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         return true;
     }
 
-    // Compressed sounds are recordings for the Capture page; every other sound becomes the
-    // wave frame being drawn.
-    if (file.hasFileExtension ("mp3;ogg;m4a;aac"))
-        return capturePageView.loadCaptureRecording (file);
-
-    const auto frame = readSingleCycleFile (file);
-    if (! frame.has_value())
-        return false;
-    setShownFrame (*frame);
-    return true;
-}
-
-void MainComponent::setShownFrame (const WaveFrame& frame)
-{
-    replaceWaveFrame (engine.layer (currentLayer).frames, shownFrameIndex, frame);
+    // Compressed sounds are recordings, shown on the Capture page; every other sound
+    // becomes the wave frame being drawn.
+    if (file.hasFileExtension ("mp3;ogg;m4a;aac;flac"))
+    {
+        if (! capturePageView.loadCaptureRecording (file))
+            return false;
+        showPage (capturePage);
+        return true;
+    }
+    return loadWaveFrameFile (file);
 }
 
 bool MainComponent::writeSongFile (const juce::File& file)
@@ -168,15 +157,14 @@ bool MainComponent::writeSongFile (const juce::File& file)
         }
         rememberLastFile (file);
         markSongSaved (file);
-        if (interactive)
-            autosaveFile().deleteFile();
+        deleteAutosaveUnlessKept();
         return true;
     }
 
     if (file.hasFileExtension ("mid;midi"))
         return exportMidiFile (buildPlaybackSong (song), file, midiExportLayersOf (engine), engine.layerOrder());
 
-    return writeMonoWav (file, copyWaveFrame (engine.layer (currentLayer).frames, shownFrameIndex));
+    return writeMonoWav (file, copyWaveFrame (engine.layer (currentLayer).frames, currentFrame));
 }
 
 void MainComponent::saveSong (bool saveAs)
@@ -213,10 +201,8 @@ void MainComponent::askSaveChanges (std::function<void()> continuation)
 {
     if (! interactive || ! isSongDirty())
     {
-        // Nothing unsaved to recover, unless the autosave holds work the user has not yet
-        // been offered (a start with a file after a crash shows no start panel).
-        if (interactive && autosaveOffered)
-            autosaveFile().deleteFile();
+        // Nothing unsaved to recover, unless the autosave holds an earlier run's work.
+        deleteAutosaveUnlessKept();
         if (continuation)
             continuation();
         return;
@@ -243,11 +229,22 @@ void MainComponent::askSaveChanges (std::function<void()> continuation)
             safe->afterSave = continuation;
             safe->saveSong (false);
         }
-        else if (result == 2 && continuation)
+        else if (result == 2)
         {
-            continuation();
+            // Discarded: so is an earlier run's work that the start panel offered.
+            if (safe->earlierAutosave == EarlierAutosave::offered)
+                safe->earlierAutosave = EarlierAutosave::none;
+            safe->deleteAutosaveUnlessKept();
+            if (continuation)
+                continuation();
         }
     });
+}
+
+void MainComponent::deleteAutosaveUnlessKept()
+{
+    if (interactive && earlierAutosave == EarlierAutosave::none)
+        autosaveFile().deleteFile();
 }
 
 void MainComponent::launchFileChooser (bool save, const juce::String& title, const juce::String& patterns)
@@ -314,6 +311,7 @@ void MainComponent::fileChosen (bool save, const juce::String& extension, const 
 
 void MainComponent::markSongSaved (const juce::File& file)
 {
+    savedStateKnown = true;
     songFileValue = file;
     savedText = songFileToJson (engine, tuning, song);
     autosavedText = savedText;
@@ -324,6 +322,7 @@ void MainComponent::markSongSaved (const juce::File& file)
 
 void MainComponent::forgetSongFile()
 {
+    savedStateKnown = true;
     songFileValue = juce::File();
     savedText = {};
     autosavedText = {};
@@ -351,7 +350,8 @@ void MainComponent::showStartPanel()
     }
 
     auto panel = std::make_unique<StartPanel> (last, userDocumentsFolder(), autosaveFile());
-    autosaveOffered = true;
+    if (panel->canRecover && earlierAutosave == EarlierAutosave::unoffered)
+        earlierAutosave = EarlierAutosave::offered;
 
     juce::Component::SafePointer<MainComponent> safe (this);
     panel->onOpen = [safe] (const juce::File& file)

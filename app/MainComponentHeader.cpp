@@ -4,6 +4,7 @@
 #include "app/AudioDeviceStart.h"
 #include "app/UiScale.h"
 #include "editors/TimelineView.h"
+#include "engine/mix/LayerRender.h"
 #include "model/EffectParamKeys.h"
 
 namespace
@@ -80,13 +81,19 @@ void MainComponent::wireHeaderBar()
         if (const int id = uiScaleBox.getSelectedId(); id > 0)
             applyUiScale (id / 100.0);
     };
-    refreshScaleChoices();
     if (stored != 100)
+    {
+        // The size holds before the window or any box (a message about a file opened at the
+        // start) is made, so each is laid out at it; the window fits its display once it is up.
+        if (interactive)
+            juce::Desktop::getInstance().setGlobalScaleFactor ((float) juce::jlimit (0.5, 3.0, stored / 100.0));
         juce::MessageManager::callAsync ([safe, stored]
         {
             if (safe != nullptr)
                 safe->applyUiScale (stored / 100.0);
         });
+    }
+    refreshScaleChoices();
 
     for (auto* c : std::initializer_list<juce::Component*> { &newButton, &openButton, &saveButton, &audioMidiButton, &uiScaleBox })
         c->setEnabled (true);
@@ -245,12 +252,21 @@ void MainComponent::filesDropped (const juce::StringArray& paths, int x, int y)
         if (! isInterestedInFileDrag (juce::StringArray (path)))
             continue;
         const juce::File file (path);
-        if (! openSongOrMedia (file))
-            showAlert (juce::MessageBoxIconType::WarningIcon, "Could not open it", "Could not read " + file.getFullPathName());
-        else if (hasExtensionIn (path, "mid;midi"))
+        juce::Component::SafePointer<MainComponent> safe (this);
+        const auto open = [safe, file]
         {
-            showPage (sequencerPage);
-        }
+            if (safe == nullptr)
+                return;
+            if (! safe->openSongOrMedia (file))
+                safe->showAlert (juce::MessageBoxIconType::WarningIcon, "Could not open it", "Could not read " + file.getFullPathName());
+            else if (hasExtensionIn (file.getFullPathName(), "mid;midi"))
+                safe->showPage (sequencerPage);
+        };
+        // A project or MIDI file replaces the song: unsaved work is offered for saving first.
+        if (hasExtensionIn (path, "sorvelin;instrument;mid;midi"))
+            askSaveChanges (open);
+        else
+            open();
         return;
     }
 }
@@ -263,11 +279,14 @@ void MainComponent::newSong()
         const juce::SpinLock::ScopedLockType lock (engineLockValue);
         playbackState.playing = false;
         playbackState.recording = false;
-        // The new layer comes first: the engine never goes without one.
-        const int fresh = engine.addLayer();
+        // Every layer goes before the new one comes, so it is always the first slot's.
         for (int slot : engine.layerOrder())
-            if (slot != fresh)
-                engine.removeLayer (slot);
+        {
+            clearLayerPlugins (engine, slot);
+            engine.layer (slot).inUse = false;
+            engine.layer (slot).soloed = false;
+        }
+        engine.addLayer();
 
         engine.masterVolume = 1.0f;
         copyEffectParams (EffectParams {}, engine.masterEffects);
@@ -276,7 +295,6 @@ void MainComponent::newSong()
         song = Song {};
         tuning = Tuning {};
     }
-    rebuildFrequencyTable (tuning, keyFrequencies);
     keysThisTrack = false;
     keysTarget = -1;
     clearSongUndo();
@@ -286,12 +304,6 @@ void MainComponent::newSong()
     playbackState.startBeat = 0.0;
     publishSong();
 
-    masterSlider.setValue (1.0, juce::dontSendNotification);
-    refreshEffectBusChoices();
-    refreshBoundControls (true);
     const auto order = engine.layerOrder();
-    selectLayer (order.empty() ? 0 : order.front());
-    refreshTransport();
-    keyboard.layoutKeys();
-    keyboard.repaint();
+    showReplacedState (order.empty() ? 0 : order.front());
 }

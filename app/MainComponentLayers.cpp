@@ -126,6 +126,7 @@ void MainComponent::selectLayer (int slot)
         pickedLayers = { slot };
     currentLayer = slot;
     soundInTrack = currentLayer;
+    engine.auditionLayer = currentLayer;
     refreshLayerControls();
     refreshTransport();
 }
@@ -145,6 +146,7 @@ void MainComponent::clickLayerRow (int row, juce::ModifierKeys mods)
             {
                 currentLayer = *pickedLayers.begin();
                 soundInTrack = currentLayer;
+                engine.auditionLayer = currentLayer;
             }
             refreshLayerControls();
             refreshTransport();

@@ -64,6 +64,28 @@ void MainComponent::wireVoicePage()
         wheel->onValueChange = [this] { engine.setLayersBendAndMod ((float) bendSlider.getValue(), (float) modSlider.getValue()); };
 }
 
+void MainComponent::showReplacedState (int editedSlot)
+{
+    masterSlider.setValue (engine.masterVolume.load(), juce::dontSendNotification);
+    refreshEffectBusChoices();
+    tuningPageView.showTuning();
+    // The layer's controls, frame, name and tools, the layer list and the effects header.
+    selectLayer (editedSlot);
+    refreshBoundControls (true);
+}
+
+void MainComponent::boundControlsRefreshed (bool buses)
+{
+    if (buses == (page == masterEffectsPage))
+    {
+        if (spoolPanel.isVisible())
+            spoolPanel.refreshFromParams();
+        if (fxOrderPanel.isVisible())
+            fxOrderPanel.refresh();
+    }
+    refreshSpoolButton();
+}
+
 void MainComponent::refreshLayerControls()
 {
     controls.refreshBoundControls (false);

@@ -1,5 +1,6 @@
-// The 33 ms message-thread timer: the stall watch's heartbeat, the status display, the
-// Spool tapes, the unsaved mark and the autosave.
+// The 33 ms message-thread timer: the stall watch's heartbeat, the status display (which
+// the demo recorder also runs before each frame), the Spool tapes, the unsaved mark and
+// the autosave.
 #include "app/MainComponent.h"
 #include "app/LoadReadout.h"
 #include "files/ProjectFile.h"
@@ -21,7 +22,6 @@ void MainComponent::timerCallback()
     }
 
     updateStatusDisplay();
-    followLinksAndMixer();
     engine.ensureSpoolTapes();
 
     if (interactive)
@@ -47,6 +47,7 @@ void MainComponent::timerCallback()
         }
     }
 
+    // How hard the device's callback works: a recording has no device and shows none.
     auto readout = loadReadout (loadPeak.load());
     if (noAudioDevice && deviceManager.getCurrentAudioDevice() == nullptr)
         readout = { "No sound device", juce::Colour (0xffd0a040) };
@@ -65,6 +66,7 @@ void MainComponent::updateStatusDisplay()
     // A take of the sound input runs while Sound in, Record and play are all on.
     syncSoundInRecording (soundInHost);
     sequencer.updateStatus();
+    followLinksAndMixer();
 }
 
 bool MainComponent::isSongDirty() const
@@ -90,6 +92,6 @@ void MainComponent::autosave (const juce::String& text)
     if (replaceFileWithText (file, text))
     {
         autosavedText = text;
-        autosaveOffered = true;   // this run's own work: the file may go once nothing is unsaved
+        earlierAutosave = EarlierAutosave::none;   // this run's own work now
     }
 }

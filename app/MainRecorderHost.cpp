@@ -38,8 +38,8 @@ void MainRecorderHost::renderSound (juce::AudioBuffer<float>& buffer, int start,
 
 void MainRecorderHost::updateStatusDisplay()
 {
-    main.refreshLayerList();
-    main.refreshLiveViews();
+    // The window's own status work: its timer does not run while it is filmed.
+    main.updateStatusDisplay();
 }
 
 juce::Component* MainRecorderHost::fixedControl (const juce::String& name)

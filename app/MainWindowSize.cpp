@@ -22,7 +22,45 @@ juce::Point<int> mainWindowSizeFor (std::optional<juce::Rectangle<int>> area, ju
 juce::Point<int> mainWindowMinimumFor (std::optional<juce::Rectangle<int>> area, juce::BorderSize<int> frame)
 {
     if (! area.has_value())
-        return { 940, 680 };
+        return { mainWindowMinimumWidth, mainWindowMinimumHeight };
     const auto room = roomFor (*area, frame);
-    return { juce::jmin (940, room.x), juce::jmin (680, room.y) };
+    return { juce::jmin (mainWindowMinimumWidth, room.x), juce::jmin (mainWindowMinimumHeight, room.y) };
+}
+
+RecordingSize recordingSizeFor (juce::Point<int> asked, juce::Point<int> room)
+{
+    bool raised = false, held = false, rounded = false;
+    const auto side = [&] (int wanted, int smallest, int space)
+    {
+        const int largest = juce::jmax (2, space - space % 2);
+        int n = juce::jmax (wanted, smallest);
+        if (n > largest)
+        {
+            n = largest;
+            held = true;
+        }
+        else if (n > wanted)
+        {
+            raised = true;
+        }
+        if (n % 2 != 0)
+        {
+            ++n;   // below the even largest, so still within the room
+            rounded = true;
+        }
+        return n;
+    };
+    RecordingSize result;
+    result.size = { side (asked.x, mainWindowMinimumWidth, room.x), side (asked.y, mainWindowMinimumHeight, room.y) };
+
+    juce::StringArray why;
+    if (raised)
+        why.add ("raised to the window's smallest size");
+    if (held)
+        why.add ("held to the room on the screen");
+    if (rounded)
+        why.add ("rounded up to even sides");
+    if (! why.isEmpty())
+        result.note = juce::String (asked.x) + " x " + juce::String (asked.y) + " " + why.joinIntoString (", ");
+    return result;
 }

@@ -28,7 +28,7 @@ juce::String probeReportText (const juce::File& audioFile, double seconds)
     const int position = (int) juce::jlimit (0.0, (double) std::numeric_limits<int>::max(),
                                              std::floor (seconds * recording->sampleRate));
 
-    const auto mark = estimatePitchYin (*recording, position, 40.0, 2500.0);
+    const auto mark = estimatePitchAt (*recording, position);
     const auto note = estimatePitchMedian (*recording, position);
     const auto table = captureWavetableFrames (*recording, position, mark, 24);
 

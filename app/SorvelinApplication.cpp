@@ -26,6 +26,26 @@ constexpr int scriptUnusable = 2;
 constexpr int noDisplay = 4;
 // The return value of a report or picture that could not be written.
 constexpr int notWritten = 1;
+// The room a recording without a display may fill: a 4K screen's.
+const juce::Point<int> windowlessRecordingRoom { 3840, 2160 };
+
+// The main display's user area (the screen less the task bar), when there is a display.
+std::optional<juce::Rectangle<int>> mainUserArea()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+    return std::nullopt;
+}
+
+// The frame around a window on the desktop. It is known only with a window manager, and
+// only once the window is on the desktop; until then a title bar of a usual height.
+juce::BorderSize<int> frameAround (juce::Component& window)
+{
+    if (auto* peer = window.getPeer())
+        if (const auto known = peer->getFrameSizeIfPresent(); known && known->getTopAndBottom() + known->getLeftAndRight() > 0)
+            return *known;
+    return { 40, 0, 0, 0 };
+}
 
 // Writes the image as a PNG file through a temporary file that replaces the target.
 bool writePng (const juce::Image& image, const juce::File& target)
@@ -153,10 +173,19 @@ void SorvelinApplication::runScript (const juce::StringArray& args)
         mainWindow = std::make_unique<MainWindow> (getApplicationName() + " (recording)", std::move (content));
     else
         windowlessMain = std::move (content);
-    if (const auto size = sizeFromArguments (args))
-        main->setSize (size->x, size->y);
-    else if (mainWindow == nullptr)
-        main->setSize (1400, 900);
+    // The video has the component's size, which the encoder needs even and the frames'
+    // memory needs held to the screen.
+    juce::Point<int> room = windowlessRecordingRoom;
+    if (const auto area = mainUserArea(); area.has_value() && mainWindow != nullptr)
+    {
+        const auto frame = frameAround (*mainWindow);
+        room = { area->getWidth() - frame.getLeftAndRight(), area->getHeight() - frame.getTopAndBottom() };
+    }
+    const auto asked = sizeFromArguments (args).value_or (mainWindow != nullptr ? juce::Point<int> (main->getWidth(), main->getHeight())
+                                                                                 : juce::Point<int> (1400, 900));
+    const auto filmed = recordingSizeFor (asked, room);
+    main->setSize (filmed.size.x, filmed.size.y);
+    settings.sizeNote = filmed.note;
     if (mainWindow == nullptr)
         giveWindowlessRunAScreen (main->getLocalBounds());
 
@@ -224,11 +253,25 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
         return;
     }
 
-    juce::Component::SafePointer<MainComponent> safe (content);
+    showStartPanelOnceAnswered (content);
+}
+
+void SorvelinApplication::showStartPanelOnceAnswered (MainComponent* main)
+{
+    juce::Component::SafePointer<MainComponent> safe (main);
     juce::MessageManager::callAsync ([safe]
     {
-        if (safe != nullptr)
-            safe->showStartPanel();
+        if (safe == nullptr)
+            return;
+        // A notice the start put up (the files an update kept) is answered first: the
+        // panel, modal as well, would take the keys and clicks meant for it.
+        if (auto* notice = juce::Component::getCurrentlyModalComponent())
+        {
+            juce::ModalComponentManager::getInstance()->attachCallback (
+                notice, juce::ModalCallbackFunction::create ([safe] (int) { showStartPanelOnceAnswered (safe); }));
+            return;
+        }
+        safe->showStartPanel();
     });
 }
 
@@ -245,16 +288,9 @@ SorvelinApplication::MainWindow::MainWindow (const juce::String& title, std::uni
     setResizable (true, true);
     setIcon (programIcon (512));
 
-    // The frame is known once the window is on the desktop (and only with a window
-    // manager); until then a title bar of a usual height is allowed for.
     addToDesktop();
-    std::optional<juce::Rectangle<int>> userArea;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        userArea = display->userArea;
-    juce::BorderSize<int> frame (40, 0, 0, 0);
-    if (auto* peer = getPeer())
-        if (const auto known = peer->getFrameSizeIfPresent(); known && known->getTopAndBottom() + known->getLeftAndRight() > 0)
-            frame = *known;
+    const auto userArea = mainUserArea();
+    const auto frame = frameAround (*this);
     const auto smallest = mainWindowMinimumFor (userArea, frame);
     setResizeLimits (smallest.x, smallest.y, 16384, 16384);
     const auto size = mainWindowSizeFor (userArea, frame);

@@ -46,6 +46,8 @@ private:
     void runStartShot (const juce::StringArray& args);
     void runScript (const juce::StringArray& args);
     void startNormally (const juce::StringArray& args);
+    // The start panel over the window, as soon as no notice is open on it.
+    static void showStartPanelOnceAnswered (MainComponent* main);
     // Ends the script mode: the log beside the video (lines ending in CR LF) and the code.
     void endScript (const juce::File& logFile, const juce::String& log, int exitCode);
 };

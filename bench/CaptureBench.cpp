@@ -1,5 +1,6 @@
 // Cost of what the probe does with a 10-second recording at 48000 Hz: the pitch at the
 // chosen time, the median estimate and a wavetable of 24 frames. Target under 200 ms.
+#include "bench/FormulaRecording.h"
 #include "bench/RealTime.h"
 #include "engine/analysis/Capture.h"
 
@@ -9,18 +10,13 @@ namespace
 {
 MonoRecording tenSecondPluck()
 {
-    MonoRecording r;
-    r.sampleRate = 48000.0;
-    r.samples.setSize (1, 480000);
-    for (int i = 0; i < r.samples.getNumSamples(); ++i)
-    {
-        const double t = i / r.sampleRate;
-        double s = 0.0;
-        for (int n = 1; n <= 10; ++n)
-            s += std::exp (-(0.5 + 0.4 * n) * t) * std::sin (2.0 * M_PI * n * 146.83 * std::sqrt (1 + 0.0004 * n * n) * t) / n;
-        r.samples.setSample (0, i, (float) (0.4 * s));
-    }
-    return r;
+    return formulaRecording (10.0, [] (double t)
+                             {
+                                 double s = 0.0;
+                                 for (int n = 1; n <= 10; ++n)
+                                     s += std::exp (-(0.5 + 0.4 * n) * t) * std::sin (2.0 * M_PI * n * 146.83 * std::sqrt (1 + 0.0004 * n * n) * t) / n;
+                                 return 0.4 * s;
+                             });
 }
 
 void BM_ProbeAnalysisTenSeconds (benchmark::State& state)
@@ -28,7 +24,7 @@ void BM_ProbeAnalysisTenSeconds (benchmark::State& state)
     static const auto recording = tenSecondPluck();
     for (auto _ : state)
     {
-        const auto atCursor = estimatePitchYin (recording, 4800, 40.0, 2500.0);
+        const auto atCursor = estimatePitchAt (recording, 4800);
         benchmark::DoNotOptimize (estimatePitchMedian (recording, 4800));
         benchmark::DoNotOptimize (captureWavetableFrames (recording, 4800, atCursor, 24));
     }

@@ -7,7 +7,11 @@
 #include "files/ProjectFile.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
+#include "files/ClipFiles.h"
+#include "model/AudioFileLoading.h"
 #include "tests/support/ProjectRig.h"
+#include "tests/support/TestPluginHost.h"
+#include "tests/support/TestSoundFiles.h"
 
 namespace
 {
@@ -52,6 +56,38 @@ void BM_FullProjectText (benchmark::State& state)
         benchmark::DoNotOptimize (songFileToJson (p.engine, p.tuning, p.song));
 }
 
+// The save of the window (the clips' sounds gathered beside the project, then the text)
+// of the full project with a sound clip and a plugin effect on every track and a plugin
+// instrument on the first: after the first save the sounds are all beside it already.
+void BM_SaveFullProjectWithClipsAndPlugins (benchmark::State& state)
+{
+    FullProject p;
+    testplugins::ScopedHost plugins;
+    testsound::ScratchFolder folder;
+    AudioCache cache;
+    testplugins::install (p.engine.layer (0).instrument, plugins.make (testplugins::dcSynth));
+    for (int slot = 0; slot < 16; ++slot)
+    {
+        const auto sound = folder.file ("Loop " + juce::String (slot) + ".wav");
+        testsound::writeSound (sound, testsound::sines ({ 110.0 * (slot + 1), 220.0 }, 48000.0, 48000), 48000.0);
+        AudioClip clip;
+        clip.path = sound.getFullPathName();
+        clip.start = slot * 4.0;
+        clip.length = 1.0;
+        juce::String error;
+        clip.sound = loadAudioData (sound, error);
+        p.song.audioClips[(size_t) slot].push_back (clip);
+        testplugins::install (p.engine.layer (slot).effectSlots[0], plugins.make (testplugins::halfGain));
+    }
+    const auto project = folder.file ("Full.sorvelin");
+    for (auto _ : state)
+    {
+        collectClipFiles (p.song, project, cache);
+        benchmark::DoNotOptimize (saveProjectText (project, p.engine, p.tuning, p.song));
+    }
+    state.counters["MB"] = (double) project.getSize() / 1.0e6;
+}
+
 void BM_OpenFullProject (benchmark::State& state)
 {
     FullProject p;
@@ -63,5 +99,6 @@ void BM_OpenFullProject (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_SaveFullProject)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_SaveFullProjectWithClipsAndPlugins)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_FullProjectText)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_OpenFullProject)->Unit (benchmark::kMillisecond)->Iterations (3);

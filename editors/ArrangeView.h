@@ -125,6 +125,12 @@ private:
     void pressOnClip (const juce::MouseEvent&, int lane, int track);
     void pushUndoOnce();
     void dragBlocks (const juce::MouseEvent&, double d0);
+    // Before a step of a block or clip drag that moves the items `shift` beats (and the one
+    // selected item to `toTrack`): pushes undo once and, for a copy-drag, leaves the copies
+    // at the first step that moves something. False while a copy-drag has moved nothing.
+    template <typename Item>
+    bool beforeMoveStep (double shift, int toTrack, std::array<std::vector<Item>, Song::numTracks>& lists,
+                         const Selection& selection, const std::vector<std::pair<int, Item>>& origins);
     void dragClips (const juce::MouseEvent&, double d0);
     void dragRepeat (double beat);
     void dragTrimBlock (const juce::MouseEvent&, double beat);
@@ -171,6 +177,7 @@ private:
     juce::Rectangle<float> rubberBandArea;
     double pressBeat = 0.0;
     bool undoPushed = false;
+    bool copyOnDrag = false;   // a Ctrl press on blocks or clips: copy them once they move
     int sliderTrack = -1, sliderWhich = 0;
     bool mouseOver = false;
 

@@ -1,7 +1,9 @@
 // Editing the arrangement with the mouse and the keys: what a press selects and which
 // drag it starts, the drags with their snapping and limits, double-click, hover and keys.
-// A drag pushes song undo once, at its first step that edits; a copy-drag and the placing
-// of a block push it at the press. Every step that changed the song is published.
+// A drag pushes song undo once, at its first step that edits; the placing of a block pushes
+// it at the press. A copy-drag (Ctrl) makes its copies, and pushes undo, at its first step
+// that moves something, so a click changes nothing. Every step that changed the song is
+// published.
 #include "editors/ArrangeView.h"
 #include <cmath>
 #include "editors/ClipTiming.h"
@@ -11,20 +13,25 @@ namespace
 {
 double roundToStep (double v, double step) { return std::round (v / step) * step; }
 
-// The selected items as they are at the press; with `leaveCopies` (a copy-drag) a copy of
-// each is appended to its own list, so the copies stay while the selected items move.
+// The selected items as they are at the press.
 template <typename Item>
-std::vector<std::pair<int, Item>> pressOrigins (std::array<std::vector<Item>, Song::numTracks>& lists,
-                                                const Selection& selection, bool leaveCopies)
+std::vector<std::pair<int, Item>> pressOrigins (const std::array<std::vector<Item>, Song::numTracks>& lists,
+                                                const Selection& selection)
 {
     std::vector<std::pair<int, Item>> origins;
     for (const auto& [track, index] : selection)
         if (index >= 0 && index < (int) lists[(size_t) track].size())
             origins.emplace_back (track, lists[(size_t) track][(size_t) index]);
-    if (leaveCopies)
-        for (const auto& [track, item] : origins)
-            lists[(size_t) track].push_back (item);
     return origins;
+}
+
+// A copy-drag's copies: each item as it was at the press, appended to its own list, so the
+// copies stay while the selected items move.
+template <typename Item>
+void leaveCopies (std::array<std::vector<Item>, Song::numTracks>& lists, const std::vector<std::pair<int, Item>>& origins)
+{
+    for (const auto& [track, item] : origins)
+        lists[(size_t) track].push_back (item);
 }
 
 // Moves the one selected item to the end of track `to`'s list and selects it there; false
@@ -81,6 +88,7 @@ void ArrangeView::mouseDown (const juce::MouseEvent& e)
     }
     pressPoint = e.position;
     undoPushed = false;
+    copyOnDrag = false;
     rubberBandArea = {};
     if (lane < 0)
     {
@@ -223,9 +231,8 @@ bool ArrangeView::pressOnBlock (const juce::MouseEvent& e, int lane, int t)
         selectedClips.clear();
         if (host->openPattern)
             host->openPattern (blocks[(size_t) b].patternId);
-        if (e.mods.isCtrlDown())
-            pushUndoOnce();
-        blockOrigins = pressOrigins (song().blocks, selectedBlocks, e.mods.isCtrlDown());
+        copyOnDrag = e.mods.isCtrlDown();
+        blockOrigins = pressOrigins (song().blocks, selectedBlocks);
         dragMode = moveBlocks;
         pressBeat = beatAtX (e.position.x);
         collectMagnets();
@@ -316,9 +323,8 @@ void ArrangeView::pressOnClip (const juce::MouseEvent& e, int lane, int t)
     {
         if (selectedClips.count (pair) == 0)
             selectedClips = { pair };
-        if (e.mods.isCtrlDown())
-            pushUndoOnce();
-        clipOrigins = pressOrigins (song().audioClips, selectedClips, e.mods.isCtrlDown());
+        copyOnDrag = e.mods.isCtrlDown();
+        clipOrigins = pressOrigins (song().audioClips, selectedClips);
         dragMode = moveClips;
         pressBeat = beatAtX (e.position.x);
         collectMagnets();
@@ -421,11 +427,32 @@ void ArrangeView::dragRubberBand (const juce::MouseEvent& e)
     repaint();
 }
 
+template <typename Item>
+bool ArrangeView::beforeMoveStep (double shift, int toTrack, std::array<std::vector<Item>, Song::numTracks>& lists,
+                                  const Selection& selection, const std::vector<std::pair<int, Item>>& origins)
+{
+    if (copyOnDrag)
+    {
+        // Nothing is copied, and nothing changes, until the items leave their place.
+        bool moves = selection.size() == 1 && toTrack >= 0 && toTrack != selection.begin()->first;
+        for (const auto& [track, item] : origins)
+            moves = moves || juce::jmax (item.start + shift, 0.0) != item.start;
+        if (! moves)
+            return false;
+    }
+    pushUndoOnce();
+    if (copyOnDrag)
+    {
+        leaveCopies (lists, origins);
+        copyOnDrag = false;
+    }
+    return true;
+}
+
 void ArrangeView::dragBlocks (const juce::MouseEvent& e, double d0)
 {
     if (blockOrigins.empty())
         return;
-    pushUndoOnce();
     double a = juce::jmax (grid(), (double) beatsPerBar());
     for (const auto& [track, block] : blockOrigins)
         a = juce::jmin (a, blockPlacementUnit (block.patternId));
@@ -439,6 +466,9 @@ void ArrangeView::dragBlocks (const juce::MouseEvent& e, double d0)
         else if (const double m2 = magnetBeat (patternBlockEnd (song(), first) + d0); m2 >= 0.0)
             d = m2 - patternBlockEnd (song(), first);
     }
+    const int to = trackOfLane (laneAt (e.position.y));
+    if (! beforeMoveStep (d, to, song().blocks, selectedBlocks, blockOrigins))
+        return;
     size_t k = 0;
     for (const auto& [track, index] : selectedBlocks)
     {
@@ -452,7 +482,6 @@ void ArrangeView::dragBlocks (const juce::MouseEvent& e, double d0)
         }
         ++k;
     }
-    const int to = trackOfLane (laneAt (e.position.y));
     if (moveOneToTrack (song().blocks, selectedBlocks, to) && host->selectTrack)
         host->selectTrack (to);
     host->afterEdit();
@@ -464,7 +493,6 @@ void ArrangeView::dragClips (const juce::MouseEvent& e, double d0)
 {
     if (clipOrigins.empty())
         return;
-    pushUndoOnce();
     const bool free = e.mods.isAltDown();
     double d = free ? d0 : roundToStep (d0, grid());
     if (! free)
@@ -476,6 +504,9 @@ void ArrangeView::dragClips (const juce::MouseEvent& e, double d0)
         else if (const double m2 = magnetBeat (first.start + end + d0); m2 >= 0.0)
             d = m2 - (first.start + end);
     }
+    const int to = trackOfLane (laneAt (e.position.y));
+    if (! beforeMoveStep (d, to, song().audioClips, selectedClips, clipOrigins))
+        return;
     size_t k = 0;
     for (const auto& [track, index] : selectedClips)
     {
@@ -488,7 +519,6 @@ void ArrangeView::dragClips (const juce::MouseEvent& e, double d0)
         }
         ++k;
     }
-    const int to = trackOfLane (laneAt (e.position.y));
     if (moveOneToTrack (song().audioClips, selectedClips, to) && host->selectTrack)
         host->selectTrack (to);
     host->afterEdit();

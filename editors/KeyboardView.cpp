@@ -52,6 +52,7 @@ int degreeIndex (const Tuning& tuning, int note)
 KeyboardView::KeyboardView (juce::MidiKeyboardState& state, const Tuning& t)
     : keyboardState (&state), tuning (&t)
 {
+    clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
     setWantsKeyboardFocus (true);
 }
 
@@ -205,6 +206,8 @@ bool KeyboardView::pollComputerKeys (const std::function<bool (juce::juce_wchar)
         const int note = juce::jlimit (0, 127, base + i);
         const bool down = keyIsDown ((juce::juce_wchar) computerKeys[i]);
         const auto held = std::find (heldKeys.begin(), heldKeys.end(), note);
+        const auto released = std::find_if (releasedKeys.begin(), releasedKeys.end(),
+                                            [note] (const auto& r) { return r.first == note; });
 
         if (down && held == heldKeys.end() && ! newPressesBlocked)
         {
@@ -212,17 +215,49 @@ bool KeyboardView::pollComputerKeys (const std::function<bool (juce::juce_wchar)
             noteOn (note);
             changed = true;
         }
-        else if (! down && held != heldKeys.end())
+        else if (down && released != releasedKeys.end())
         {
-            heldKeys.erase (held);
-            noteOff (note);
-            changed = true;
+            releasedKeys.erase (released);   // the system's repeat: still the one note
+        }
+        else if (! down && held != heldKeys.end() && released == releasedKeys.end())
+        {
+            releasedKeys.emplace_back (note, clock());
+            if (! isTimerRunning())
+                startTimer (juce::roundToInt (repeatGapMs / 2.0));
         }
     }
 
     if (changed)
         repaint();
     return changed;
+}
+
+bool KeyboardView::endReleasedNotes()
+{
+    const double now = clock();
+    bool ended = false;
+    for (auto r = releasedKeys.begin(); r != releasedKeys.end();)
+    {
+        if (now - r->second < repeatGapMs)
+        {
+            ++r;
+            continue;
+        }
+        heldKeys.erase (std::remove (heldKeys.begin(), heldKeys.end(), r->first), heldKeys.end());
+        noteOff (r->first);
+        r = releasedKeys.erase (r);
+        ended = true;
+    }
+    if (releasedKeys.empty())
+        stopTimer();
+    if (ended)
+        repaint();
+    return ended;
+}
+
+void KeyboardView::timerCallback()
+{
+    endReleasedNotes();
 }
 
 bool KeyboardView::keyStateChanged (bool)
@@ -265,6 +300,8 @@ void KeyboardView::releaseHeldNotes()
     for (int note : heldKeys)
         noteOff (note);
     heldKeys.clear();
+    releasedKeys.clear();
+    stopTimer();
 
     if (mouseKey >= 0)
         noteOff (mouseKey);

@@ -12,8 +12,10 @@ struct Tuning;
 // which the audio callback merges into each block, and shows which notes sound. With the
 // tuning's own key layout it shows a row of equal keys labelled with the scale's degrees,
 // else a piano of 88 keys. In pick mode a press picks the key (the Tuning page retunes
-// it). A caption badge at the top right can be clicked.
-class KeyboardView : public juce::Component
+// it). A caption badge at the top right can be clicked. A computer key held down is one
+// note, though the system repeats it as releases each followed at once by a press.
+class KeyboardView : public juce::Component,
+                     private juce::Timer
 {
 public:
     // One laid-out key.
@@ -27,6 +29,9 @@ public:
     // The 33 characters of the computer keyboard that play notes, lowest note first.
     static constexpr const char* computerKeys = "zxcvbnm,./asdfghjkl;'qwertyuiop[]";
     static constexpr float noteVelocity = 0.8f;
+    // A computer key's release ends its note only when no press of it follows within this
+    // time: a held key's repeats come as a release and a press together.
+    static constexpr double repeatGapMs = 20.0;
 
     KeyboardView (juce::MidiKeyboardState& keyboardState, const Tuning& tuning);
     ~KeyboardView() override;
@@ -57,8 +62,16 @@ public:
 
     // Follows the computer keys: keyIsDown answers for one character; while
     // newPressesBlocked (Ctrl or Alt held) no new note starts, but releases still end
-    // notes. True when a note changed.
+    // notes, once repeatGapMs has passed without the key coming down again (through
+    // endReleasedNotes, which a timer calls). True when a note started.
     bool pollComputerKeys (const std::function<bool (juce::juce_wchar)>& keyIsDown, bool newPressesBlocked);
+    // Ends the notes of computer keys released at least repeatGapMs ago and not pressed
+    // since; true when any ended.
+    bool endReleasedNotes();
+
+    // The time in milliseconds that releases are measured by (the high-resolution
+    // millisecond counter unless replaced).
+    std::function<double()> clock;
 
     // The text of a retuned key's badge: "+" for a raised key, the offset in cents with
     // one decimal below 10 cents, else in the general form (up to six digits).
@@ -80,12 +93,15 @@ public:
 private:
     void noteOn (int note);
     void noteOff (int note);
+    void timerCallback() override;
 
     juce::MidiKeyboardState* keyboardState;
     const Tuning* tuning;
     std::vector<KeyRect> keys;
     int mouseKey = -1;
     std::vector<int> heldKeys;
+    // Held notes whose key went up, with the time it did; they sound until endReleasedNotes.
+    std::vector<std::pair<int, double>> releasedKeys;
     std::bitset<128> shownSounding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardView)

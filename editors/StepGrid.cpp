@@ -388,6 +388,7 @@ void StepGrid::paint (juce::Graphics& g)
             {
                 g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
                 g.drawRoundedRectangle (cell, 3.0f, 1.5f);
+                g.setOpacity (1.0f);   // the cells after it are stamped whole again
             }
         }
     }

@@ -119,6 +119,14 @@ void TimelineView::scrollToStart()
     repaint();
 }
 
+void TimelineView::showSongFromStart()
+{
+    const double width = (double) getWidth() - headerWidth();
+    const double beats = (double) juce::jmax (1, song().bars) * beatsPerBar();
+    pixelsPerBeat = width > 0.0 ? juce::jlimit (minPixelsPerBeat, startPixelsPerBeat, width / beats) : startPixelsPerBeat;
+    scrollToStart();
+}
+
 void TimelineView::zoomTimeAt (double factor, float x)
 {
     const double b = beatAtX (x);

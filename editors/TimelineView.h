@@ -18,6 +18,8 @@ public:
     static constexpr float scrollBarHeight = 12.0f;
     static constexpr double minPixelsPerBeat = 1.5;
     static constexpr double maxPixelsPerBeat = 400.0;
+    // The zoom a new view starts at.
+    static constexpr double startPixelsPerBeat = 36.0;
 
     explicit TimelineView (EditorHost* host);
     ~TimelineView() override;
@@ -49,6 +51,9 @@ public:
     void updateScrollRange();
     void refreshView();
     void scrollToStart();
+    // A new or opened song: beat 0 at the left edge, zoomed so that the song's bars fill
+    // the time area, but never closer than a new view.
+    void showSongFromStart();
     // Zooms time by the factor, keeping the beat under x where it is.
     void zoomTimeAt (double factor, float x);
     // Scrolls so that a beat near either edge comes back into the view (the caller repaints).
@@ -83,7 +88,7 @@ public:
     int appendAudioClip (int track, AudioClip clip);
     int addPatternBlock (int track, int patternId, double start);
 
-    double pixelsPerBeat = 36.0;
+    double pixelsPerBeat = startPixelsPerBeat;
     double viewStart = 0.0;
 
 protected:

@@ -121,6 +121,10 @@ public:
     const float* soundInLeft = nullptr;
     const float* soundInRight = nullptr;
     int soundInLayer = -1;
+    // The layer that sounds the editors' auditions, the note-ons on MIDI channel 16 of the
+    // live MIDI: the edited layer, and no other even while the keys play every layer. -1:
+    // they go where the keys go. Written by the message thread.
+    std::atomic<int> auditionLayer { -1 };
     double orderKeys[numSlots] {};
     const KeyFrequencyTable* keyFrequencies;
     EffectChain masterChain;

@@ -14,6 +14,9 @@ using AudioCache = std::map<juce::String, std::shared_ptr<AudioData>>;
 // regular files are copied: a received project naming some other file of the machine
 // cannot have it copied into a folder the user may share. A file of the same name already
 // in the folder is used again only when it holds the same bytes; otherwise the copy takes
-// a numbered name ("Kick(2).wav"). A clip whose copy fails keeps its old file. The copies
-// enter the cache under their new paths. Returns how many clips now point elsewhere.
+// a numbered name ("Kick(2).wav"). A clip whose file is gone but whose sound the program
+// holds gets that sound written into the folder as a WAV file of the file's name, rate and
+// sample size, so a sound removed from the library stays in the song. A clip whose copy
+// fails keeps its old file. The copies enter the cache under their new paths. Returns how
+// many clips now point elsewhere.
 int collectClipFiles (Song& song, const juce::File& projectFile, AudioCache& cache);

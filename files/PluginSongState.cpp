@@ -2,10 +2,16 @@
 
 namespace
 {
+// The description without the time it was made ("infoUpdateTime"), which the framework
+// stamps anew whenever an instance describes itself: an unchanged plugin is written the
+// same at every save.
 juce::String descriptionText (const juce::PluginDescription& description)
 {
     if (auto xml = description.createXml())
+    {
+        xml->removeAttribute ("infoUpdateTime");
         return xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
     return {};
 }
 

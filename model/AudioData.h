@@ -10,6 +10,8 @@ struct AudioData
     juce::AudioBuffer<float> buffer;
     // The file's own rate; the samples are not resampled.
     double sampleRate = 44100.0;
+    // The bits of each sample as the file stored them; 0 for a lossy format.
+    int bitsPerSample = 0;
     // The file's name (without its folder).
     juce::String name;
     // The overview: for each started block of 256 samples, the largest absolute sample

@@ -46,6 +46,7 @@ std::shared_ptr<AudioData> loadAudioData (const juce::File& file, juce::String& 
 
     auto data = std::make_shared<AudioData>();
     data->sampleRate = sound->sampleRate;
+    data->bitsPerSample = sound->bitsPerSample;
     data->name = name;
     data->buffer = std::move (sound->buffer);
     computeAudioPeaks (*data);

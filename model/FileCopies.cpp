@@ -21,7 +21,13 @@ bool sameFileContents (const juce::File& a, const juce::File& b)
 
 CopyPlace copyPlaceIn (const juce::File& folder, const juce::File& source)
 {
-    auto stem = source.getFileNameWithoutExtension();
+    return copyPlaceIn (folder, source.getFileName(), source);
+}
+
+CopyPlace copyPlaceIn (const juce::File& folder, const juce::String& name, const juce::File& contents)
+{
+    const auto named = folder.getChildFile (name);
+    auto stem = named.getFileNameWithoutExtension();
     int n = 1;
     const int open = stem.lastIndexOfChar ('(');
     if (open > 0 && stem.endsWithChar (')') && stem.substring (open + 1, stem.length() - 1).containsOnly ("0123456789")
@@ -31,15 +37,15 @@ CopyPlace copyPlaceIn (const juce::File& folder, const juce::File& source)
         stem = stem.substring (0, open);
     }
 
-    CopyPlace place { folder.getChildFile (source.getFileName()) };
+    CopyPlace place { named };
     while (place.file.exists())
     {
-        if (place.file.existsAsFile() && sameFileContents (source, place.file))
+        if (place.file.existsAsFile() && sameFileContents (contents, place.file))
         {
             place.alreadyThere = true;
             break;
         }
-        place.file = folder.getChildFile (stem + "(" + juce::String (++n) + ")" + source.getFileExtension());
+        place.file = folder.getChildFile (stem + "(" + juce::String (++n) + ")" + named.getFileExtension());
     }
     return place;
 }

@@ -17,3 +17,5 @@ struct CopyPlace
     bool alreadyThere = false;
 };
 CopyPlace copyPlaceIn (const juce::File& folder, const juce::File& source);
+// The same for a copy named `name` of the bytes in `contents`.
+CopyPlace copyPlaceIn (const juce::File& folder, const juce::String& name, const juce::File& contents);

@@ -83,6 +83,7 @@ std::optional<DecodedSound> readUncompressed (const juce::File& file, bool aiff,
 
     DecodedSound sound;
     sound.sampleRate = reader->sampleRate;
+    sound.bitsPerSample = (int) reader->bitsPerSample;
     sound.buffer.setSize (outputChannels (options.channels), (int) std::max<juce::int64> (length, 0));
 
     // In pieces, so that a file of many channels needs little more than the sound kept.
@@ -109,6 +110,8 @@ class CollectingSink final : public DecodedSoundSink
 public:
     CollectingSink (const SoundFileOptions& o, juce::int64 mostFrames, juce::int64 usualFrames)
         : options (o), byteLimit (mostFrames), usualLimit (usualFrames) {}
+
+    void storedBits (int bits) override { bitsPerSample = bits; }
 
     void expectFrames (juce::int64 claimed) override
     {
@@ -174,6 +177,7 @@ public:
     {
         DecodedSound result;
         result.sampleRate = sampleRate;
+        result.bitsPerSample = bitsPerSample;
         if (pieces.size() == 1)
         {
             result.buffer = std::move (pieces.front());
@@ -201,6 +205,7 @@ private:
     int firstPieceFrames = pieceFrames;
     int channels = 0;
     double sampleRate = 0.0;
+    int bitsPerSample = 0;
     juce::int64 limit = 0, total = 0;
     std::vector<juce::AudioBuffer<float>> pieces;
     int filledInLast = 0;

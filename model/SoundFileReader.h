@@ -31,6 +31,7 @@ struct DecodedSound
 {
     juce::AudioBuffer<float> buffer;   // the channels the options ask for
     double sampleRate = 0.0;           // the file's own rate, not resampled
+    int bitsPerSample = 0;             // as the file stores them; 0 for a lossy format
 };
 
 // Why a file gave no sound.

@@ -157,7 +157,7 @@ void CapturePage::analysePitchAtCursor (int sampleIndex)
     const auto mono = analysed();
     const int mark = juce::jlimit (0, length - 1, sampleIndex);
     recordingView.mark = mark;
-    capturePitch = estimatePitchYin (mono, mark, 40.0, 2500.0);
+    capturePitch = estimatePitchAt (mono, mark);
 
     const int cycles = (int) cyclesKnob.getValue();
     int startUsed = -1;

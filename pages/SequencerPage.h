@@ -111,7 +111,8 @@ public:
     // Shows the view the page's state names, the automation lanes when they are on, and
     // gives the shown view the keyboard focus (a part of refreshTrackNotesList).
     void refreshShownView();
-    // A new or opened song: no pattern open or to place, nothing selected.
+    // A new or opened song: no pattern open or to place, nothing selected, both views at
+    // its start and zoomed to its length.
     void songReplaced();
 
     // Patterns. An id that names no pattern opens the track's own notes.

@@ -60,6 +60,8 @@ void SequencerPage::songReplaced()
     arrangeView.selectedNotes.clear();
     arrangeView.selectedClips.clear();
     pianoRoll.selection.clear();
+    for (auto* view : { static_cast<TimelineView*> (&pianoRoll), static_cast<TimelineView*> (&arrangeView) })
+        view->showSongFromStart();
     refreshTrackNotesList();
 }
 

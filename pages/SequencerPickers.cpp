@@ -164,7 +164,8 @@ juce::String sequencerHelpText()
       << row ("New:", "an empty pattern, open in the piano roll")
       << row ("Make pattern", "(Ctrl + P): the selected notes become a pattern")
       << row ("Bars:", "+ and - go a whole bar")
-      << row ("Place:", "puts the open pattern on the track at the playhead")
+      << row ("Place:", "a switch: while it is on, click a track's lane in the")
+      << indent << "arrangement to put the open pattern there; drag repeats it\n"
       << row ("Arrangement:", "click a block to open its pattern, drag to move,")
       << indent << "Ctrl + drag to copy, double-click to open, Ctrl + D repeats\n"
       << indent << "the selected blocks, right-click for the block menu\n"

@@ -117,11 +117,8 @@ void SoundUndo::undoRedo (bool redo)
         if (step.target < SoundEngine::numSlots && engine.layer (step.target).inUse.load())
         {
             applySoundSnapshot (engine, step);
-            if (step.target != host.editedLayer())
-                host.selectLayer (step.target);
-            host.refreshBoundControls (false);
+            host.selectLayer (step.target);
             host.showWaveFrame (step.frameShown);
-            host.refreshSourceControls();
         }
     }
     else

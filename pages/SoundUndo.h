@@ -44,13 +44,13 @@ public:
         virtual bool masterEffectsShown() const = 0;
         virtual bool fillingControls() const = 0;   // controls are being filled from the model
         virtual int frameShown() const = 0;
-        // After a step is applied: make its target the edited layer or the selected bus and
-        // show what it holds again.
+        // After a step is applied: make its target the edited layer (which shows everything
+        // the layer holds again: its controls, name, tools and list row) or the selected bus
+        // (whose controls are then filled again), and show the frame the step was taken on.
         virtual void selectLayer (int slot) = 0;
         virtual void selectEffectBus (int busIndex) = 0;
         virtual void refreshBoundControls (bool buses) = 0;
         virtual void showWaveFrame (int frame) = 0;
-        virtual void refreshSourceControls() = 0;
         // The Undo and Redo buttons follow these.
         virtual void soundUndoChanged (bool canUndo, bool canRedo) = 0;
     };

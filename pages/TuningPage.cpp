@@ -256,7 +256,13 @@ void TuningPage::resetTuning()
 
 void TuningPage::showTuning()
 {
-    presetBox.setSelectedId (0, juce::dontSendNotification);
+    // The preset whose text the scale is, or none.
+    const auto presets = tuningPresetNames();
+    int preset = 0;
+    for (int i = 0; i < presets.size() && preset == 0; ++i)
+        if (tuningPresetText (presets[i]) == tuning.scale)
+            preset = i + 1;
+    presetBox.setSelectedId (preset, juce::dontSendNotification);
     scaleBox.setText (tuning.scale, false);
     refreshTuningStatus();
 }

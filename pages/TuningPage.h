@@ -27,7 +27,8 @@ public:
     void refreshTuningStatus();
     // The retune block shows the picked key (or asks for one).
     void refreshRetuneKey();
-    // Shows a tuning that replaced the page's (an opened song's): its scale text, knobs and status.
+    // Shows a tuning that replaced the page's (an opened song's, a new one): its scale text,
+    // the preset that text is (if any), its knobs and status.
     void showTuning();
     // Back to a piano's tuning.
     void resetTuning();

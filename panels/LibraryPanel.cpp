@@ -192,8 +192,12 @@ void LibraryPanel::reload()
         for (size_t i = 0; i < voices.size(); ++i)
             if (voices[i].file.getFullPathName().equalsIgnoreCase (remembered.getFullPathName()))
                 selected = (int) i;
+    // A category whose last voice went is no longer one to show.
+    if (categoryFilter.isNotEmpty() && ! categories.contains (categoryFilter))
+        categoryFilter = {};
 
     filterLibraryVoices();
+    categoryList.repaint();
 }
 
 void LibraryPanel::filterLibraryVoices()

@@ -36,8 +36,9 @@ public:
     std::function<bool (const juce::File&)> openFolder;
 
     //==============================================================================
-    // Reads the library from disk again; the selection follows its voice's file and the
-    // category and search stay.
+    // Reads the library from disk again and draws the category list anew; the selection
+    // follows its voice's file, the search stays, and so does the category unless its
+    // last voice went.
     void reload();
 
     // The shown tiles from the category and the search words, laid out, and the status.

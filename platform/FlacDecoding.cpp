@@ -74,7 +74,10 @@ void readMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metad
     if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO && ! d.begun)
     {
         const auto& info = metadata->data.stream_info;
-        if (d.begin (info.channels, info.sample_rate) && info.total_samples > 0)
+        if (! d.begin (info.channels, info.sample_rate))
+            return;
+        d.sink.storedBits ((int) info.bits_per_sample);
+        if (info.total_samples > 0)
             d.sink.expectFrames ((juce::int64) std::min<FLAC__uint64> (info.total_samples, (FLAC__uint64) 1 << 62));
     }
 }

@@ -45,6 +45,10 @@ public:
     // and before any sound. A hint only: a damaged header may claim anything.
     virtual void expectFrames (juce::int64 claimed) { juce::ignoreUnused (claimed); }
 
+    // The bits of each sample as the file stores them, for a format that has them (FLAC),
+    // after begin and before any sound.
+    virtual void storedBits (int bits) { juce::ignoreUnused (bits); }
+
     // One decoded piece: `frames` samples of each channel. False when no more is wanted.
     virtual bool take (const float* const* channels, int frames) = 0;
 

@@ -120,7 +120,7 @@ juce::Component* findControlByName (RecorderHost& host, const juce::String& rawN
     if (name.startsWith ("lib:"))
         return host.panelControl (ScriptPanel::library, name.substring (4));
     if (name.startsWith ("fxorder_"))
-        return isFxOrderControlName (name.substring (8)) ? host.panelControl (ScriptPanel::fxOrder, name.substring (8)) : nullptr;
+        return isFxOrderControlName (name.substring (8)) ? host.panelControl (ScriptPanel::fxOrder, name) : nullptr;
     if (name.startsWith ("mix_"))
         return host.panelControl (ScriptPanel::mixer, name);
 

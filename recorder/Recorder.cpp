@@ -12,7 +12,8 @@ Recorder::Recorder (RecorderHost& h, RecorderSettings settings)
       outputFile (std::move (settings.videoFile)),
       fps (juce::jlimit (1, 120, settings.framesPerSecond)),
       sampleRate (settings.sampleRate),
-      encoderPath (std::move (settings.encoderProgram))
+      encoderPath (std::move (settings.encoderProgram)),
+      sizeNote (std::move (settings.sizeNote))
 {
 }
 
@@ -159,6 +160,9 @@ void Recorder::finishRecording()
     figures.drawMsTotal = drawMsTotal;
     figures.drawMsWorst = drawMsWorst;
     figures.drawCount = drawCount;
+    figures.width = host.window().getWidth();
+    figures.height = host.window().getHeight();
+    figures.sizeNote = sizeNote;
     log << recordingReport (figures);
 
     if (onFinished)

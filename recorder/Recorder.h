@@ -54,6 +54,7 @@ public:
     int fps = 30;
     double sampleRate = 48000.0;
     juce::String encoderPath;
+    juce::String sizeNote;      // said in the report
     int encoderTimeoutMs = 0;   // 0: chosen from the video's length
 
     RecorderStepList stepList;

@@ -41,8 +41,10 @@ public:
     virtual juce::Component* fixedControl (const juce::String& name) = 0;
     virtual juce::Slider* fixedSlider (const juce::String& name) = 0;
     virtual juce::ComboBox* fixedComboBox (const juce::String& name) = 0;
-    // A panel's own lookup on the rest of the name.
-    virtual juce::Component* panelControl (ScriptPanel panel, const juce::String& rest) = 0;
+    // A panel's own lookup on the name as that panel knows it: what follows "sound:" or
+    // "lib:" for the sounds and library panels, the whole name for the others (the Spool's
+    // without a leading "master_").
+    virtual juce::Component* panelControl (ScriptPanel panel, const juce::String& name) = 0;
     // Row 0..15 of the layer list: column 0 its name, 1 mute, 2 solo.
     virtual juce::Component* layerRowControl (int row, int column) = 0;
     virtual const std::vector<std::unique_ptr<ControlBinding>>& bindings() = 0;

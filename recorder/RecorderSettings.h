@@ -9,4 +9,6 @@ struct RecorderSettings
     int framesPerSecond = 30;
     double sampleRate = 48000.0;
     juce::String encoderProgram { "ffmpeg" };
+    // How the window's size differs from the one asked, and why; empty when it does not.
+    juce::String sizeNote;
 };

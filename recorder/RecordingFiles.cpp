@@ -26,6 +26,9 @@ juce::String refusedOutputReason (const juce::File& video)
     if (extension == ".wav" || extension == ".log")
         return "the video may not end in " + extension + ": the sound copy and the log take the names ending in .wav and .log ("
                + video.getFullPathName() + ")";
+    for (const auto& file : { video, video.withFileExtension ("wav"), video.withFileExtension ("log") })
+        if (file.isDirectory())
+            return file.getFullPathName() + " is a folder, which the recording would replace: choose another video name";
     return {};
 }
 
@@ -196,6 +199,9 @@ juce::String recordingReport (const RecordingFigures& f)
     const double average = f.drawCount >= 1 ? f.drawMsTotal / f.drawCount : 0.0;
     return juce::String (f.ok ? "recorded " : "FAILED ") + juce::String (f.frames) + " frames, " + juce::String (seconds, 2)
            + " s, peak " + juce::String (db, 1) + " dB, sound made at " + juce::String (factor, 1) + "x real time\n"
-           + "drawing the window: " + juce::String (average, 1) + " ms a frame on average, " + juce::String (f.drawMsWorst, 1)
+           + "drawing the window"
+           + (f.sizeNote.isEmpty() ? juce::String()
+                                   : " at " + juce::String (f.width) + " x " + juce::String (f.height) + " (" + f.sizeNote + ")")
+           + ": " + juce::String (average, 1) + " ms a frame on average, " + juce::String (f.drawMsWorst, 1)
            + " ms at worst\n";
 }

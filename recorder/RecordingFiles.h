@@ -7,8 +7,9 @@
 
 juce::File framesFolderFor (const juce::File& video);
 
-// An output whose sound copy or log would overwrite it (".wav", ".log", any letter case)
-// gives the reason; otherwise empty.
+// An output whose sound copy or log would overwrite it (".wav", ".log", any letter case),
+// or where the video, the sound copy or the log would replace a folder, gives the reason;
+// otherwise empty.
 juce::String refusedOutputReason (const juce::File& video);
 
 // Makes the frames folder ready: a new folder gets the recorder's marker file; one that
@@ -45,6 +46,10 @@ struct RecordingFigures
     float peak = 0.0f;
     double audioMs = 0.0, drawMsTotal = 0.0, drawMsWorst = 0.0;
     int drawCount = 0;
+    // The window's size, named in the drawing line when the note says why it is not the
+    // size asked.
+    int width = 0, height = 0;
+    juce::String sizeNote;
 };
 juce::String recordingReport (const RecordingFigures& figures);
 

@@ -21,6 +21,23 @@ constexpr double silentMeanSquare = 1e-10;
 constexpr double maxAnalysisSeconds = 120.0;
 constexpr int minAnalysisSamples = 64;
 
+// The pitch at a point: a confident period whose own partial holds less of the sound's
+// power than this may be a subharmonic of the note.
+constexpr double missingPartialShare = 0.01;
+// The note is then followed this far, one estimate every step, each looking only at periods
+// at least this many times shorter; it has steadied when this many confident estimates in a
+// row lie within the cents given of one whole multiple (at most the highest) of the
+// subharmonic's frequency.
+constexpr double steadySearchSeconds = 2.0;
+constexpr double steadyStepSeconds = 0.05;
+constexpr double shorterPeriodRatio = 1.5;
+constexpr int steadyEstimates = 4;
+constexpr double steadyCents = 10.0;
+constexpr int highestSubharmonic = 8;
+// A window this much louder (in power) than the quietest one since the point: a new note,
+// where the search ends.
+constexpr double nextNoteRise = 2.0;
+
 // Sum over j < count of (x[j] - y[j])^2: the difference in single precision, squared and
 // summed in double. This is where pitch analysis spends its time, so on SSE2 machines it
 // works on four samples at a time with four running sums (same precision, other order).
@@ -63,6 +80,62 @@ double sumOfSquares (const float* x, int count) noexcept
 
 // Note number of a frequency in 12-equal A440 tuning, as a real number.
 double keyOf (double hz) { return 12.0 * std::log2 (hz / 440.0) + 69.0; }
+
+// The stretch of a recording that a YIN estimate at a position reads: the window and the
+// longest lag after it. Empty (length 0) when the recording is too short for it.
+struct YinSpan
+{
+    int start = 0, window = 0, maxLag = 0, minLag = 0;
+    int length() const noexcept { return window + maxLag + 1; }
+};
+
+YinSpan yinSpanAt (const MonoRecording& recording, int position, double minHz, double maxHz)
+{
+    const double sr = recording.sampleRate;
+    const int n = recording.samples.getNumSamples();
+    if (! (sr > 0.0 && sr < 1e7 && minHz > 0.0 && maxHz > 0.0) || recording.samples.getNumChannels() < 1)
+        return {};
+
+    YinSpan span;
+    span.maxLag = (int) std::ceil (sr / minHz);
+    span.minLag = std::max (2, (int) std::floor (sr / maxHz));
+    span.window = std::max (1024, span.maxLag);
+    if (span.minLag >= span.maxLag || n < span.maxLag + span.window + 1)
+        return {};
+    span.start = position < 0 ? 0 : std::min (position, std::max (0, n - span.window - span.maxLag - 1));
+    return span;
+}
+
+// How much of the power of x[0, count) lies in its partial at hz (0 to 1): the Fourier
+// coefficient taken over the whole periods of hz that fit, where every other harmonic of hz
+// adds nothing to it. A sound periodic at hz whose partial at hz is missing is periodic only
+// because its partials repeat together there.
+double partialShare (const float* x, int count, double sampleRate, double hz)
+{
+    const double period = sampleRate / hz;
+    const int length = (int) std::lround (std::floor (count / period) * period);
+    if (length < 2)
+        return 1.0;
+
+    const double step = juce::MathConstants<double>::twoPi * hz / sampleRate;
+    const double turnCos = std::cos (step), turnSin = std::sin (step);
+    double re = 0.0, im = 0.0, c = 1.0, s = 0.0, sum = 0.0, squares = 0.0;
+    for (int j = 0; j < length; ++j)
+    {
+        const double v = x[j];
+        re += v * c;
+        im += v * s;
+        sum += v;
+        squares += v * v;
+        const double nextC = c * turnCos - s * turnSin;
+        s = s * turnCos + c * turnSin;
+        c = nextC;
+    }
+    const double mean = sum / length;
+    const double power = squares / length - mean * mean;
+    const double partial = 2.0 * (re * re + im * im) / ((double) length * length);
+    return power > 0.0 ? std::min (1.0, partial / power) : 1.0;
+}
 } // namespace
 
 std::optional<MonoRecording> loadMonoForPitch (const juce::File& file, juce::String& error)
@@ -90,23 +163,15 @@ std::optional<MonoRecording> loadMonoForPitch (const juce::File& file, juce::Str
 
 PitchEstimate estimatePitchYin (const MonoRecording& recording, int position, double minHz, double maxHz)
 {
+    const auto span = yinSpanAt (recording, position, minHz, maxHz);
+    if (span.window == 0)
+        return {};
     const double sr = recording.sampleRate;
-    const int n = recording.samples.getNumSamples();
-    if (! (sr > 0.0 && sr < 1e7 && minHz > 0.0 && maxHz > 0.0) || recording.samples.getNumChannels() < 1)
-        return {};
-
-    const int maxLag = (int) std::ceil (sr / minHz);
-    const int minLag = std::max (2, (int) std::floor (sr / maxHz));
-    const int window = std::max (1024, maxLag);
-    if (minLag >= maxLag || n < maxLag + window + 1)
-        return {};
-
-    const int start = position < 0 ? 0 : std::min (position, std::max (0, n - window - maxLag - 1));
-    const float* x = recording.samples.getReadPointer (0) + start;
+    const int maxLag = span.maxLag, minLag = span.minLag, window = span.window;
+    const float* x = recording.samples.getReadPointer (0) + span.start;
 
     // Silence gives what an all-zero stretch gives: the shortest lag with no confidence.
-    const int span = window + maxLag + 1;
-    if (sumOfSquares (x, span) < silentMeanSquare * span)
+    if (sumOfSquares (x, span.length()) < silentMeanSquare * span.length())
         return { sr / minLag, 0.0 };
 
     // Difference d(tau) and its cumulative mean normalised form d'(tau), tau = 0 .. maxLag.
@@ -179,6 +244,49 @@ PitchEstimate estimatePitchMedian (const MonoRecording& recording, int position)
 
     std::stable_sort (kept.begin(), kept.end(), [] (const auto& a, const auto& b) { return a.hz < b.hz; });
     return kept[kept.size() / 2];
+}
+
+PitchEstimate estimatePitchAt (const MonoRecording& recording, int position)
+{
+    const auto here = estimatePitchYin (recording, position, medianMinHz, medianMaxHz);
+    if (! (here.hz > 0.0) || here.confidence <= medianKeepConfidence || here.hz * 2.0 > medianMaxHz)
+        return here;
+    const auto span = yinSpanAt (recording, position, medianMinHz, medianMaxHz);
+    const float* x = recording.samples.getReadPointer (0);
+    if (partialShare (x + span.start, span.length(), recording.sampleRate, here.hz) >= missingPartialShare)
+        return here;
+
+    // The period found may hold several of the note's: follow the note on and see whether
+    // it steadies on a whole fraction of that period.
+    const int n = recording.samples.getNumSamples();
+    const int step = std::max (1, (int) (recording.sampleRate * steadyStepSeconds));
+    const juce::int64 end = std::min ((juce::int64) n - span.length(),
+                                      (juce::int64) span.start + (juce::int64) (recording.sampleRate * steadySearchSeconds));
+    double quietest = sumOfSquares (x + span.start, span.window);
+    int multiple = 0, run = 0;
+    for (juce::int64 p = span.start + step; p <= end; p += step)
+    {
+        const double level = sumOfSquares (x + p, span.window);
+        if (level > quietest * nextNoteRise)
+            break;
+        quietest = std::min (quietest, level);
+
+        // Only periods shorter than the subharmonic's are of interest, which spares most lags.
+        const auto later = estimatePitchYin (recording, (int) p, here.hz * shorterPeriodRatio, medianMaxHz);
+        const double ratio = later.hz / here.hz;
+        const int k = (int) std::lround (ratio);
+        if (later.confidence <= medianKeepConfidence || k < 2 || k > highestSubharmonic
+            || std::abs (1200.0 * std::log2 (ratio / k)) > steadyCents)
+        {
+            run = 0;
+            continue;
+        }
+        run = k == multiple ? run + 1 : 1;
+        multiple = k;
+        if (run >= steadyEstimates)
+            return { here.hz * k, here.confidence };
+    }
+    return here;
 }
 
 juce::String noteName (double hz)

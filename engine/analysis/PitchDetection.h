@@ -33,6 +33,13 @@ PitchEstimate estimatePitchYin (const MonoRecording& recording, int position, do
 // one second from position; the single estimate at position when none is confident.
 PitchEstimate estimatePitchMedian (const MonoRecording& recording, int position);
 
+// The pitch at a point of a recording, as the Capture page's cursor and the probe's mark
+// read it: the YIN estimate there (40 to 2500 Hz), unless the period found is a subharmonic
+// of the note, as at a bell's attack, whose partials repeat together only every few of its
+// periods: a period whose own partial is missing, after which the note steadies on a whole
+// fraction of it. Then that fraction's frequency, with the estimate's confidence.
+PitchEstimate estimatePitchAt (const MonoRecording& recording, int position);
+
 // The nearest equal-tempered note of a frequency (A440 tuning), e.g. "A4"; "-" for 0.
 juce::String noteName (double hz);
 

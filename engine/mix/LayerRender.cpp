@@ -9,14 +9,19 @@
 
 namespace
 {
+// Which of the live MIDI a layer takes: all of it, all but the auditions (the note-ons on
+// channel 16, which only the audition layer plays), or only what is on channel 16 (the
+// audition layer while the keys play another layer).
+enum class LiveShare { everything, notAuditions, auditionsOnly };
+
 // Copies the events of `source` that fall into [offset, offset + n) into the layer's
 // MIDI, moved to the chunk's start, dropping the note-ons outside the layer's key or
-// velocity range. A slide (a note-on on channel 15) carries a glide time in place of
-// a velocity, so only its key is checked. Nothing is copied beyond the storage the
-// layer MIDI has reserved (it would grow on the audio thread); note-ons give way first,
-// keeping room for the note-offs of all keys. audio thread
+// velocity range and what its share leaves out. A slide (a note-on on channel 15)
+// carries a glide time in place of a velocity, so only its key is checked. Nothing is
+// copied beyond the storage the layer MIDI has reserved (it would grow on the audio
+// thread); note-ons give way first, keeping room for the note-offs of all keys. audio thread
 void copyFilteredMidi (const juce::MidiBuffer& source, juce::MidiBuffer& dest, int offset, int n, int keyLow,
-                       int keyHigh, int velLow, int velHigh) noexcept
+                       int keyHigh, int velLow, int velHigh, LiveShare share = LiveShare::everything) noexcept
 {
     constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
     constexpr int noteOffReserve = 128 * (header + 3);
@@ -27,6 +32,12 @@ void copyFilteredMidi (const juce::MidiBuffer& source, juce::MidiBuffer& dest, i
         if (meta.samplePosition >= offset + n)
             break;
         const bool isNoteOn = meta.numBytes >= 3 && (meta.data[0] & 0xf0) == 0x90 && meta.data[2] != 0;
+        if (share != LiveShare::everything)
+        {
+            const bool auditionChannel = (meta.data[0] & 0x0f) == 0x0f;
+            if (share == LiveShare::auditionsOnly ? ! auditionChannel : auditionChannel && isNoteOn)
+                continue;
+        }
         if (isNoteOn)
         {
             const int key = meta.data[1];
@@ -61,8 +72,12 @@ void renderLayerSource (SoundEngine& engine, int d, juce::MidiBuffer& midi, cons
     midi.clear();
     const int keyLow = l.keyLow.load(), keyHigh = l.keyHigh.load();
     const int velLow = l.velLow.load(), velHigh = l.velHigh.load();
-    if (stage.keysTarget < 0 || stage.keysTarget == d)
-        copyFilteredMidi (*stage.liveMidi, midi, stage.midiOffset, n, keyLow, keyHigh, velLow, velHigh);
+    const bool keys = stage.keysTarget < 0 || stage.keysTarget == d;
+    const int audition = engine.auditionLayer.load (std::memory_order_relaxed);
+    const bool auditions = audition < 0 ? keys : audition == d;
+    if (keys || auditions)
+        copyFilteredMidi (*stage.liveMidi, midi, stage.midiOffset, n, keyLow, keyHigh, velLow, velHigh,
+                          keys && auditions ? LiveShare::everything : keys ? LiveShare::notAuditions : LiveShare::auditionsOnly);
     if (stage.trackMidi != nullptr)
         copyFilteredMidi (stage.trackMidi[d], midi, stage.midiOffset, n, keyLow, keyHigh, velLow, velHigh);
 

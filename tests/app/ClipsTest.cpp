@@ -6,8 +6,10 @@
 #include "model/EffectParamKeys.h"
 #include "model/SongEditing.h"
 #include "tests/app/MessagePump.h"
+#include "tests/app/ProgramRunner.h"
 #include "tests/support/SoundMeasure.h"
 #include "tests/support/TestSoundFiles.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 
 using namespace windowtest;
 
@@ -221,4 +223,47 @@ TEST (Clips, ASavedProjectKeepsItsClipsSoundsBesideIt)
     setEffectParam (w.engine.sends[3], "spool_on", 0);
     const auto played = w.play (0.5);
     EXPECT_NEAR (sound::fftPeakFrequency (played.data() + 2000, 16384, rate), 110.0, 2.0);
+}
+
+// A sound of the user's library on a track, then removed from the library (to the trash)
+// before the song was ever saved: the save writes the clip's sound into the song's audio
+// folder at the file's own rate and sample size, and the reopened song plays it.
+TEST (Clips, ASoundRemovedFromTheLibraryStaysInTheSongsItIsOn)
+{
+    ScratchHome home;
+    testsound::ScratchFolder scratch;
+    const auto made = scratch.file ("Tone A.wav");
+    ASSERT_TRUE (testsound::writeSound (made, testsound::sines ({ 330.0, 330.0 }, 44100.0, 44100), 44100.0, 16));
+    const auto project = home.file ("Songs/Tune.sorvelin");
+    ASSERT_TRUE (project.getParentDirectory().createDirectory());
+    {
+        Window w;
+        ASSERT_EQ (w.soundsPanel.addSoundFiles ({ made.getFullPathName() }, "Mine"), 1);
+        ASSERT_TRUE (w.soundsPanel.selectSound ("Tone A"));
+        const auto inLibrary = w.soundsPanel.selectedSound()->file;
+        ASSERT_TRUE (w.addAudioClip (inLibrary.getFullPathName(), w.currentLayer, 0.0));
+        ASSERT_TRUE (w.soundsPanel.removeSound (w.soundsPanel.selected));
+        ASSERT_FALSE (inLibrary.exists());
+
+        ASSERT_TRUE (w.writeSongFile (project));
+        const auto kept = home.file ("Songs/Tune audio/Tone A.wav");
+        EXPECT_EQ (w.clips()[0].path, kept.getFullPathName());
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (kept.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, 44100.0);
+        EXPECT_EQ (reader->bitsPerSample, 16u);
+        EXPECT_EQ (reader->numChannels, 1u) << "the same sound in both channels";
+        EXPECT_EQ (reader->lengthInSamples, 44100);
+        EXPECT_FALSE (w.isSongDirty());
+    }
+
+    Window w;
+    ASSERT_TRUE (w.openSongOrMedia (project));
+    ASSERT_EQ (w.clips().size(), 1u);
+    ASSERT_NE (w.clips()[0].sound, nullptr) << "no longer missing";
+    setEffectParam (w.engine.sends[3], "spool_on", 0);
+    const auto played = w.play (0.5);
+    EXPECT_NEAR (sound::fftPeakFrequency (played.data() + 2000, 16384, rate), 330.0, 3.0);
+    EXPECT_GT (sound::rms (played.data() + 2000, 16384), 0.2);
 }

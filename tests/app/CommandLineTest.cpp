@@ -98,6 +98,27 @@ TEST (MainWindowSize, FollowsTheScreenWithinItsLimitsAndNeverLeavesIt)
     }
 }
 
+TEST (MainWindowSize, ARecordingIsAtLeastTheWindowsSmallestHeldToTheScreenAndEven)
+{
+    struct Case { juce::Point<int> asked, room, size; const char* note; };
+    const Case cases[] = {
+        { { 1400, 900 }, { 1920, 1040 }, { 1400, 900 }, "" },
+        { { 800, 600 }, { 1920, 1040 }, { 940, 680 }, "800 x 600 raised to the window's smallest size" },
+        { { 1001, 701 }, { 1920, 1040 }, { 1002, 702 }, "1001 x 701 rounded up to even sides" },
+        { { 801, 701 }, { 1920, 1040 }, { 940, 702 }, "801 x 701 raised to the window's smallest size, rounded up to even sides" },
+        { { 30000, 30000 }, { 1920, 1040 }, { 1920, 1040 }, "30000 x 30000 held to the room on the screen" },
+        // An odd room: the even size below its edge.
+        { { 30000, 1000 }, { 1365, 767 }, { 1364, 766 }, "30000 x 1000 held to the room on the screen" },
+        { { 800, 600 }, { 900, 500 }, { 900, 500 }, "800 x 600 held to the room on the screen" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto filmed = recordingSizeFor (c.asked, c.room);
+        EXPECT_EQ (filmed.size, c.size) << c.note;
+        EXPECT_EQ (filmed.note, c.note);
+    }
+}
+
 TEST (ProbeReport, NumbersInTheGeneralForm)
 {
     struct Case { double value; const char* text; };

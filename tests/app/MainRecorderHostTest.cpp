@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
 #include "app/MainRecorderHost.h"
+#include "model/AudioFileLoading.h"
 #include "recorder/ControlLookup.h"
 #include "recorder/Recorder.h"
 #include "tests/recorder/ScriptRig.h"
+#include "tests/support/ScopedHome.h"
+#include "tests/support/TestPluginHost.h"
 
 namespace
 {
@@ -52,6 +55,72 @@ TEST (MainRecorderHost, NamesReachTheWindowsControls)
     EXPECT_EQ (rig.main.page, MainComponent::masterEffectsPage);
 }
 
+TEST (MainRecorderHost, EveryEffectOrderNameReachesThePanelsControl)
+{
+    RecorderRig rig;
+    auto& panel = rig.main.fxOrderPanel;
+    std::vector<std::pair<juce::String, juce::Component*>> names { { "fxorder_reset", &panel.resetButton },
+                                                                   { "fxorder_close", &panel.closeButton } };
+    for (int n = 1; n <= EffectParams::numOrderSlots; ++n)
+    {
+        names.push_back ({ "fxorder_up" + juce::String (n), &panel.rows[(size_t) n - 1].earlierButton });
+        names.push_back ({ "fxorder_down" + juce::String (n), &panel.rows[(size_t) n - 1].laterButton });
+    }
+    for (const auto& [name, control] : names)
+        EXPECT_EQ (findControlByName (rig.host, name), control) << name;
+    EXPECT_EQ (findControlByName (rig.host, "fxorder_up12"), nullptr);
+
+    // A script opens the order panel and moves the last effect one place earlier.
+    rig.load ("click fxtab\nclick fxorder\nclick fxorder_up11\n");
+    rig.frames (60);
+    const auto& order = panel.getParams().fxOrder;
+    EXPECT_EQ (order[9].load(), 10);
+    EXPECT_EQ (order[10].load(), 9);
+}
+
+TEST (MainRecorderHost, ASoundFileAsTheInputLeavesATakeAndItsClip)
+{
+    ScopedHome home;   // the take of an unsaved song goes into the user's folder
+    RecorderRig rig;
+    testsound::writeSound (rig.script.folder.getChildFile ("voice.wav"),
+                           testsound::sines ({ 330.0 }, 48000.0, 96000), 48000.0);
+    // Record starts the song; the take runs from there until play stops, about 1.5 s.
+    rig.load ("inputfile voice.wav\nclick seqtab\nclick soundin\nclick seqrecord\nwait 1\nclick seqplay\n");
+    recordAllFrames (*rig.script.recorder);
+
+    const auto& clips = rig.main.song.audioClips[(size_t) rig.main.currentLayer];
+    ASSERT_EQ (clips.size(), 1u);
+    EXPECT_GT (clips[0].length, 1.2);
+    EXPECT_LT (clips[0].length, 1.9);
+    juce::String error;
+    const auto take = loadAudioData (juce::File (clips[0].path), error);
+    ASSERT_NE (take, nullptr) << error;
+    EXPECT_NEAR (take->buffer.getMagnitude (0, 0, take->buffer.getNumSamples()), 0.5f, 0.01f);
+}
+
+TEST (MainRecorderHost, FramesShowThePositionReadout)
+{
+    RecorderRig rig;
+    rig.load ("click seqtab\naddnote C4 0 1\nclick seqplay\nwait 1\n");
+    recordAllFrames (*rig.script.recorder);
+
+    const auto& label = rig.main.sequencer.positionLabel;
+    EXPECT_TRUE (label.getText().startsWith ("Bar 1  beat ")) << label.getText();
+    EXPECT_TRUE (label.getText().endsWith (" 1 notes")) << label.getText();
+
+    // The last frame's picture holds the text: the label's area is not one plain colour.
+    const auto last = rig.script.recorder->framesFolder.getChildFile (recorderFrameName (rig.script.recorder->frameIndex - 1));
+    const auto frame = juce::ImageFileFormat::loadFrom (last);
+    ASSERT_TRUE (frame.isValid());
+    const auto area = rig.main.getLocalArea (&label, label.getLocalBounds());
+    const auto background = frame.getPixelAt (area.getX() + 1, area.getY() + 1);
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += frame.getPixelAt (x, y) != background ? 1 : 0;
+    EXPECT_GT (differing, 40);
+}
+
 TEST (MainRecorderHost, FramesCarryTheWindowsSound)
 {
     RecorderRig rig;
@@ -84,4 +153,28 @@ TEST (MainRecorderHost, TempoChangesSavedNotesAndExports)
     EXPECT_TRUE (rig.script.folder.getChildFile ("out.wav").existsAsFile()) << rig.script.problems.joinIntoString ("\n");
     EXPECT_TRUE (rig.main.engineLockValue.tryEnter());
     rig.main.engineLockValue.exit();
+}
+
+// A song with a plugin instrument and a plugin effect, saved twice with nothing changed in
+// between, is written byte for byte the same and counts as saved.
+TEST (MainRecorderHost, ASongWithPluginsCountsAsSavedOnceSaved)
+{
+    testplugins::ScopedHost plugins;
+    RecorderRig rig;
+    rig.load ("plugininstrument DC Synth\nplugineffect Half Gain\nchecksaved before\nsave song.sorvelin\nchecksaved after\n");
+    rig.frames (20);
+    EXPECT_TRUE (rig.script.problems.isEmpty()) << rig.script.problems.joinIntoString ("|");
+    EXPECT_EQ (rig.script.folder.getChildFile ("saved.txt").loadFileAsString(), "before: unsaved\r\nafter: saved\r\n");
+
+    const auto song = rig.script.folder.getChildFile ("song.sorvelin");
+    juce::MemoryBlock first, second;
+    ASSERT_TRUE (song.loadFileAsData (first));
+    EXPECT_TRUE (first.toString().contains ("Half Gain"));
+    const auto start = juce::Time::currentTimeMillis();
+    while (juce::Time::currentTimeMillis() == start)
+        juce::Thread::yield();
+    ASSERT_TRUE (rig.main.writeSongFile (song));
+    ASSERT_TRUE (song.loadFileAsData (second));
+    EXPECT_TRUE (first == second);
+    EXPECT_FALSE (rig.main.isSongDirty());
 }

@@ -1,10 +1,25 @@
 // The computer keyboard reaching the keyboard strip in a real window under the X server.
 #include <gtest/gtest.h>
+#include <atomic>
 #include "app/MainComponent.h"
 #include "tests/app/MessagePump.h"
 #include "tests/support/ScreenInputLock.h"
 
 using namespace windowtest;
+
+namespace
+{
+// Counts the notes switched on and off in the keyboard state.
+struct NoteCounter : juce::MidiKeyboardState::Listener
+{
+    explicit NoteCounter (juce::MidiKeyboardState& s) : state (s) { state.addListener (this); }
+    ~NoteCounter() override { state.removeListener (this); }
+    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override { ++ons; }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override { ++offs; }
+    juce::MidiKeyboardState& state;
+    std::atomic<int> ons { 0 }, offs { 0 };
+};
+} // namespace
 
 TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
 {
@@ -21,7 +36,9 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
     ASSERT_TRUE (id.isNotEmpty());
 
     // With no window manager the window has the keys once the user clicks into it:
-    // a click on a key plays it and gives the strip the keys.
+    // a click on a key plays it and gives the strip the keys. The server's own keys go to
+    // the window with the X focus.
+    ASSERT_TRUE (runTool ({ "xdotool", "windowfocus", "--sync", id }));
     const auto strip = main.keyboard.getBounds().getCentre();
     PointerWatch pointer (main);
     for (int attempt = 0; attempt < 5 && ! main.keyboard.hasKeyboardFocus (false); ++attempt)
@@ -51,7 +68,63 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
     ASSERT_TRUE (runTool ({ "xdotool", "keyup", "--window", id, "z" }));
     EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }));
 
+    // Held down for 2.5 s, while the X server repeats it, the key is one note.
+    if (! main.keyboard.hasKeyboardFocus (false))
+        main.keyboard.grabKeyboardFocus();
+    NoteCounter notes (main.keyboardState);
+    ASSERT_TRUE (runTool ({ "xdotool", "keydown", "z" }));
+    EXPECT_TRUE (pumpUntil ([&] { return main.keyboardState.isNoteOn (1, 48); }));
+    pumpMessages (2500);
+    ASSERT_TRUE (runTool ({ "xdotool", "keyup", "z" }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }));
+    pumpMessages (200);
+    EXPECT_EQ (notes.ons.load(), 1);
+    EXPECT_EQ (notes.offs.load(), 1);
+
     window.clearContentComponent();
+}
+
+// The system's repeats of a held key (a release and at once a press, 25 a second for
+// 2.4 s) during a take: one note sounds and one note is recorded.
+TEST (MainWindowKeys, AHeldKeyRepeatedByTheSystemIsOneNoteLiveAndRecorded)
+{
+    MainComponent main (false);
+    main.prepareToPlay (512, 48000.0);
+    main.playbackState.recordTrack = main.currentLayer;
+    main.playbackState.recording = true;
+    main.playbackState.playing = true;
+    NoteCounter notes (main.keyboardState);
+
+    juce::AudioBuffer<float> block (2, 512);
+    const auto render = [&] (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+            main.renderBlockOffline (block, 0, 512);
+        main.sequencer.drainRecordedMidi();
+    };
+    bool down = true;
+    const auto poll = [&] { main.keyboard.pollComputerKeys ([&] (juce::juce_wchar c) { return down && c == 'z'; }, false); };
+    poll();
+    render (4);
+    for (int repeat = 0; repeat < 60; ++repeat)
+    {
+        down = false;
+        poll();
+        down = true;
+        poll();
+        render (4);   // 43 ms
+    }
+    down = false;
+    poll();
+    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }));
+    render (4);
+    main.playbackState.playing = false;
+    render (1);
+
+    EXPECT_EQ (notes.ons.load(), 1);
+    EXPECT_EQ (notes.offs.load(), 1);
+    ASSERT_EQ (main.song.notes[(size_t) main.currentLayer].size(), 1u);
+    EXPECT_GT (main.song.notes[(size_t) main.currentLayer][0].length, 4.0) << "about 2.6 s at 120 bpm";
 }
 
 TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)

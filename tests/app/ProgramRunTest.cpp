@@ -1,6 +1,7 @@
 // The real program, started as a user starts it: its window and start panel under the
 // virtual X server, its probe report and start-panel picture, and its "--update" check.
 #include <gtest/gtest.h>
+#include <csignal>
 #include <dlfcn.h>
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/ProjectRig.h"
@@ -364,8 +365,8 @@ TEST (SorvelinProgram, AStartWithoutAFileShowsTheStartPanelOverTheWindow)
     }, 30000));
 
     EXPECT_EQ (closeAndWait (windowManager, program, main[0]).exitCode, 0);
-    EXPECT_FALSE (setup.userFolder.getChildFile ("Autosave/Autosave.sorvelin").exists())
-        << "offered and passed over, the autosave goes when the program quits with nothing unsaved";
+    EXPECT_TRUE (setup.userFolder.getChildFile ("Autosave/Autosave.sorvelin").existsAsFile())
+        << "passed over, the earlier work stays to be offered again";
 }
 
 TEST (SorvelinProgram, AStartWithAProjectShowsNoStartPanelAndRemembersTheFile)
@@ -398,6 +399,142 @@ TEST (SorvelinProgram, AStartWithAProjectShowsNoStartPanelAndRemembersTheFile)
     auto* lastFile = settings->getChildByAttribute ("name", "lastFile");
     ASSERT_NE (lastFile, nullptr);
     EXPECT_EQ (lastFile->getStringAttribute ("val"), project.getFullPathName());
+}
+
+namespace
+{
+// A MIDI file of a few notes that does not say its tempo.
+bool writeTune (const juce::File& file)
+{
+    juce::MidiMessageSequence sequence;
+    for (int i = 0; i < 4; ++i)
+    {
+        sequence.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), i * 960.0);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, 60 + i), i * 960.0 + 480.0);
+    }
+    sequence.updateMatchedPairs();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (sequence);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && midi.writeTo (out, 1);
+}
+
+// Gives the window the X input focus and types the keys there; true when xdotool typed them.
+bool typeInto (const juce::String& window, const juce::StringArray& keys)
+{
+    juce::StringArray typing { "xdotool", "key" };
+    typing.addArray (keys);
+    for (const auto& args : { juce::StringArray { "xdotool", "windowfocus", "--sync", window }, typing })
+    {
+        juce::ChildProcess tool;
+        if (! tool.start (args, 0) || ! tool.waitForProcessToFinish (30000) || tool.getExitCode() != 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// The work of a run that was killed is autosaved; a start with a file shows no start panel,
+// so saving that file, or closing the window with nothing unsaved, must not delete it. Once
+// the start panel has offered it, Escape and a clean quit keep it too.
+TEST (SorvelinProgram, AKilledRunsAutosaveStaysUntilItIsRecoveredOrDiscarded)
+{
+    if (! haveProgram() || ! haveDisplay() || toolOutput ({ "xdotool", "version" }).isEmpty())
+        GTEST_SKIP() << "needs the built program, an X display and xdotool";
+
+    ScreenInputLock screen;
+    StandInWindowManager windowManager;
+    ASSERT_TRUE (windowManager.ready());
+    TemporaryHome home;
+    const auto autosave = home.folder.getChildFile ("Documents/Sorvelin/Autosave/Autosave.sorvelin");
+    const auto project = home.folder.getChildFile ("Groove.sorvelin");
+    {
+        ProjectRig rig;
+        ASSERT_TRUE (rig.save (project));
+    }
+    ASSERT_TRUE (writeTune (home.folder.getChildFile ("Tune.mid")));
+
+    // A MIDI file imported and given its tempo is untitled, unsaved work: autosaved about a
+    // minute later.
+    {
+        RunningProgram crashed ({ "Tune.mid" }, home.folder, home.environment());
+        juce::StringArray tempo;
+        ASSERT_TRUE (waitFor ([&] { return ! (tempo = sorvelinWindows (crashed.processId(), "^Tempo$")).isEmpty(); }, 30000))
+            << crashed.waitForExit (100).standardError;
+        // The tempo box lies 130 px in and 92 px down in the dialog's content, below its
+        // title bar.
+        const auto dialog = windowGeometry (tempo[0]);
+        const int border = (dialog.getWidth() - 420) / 2;
+        const auto box = juce::Point<int> (border + 180, dialog.getHeight() - 220 - border + 112);
+        bool answered = false;
+        for (int attempt = 0; attempt < 5 && ! answered; ++attempt)
+        {
+            juce::ChildProcess click;
+            ASSERT_TRUE (click.start (juce::StringArray { "xdotool", "mousemove", "--window", tempo[0], juce::String (box.x),
+                                                          juce::String (box.y), "click", "1" }, 0));
+            click.waitForProcessToFinish (30000);
+            ASSERT_TRUE (typeInto (tempo[0], { "ctrl+a", "9", "0", "Return" }));
+            answered = waitFor ([&]
+            {
+                wakeWindow (tempo[0]);
+                return sorvelinWindows (crashed.processId(), "^Tempo$").isEmpty();
+            }, 6000);
+        }
+        ASSERT_TRUE (answered) << "the tempo typed in";
+        ASSERT_TRUE (waitFor ([&] { return autosave.existsAsFile() && autosave.getSize() > 0; }, 180000));
+        ASSERT_EQ (kill (crashed.processId(), SIGKILL), 0);
+        EXPECT_EQ (crashed.waitForExit (30000).exitCode, 128 + SIGKILL);
+    }
+    const auto recovery = autosave.loadFileAsString();
+    ASSERT_TRUE (recovery.contains ("\"notes\""));
+
+    // Started with the project: Ctrl+S writes it at once, then the window closes.
+    {
+        const auto before = juce::Time (2020, 0, 1, 0, 0);
+        ASSERT_TRUE (project.setLastModificationTime (before));
+        RunningProgram program ({ "Groove.sorvelin" }, home.folder, home.environment());
+        juce::StringArray main;
+        ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId(), "^Sorvelin  -  Groove$")).isEmpty(); },
+                              30000))
+            << program.waitForExit (100).standardError;
+        bool saved = false;
+        for (int attempt = 0; attempt < 10 && ! saved; ++attempt)
+        {
+            ASSERT_TRUE (typeInto (main[0], { "ctrl+s" }));
+            saved = waitFor ([&]
+            {
+                wakeWindow (main[0]);
+                return project.getLastModificationTime() != before;
+            }, 3000);
+        }
+        ASSERT_TRUE (saved) << "Ctrl+S saved the project";
+        EXPECT_TRUE (autosave.existsAsFile()) << "the save keeps the killed run's work";
+        EXPECT_EQ (closeAndWait (windowManager, program, main[0]).exitCode, 0);
+        EXPECT_TRUE (autosave.loadFileAsString() == recovery) << "a clean quit with nothing unsaved keeps it";
+    }
+
+    // Started without a file, the start panel offers it; Escape closes the panel.
+    {
+        RunningProgram program ({}, home.folder, home.environment());
+        juce::StringArray main, panel;
+        ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 30000));
+        ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 30000));
+        bool closed = false;
+        for (int attempt = 0; attempt < 10 && ! closed; ++attempt)
+        {
+            ASSERT_TRUE (typeInto (panel[0], { "Escape" }));
+            closed = waitFor ([&]
+            {
+                wakeWindow (panel[0]);
+                return sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty();
+            }, 3000);
+        }
+        ASSERT_TRUE (closed) << "Escape closes the start panel";
+        EXPECT_EQ (closeAndWait (windowManager, program, main[0]).exitCode, 0);
+        EXPECT_TRUE (autosave.loadFileAsString() == recovery) << "offered but neither recovered nor discarded, it stays";
+    }
 }
 
 TEST (SorvelinProgram, AProbeReportThatCannotBeWrittenSaysSo)
@@ -453,4 +590,49 @@ TEST (SorvelinProgram, UpdateOptionAsksTheReleaseListAtOnce)
     EXPECT_TRUE (request.contains ("\r\nUser-Agent: Sorvelin/" SORVELIN_VERSION "\r\n")) << request;
     EXPECT_TRUE (request.contains ("\r\nAccept: application/vnd.github+json\r\n")) << request;
     program.waitForExit (300);   // still showing its "Updates" box: ended here
+}
+
+// At the first start after an update kept files of the user's, the notice about them is
+// answered first: it has the keys (Return presses its OK), and the start panel opens
+// only once it is gone, with the keys its own.
+TEST (SorvelinProgram, TheKeptFilesNoticeIsAnsweredBeforeTheStartPanelOpens)
+{
+    if (! haveProgram() || ! haveDisplay() || toolOutput ({ "xdotool", "version" }).isEmpty())
+        GTEST_SKIP() << "needs the built program, an X display and xdotool";
+
+    ScreenInputLock screen;
+    StandInWindowManager windowManager;
+    ASSERT_TRUE (windowManager.ready());
+    StartPanelHome setup;
+    ASSERT_TRUE (setup.userFolder.getChildFile ("Kept from updates/Sorvelin 0.1.16").createDirectory());
+    RunningProgram program ({}, setup.home.folder, setup.environment());
+    ASSERT_TRUE (program.started());
+
+    const auto focused = [] { return toolOutput ({ "xdotool", "getwindowfocus" }).trim(); };
+    juce::StringArray main, notice;
+    ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 30000));
+    ASSERT_TRUE (waitFor ([&] { return ! (notice = sorvelinWindows (program.processId(), "^Your files were kept$")).isEmpty(); },
+                          30000));
+    // The notice has the keys, and the start panel, which would come at once, waits:
+    // nothing shows that it will not come, so the screen is watched for a second and a half
+    // from the moment the notice has the keys.
+    EXPECT_TRUE (waitFor ([&] { return focused() == notice[0]; }, 30000)) << focused() << " has the keys";
+    EXPECT_FALSE (waitFor ([&] { return ! sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty(); }, 1500))
+        << "the start panel waits for the notice";
+
+    // Return, typed as on the keyboard: it goes to the window that has the keys.
+    juce::ChildProcess key;
+    ASSERT_TRUE (key.start (juce::StringArray { "xdotool", "key", "Return" }, 0));
+    key.waitForProcessToFinish (30000);
+    EXPECT_TRUE (waitFor ([&]
+    {
+        wakeWindow (notice[0]);
+        return sorvelinWindows (program.processId(), "^Your files were kept$").isEmpty();
+    }, 30000))
+        << "Return answered the notice";
+    juce::StringArray panel;
+    ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 30000));
+    EXPECT_TRUE (waitFor ([&] { return focused() == panel[0]; }, 30000)) << "the start panel has the keys";
+
+    EXPECT_EQ (closeAndWait (windowManager, program, main[0]).exitCode, 0);
 }

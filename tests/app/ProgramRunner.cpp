@@ -1,6 +1,7 @@
 #include "tests/app/ProgramRunner.h"
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +179,30 @@ std::map<juce::String, juce::String> TemporaryHome::environment() const
              { "XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName() },
              { "XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName() },
              { "XDG_DOCUMENTS_DIR", "" } };
+}
+
+ScratchHome::ScratchHome()
+{
+    for (const auto& [name, value] : home.environment())
+    {
+        if (const char* old = std::getenv (name.toRawUTF8()))
+            previous[name] = old;
+        if (value.isEmpty())
+            unsetenv (name.toRawUTF8());
+        else
+            setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+    }
+}
+
+ScratchHome::~ScratchHome()
+{
+    for (const auto& [name, value] : home.environment())
+    {
+        if (previous.count (name) > 0)
+            setenv (name.toRawUTF8(), previous[name].toRawUTF8(), 1);
+        else
+            unsetenv (name.toRawUTF8());
+    }
 }
 
 juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title)

@@ -70,6 +70,18 @@ struct TemporaryHome
 // sends this now and then, as the only thing that moves meanwhile.
 void wakeWindow (const juce::String& window);
 
+// This test process's own HOME and XDG folders in a temporary home for its life, so that
+// Documents, the user folder, the autosave, the settings and the trash are the test's own.
+struct ScratchHome
+{
+    ScratchHome();
+    ~ScratchHome();
+    juce::File file (const juce::String& name) const { return home.folder.getChildFile (name); }
+
+    TemporaryHome home;
+    std::map<juce::String, juce::String> previous;
+};
+
 // A window's place on the screen, from xdotool; empty when it cannot be found.
 juce::Rectangle<int> windowGeometry (const juce::String& window);
 

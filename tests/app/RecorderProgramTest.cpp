@@ -27,6 +27,17 @@ juce::StringArray streams (const juce::File& video)
         return {};
     return juce::StringArray::fromLines (ffprobe.readAllProcessOutput().trim());
 }
+
+// The width and height of the video's picture.
+juce::Point<int> videoSize (const juce::File& video)
+{
+    juce::ChildProcess ffprobe;
+    if (! ffprobe.start (juce::StringArray { "ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                             "stream=width,height", "-of", "csv=p=0", video.getFullPathName() }))
+        return {};
+    const auto text = ffprobe.readAllProcessOutput().trim();
+    return { text.upToFirstOccurrenceOf (",", false, false).getIntValue(), text.fromFirstOccurrenceOf (",", false, false).getIntValue() };
+}
 } // namespace
 
 TEST (RecorderProgram, FilmsAScriptIntoAVideoWithSound)
@@ -118,6 +129,21 @@ TEST (RecorderProgram, RefusesBrokenScriptsAndOutputsThatWouldBeOverwritten)
         EXPECT_EQ (folder.getChildFile (output).loadFileAsString(), "keep me");
         EXPECT_FALSE (folder.getChildFile ("take_frames").exists());
     }
+    // An empty folder named as the video, or as its sound copy or log, is the user's: a
+    // good script is refused rather than the folder replaced.
+    folder.getChildFile ("good.txt").replaceWithText ("wait 0.2\n");
+    for (const auto* name : { "clip.mp4", "clip.wav", "clip.log" })
+    {
+        const auto inTheWay = folder.getChildFile (name);
+        ASSERT_TRUE (inTheWay.createDirectory());
+        RunningProgram program ({ "--script", "good.txt", "--record", "clip.mp4" }, folder, home.environment());
+        const auto run = program.waitForExit (60000);
+        EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
+        EXPECT_TRUE (run.standardError.contains (inTheWay.getFullPathName() + " is a folder")) << run.standardError;
+        EXPECT_TRUE (inTheWay.isDirectory()) << name;
+        EXPECT_FALSE (folder.getChildFile ("clip_frames").exists());
+        ASSERT_TRUE (inTheWay.deleteFile());
+    }
     folder.deleteRecursively();
 }
 
@@ -186,5 +212,52 @@ TEST (RecorderProgram, AScriptWorksTheEditorsAndSavesWhatTheyMade)
     EXPECT_EQ (song.patterns[0].notes.size(), 2u);   // two steps clicked in
     ASSERT_EQ (song.blocks[0].size(), 1u);
     EXPECT_EQ (song.blocks[0][0].start, 8.0);
+    folder.deleteRecursively();
+}
+
+TEST (RecorderProgram, AnySizeGivesAVideoOfEvenSidesWithinTheScreen)
+{
+    ScreenInputLock screen;   // its windows go on the screen and take the focus
+    if (! sorvelinProgram().existsAsFile() || ! found ("ffmpeg") || ! found ("ffprobe"))
+        GTEST_SKIP() << "needs the built program, ffmpeg and ffprobe";
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto userArea = display->userArea;
+
+    TemporaryHome home;
+    const auto folder = uniqueTemporaryFolder ("sorvelin-film");
+    folder.getChildFile ("demo.txt").replaceWithText ("wait 0.1\n");
+    // A width of 0: held to the screen, less the window's frame.
+    struct Case { const char* size; bool onScreen; int width, height; const char* note; };
+    const Case cases[] = {
+        { "800x600", true, 940, 680, "800 x 600 raised to the window's smallest size" },
+        { "1001x701", true, 1002, 702, "1001 x 701 rounded up to even sides" },
+        { "30000x30000", true, 0, 0, "30000 x 30000 held to the room on the screen" },
+        { "30000x30000", false, 3840, 2160, "30000 x 30000 held to the room on the screen" },
+    };
+    for (const auto& c : cases)
+    {
+        auto environment = home.environment();
+        if (! c.onScreen)
+            environment["DISPLAY"] = "";
+        RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4", "--size", c.size }, folder, environment);
+        const auto run = program.waitForExit (120000);
+        const auto log = folder.getChildFile ("demo.log").loadFileAsString();
+        ASSERT_EQ (run.exitCode, 0) << c.size << "\n" << run.standardError << log;
+
+        const auto size = videoSize (folder.getChildFile ("demo.mp4"));
+        EXPECT_TRUE (log.contains ("\r\ndrawing the window at " + juce::String (size.x) + " x " + juce::String (size.y)
+                                   + " (" + c.note + "): ")) << log;
+        EXPECT_EQ (size.x % 2 + size.y % 2, 0) << c.size;
+        if (c.width > 0)
+        {
+            EXPECT_EQ (size, juce::Point<int> (c.width, c.height)) << c.size;
+            continue;
+        }
+        EXPECT_LE (size.x, userArea.getWidth());
+        EXPECT_LE (size.y, userArea.getHeight());
+        EXPECT_GT (size.x, userArea.getWidth() - 100);
+        EXPECT_GT (size.y, userArea.getHeight() - 100);
+    }
     folder.deleteRecursively();
 }

@@ -5,6 +5,7 @@
 #include "app/MainComponent.h"
 #include "tests/editors/EditorRig.h"
 #include "tests/support/ScopedHome.h"
+#include <map>
 
 TEST (SequencerPageWiring, AutomationPointsGoOnTheEditedTracksLaneAsOneUndoStep)
 {
@@ -73,4 +74,54 @@ TEST (SequencerPageWiring, ATakeOfTheSoundInputRunsWhileSoundInRecordAndPlayAreO
     EXPECT_FALSE (main.soundIn.takeRecording.load());
     EXPECT_EQ (page.soundInButton.getButtonText(), "Sound in");
     EXPECT_FALSE (main.soundIn.takeFile.existsAsFile()) << "a take that heard nothing is not kept";
+}
+
+// With two layers and the keys playing every layer, a key clicked in the piano roll and a
+// step set in the step grid sound on the edited layer only, not on both at once.
+TEST (SequencerPageWiring, AuditionsSoundOnTheEditedLayerOnly)
+{
+    MainComponent main (false);
+    main.setBounds (0, 0, 1400, 900);
+    main.prepareToPlay (512, 48000.0);
+    const int other = main.engine.layerOrder().front();
+    main.addLayerFromList();
+    const int edited = main.currentLayer;
+    ASSERT_NE (edited, other);
+    ASSERT_EQ (main.keysTarget.load(), -1);
+    main.showPage (MainComponent::sequencerPage);
+
+    // The loudest each layer got over a quarter of a second of blocks.
+    auto loudest = [&main]
+    {
+        std::map<int, float> peaks;
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int b = 0; b < 24; ++b)
+        {
+            main.renderBlockOffline (buffer, 0, 512);
+            for (int slot : main.engine.layerOrder())
+                peaks[slot] = juce::jmax (peaks[slot], main.engine.layer (slot).peak.load());
+        }
+        return peaks;
+    };
+
+    auto& roll = main.sequencer.pianoRoll;
+    MouseDriver rollMouse { roll };
+    const juce::Point<float> key (roll.headerWidth() * 0.5f, roll.contentArea().getCentreY());
+    rollMouse.press (key);
+    auto heard = loudest();
+    rollMouse.release (key);
+    EXPECT_GT (heard[edited], 0.01f) << "the key clicked in the piano roll";
+    EXPECT_EQ (heard[other], 0.0f) << "the key clicked in the piano roll";
+    loudest();
+
+    main.sequencer.newPattern();
+    auto& grid = main.sequencer.stepGridView;
+    grid.setSize (800, 400);
+    MouseDriver gridMouse { grid };
+    const auto cell = grid.cellCentre (grid.rowOfKey (60), 2);
+    gridMouse.press (cell);
+    gridMouse.release (cell);
+    heard = loudest();
+    EXPECT_GT (heard[edited], 0.01f) << "the step set in the step grid";
+    EXPECT_EQ (heard[other], 0.0f) << "the step set in the step grid";
 }

@@ -1,7 +1,6 @@
 // The song as a document in the main component: publishing, song undo, the timer's
 // unsaved mark and autosave, opening and saving files, and the unsaved-changes question.
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include "app/MainComponent.h"
 #include "app/StartPanel.h"
 #include "engine/synth/WaveFrames.h"
@@ -14,38 +13,6 @@
 
 namespace
 {
-// HOME and the XDG folders inside a temporary folder for the life of a test, so that
-// Documents, the user folder, the autosave and the settings are the test's own.
-struct ScratchHome
-{
-    TemporaryHome home;
-    std::map<juce::String, juce::String> previous;
-
-    ScratchHome()
-    {
-        for (const auto& [name, value] : home.environment())
-        {
-            if (const char* old = std::getenv (name.toRawUTF8()))
-                previous[name] = old;
-            if (value.isEmpty())
-                unsetenv (name.toRawUTF8());
-            else
-                setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-        }
-    }
-    ~ScratchHome()
-    {
-        for (const auto& [name, value] : home.environment())
-        {
-            if (previous.count (name) > 0)
-                setenv (name.toRawUTF8(), previous[name].toRawUTF8(), 1);
-            else
-                unsetenv (name.toRawUTF8());
-        }
-    }
-    juce::File file (const juce::String& name) const { return home.folder.getChildFile (name); }
-};
-
 // The window's component with its alerts written down instead of shown.
 struct Main : MainComponent
 {
@@ -53,7 +20,7 @@ struct Main : MainComponent
     {
         stopTimer();   // the tests tick it themselves
     }
-    void setShownFrameForTest (const WaveFrame& frame) { replaceWaveFrame (engine.layer (currentLayer).frames, shownFrameIndex, frame); }
+    void setShownFrameForTest (const WaveFrame& frame) { replaceWaveFrame (engine.layer (currentLayer).frames, currentFrame, frame); }
     void showAlert (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
     {
         alerts.add (title + ": " + text);
@@ -104,6 +71,14 @@ void addSomeMusic (MainComponent& main)
     main.song.notes[(size_t) main.currentLayer].push_back (makeNote (64, 1.5, 0.5));
     main.song.bpm = 133.0;
     main.publishSong();
+}
+
+// The autosave an earlier run left: some music, unsaved.
+bool leaveAnEarlierAutosave()
+{
+    Main writer (false);
+    addSomeMusic (writer);
+    return autosaveFile().getParentDirectory().createDirectory() && writer.writeSongFile (autosaveFile());
 }
 
 // Runs the interactive timer up to and including tick n.
@@ -183,6 +158,22 @@ TEST (SongLife, MidiImportsMakeAnUntitledSongOfAtMost16Layers)
     EXPECT_DOUBLE_EQ (main.song.loopEnd, 20.0);
     EXPECT_FALSE (main.song.loop);
     EXPECT_TRUE (main.alerts.isEmpty());
+}
+
+// A MIDI file given on the command line is opened before the start's own posted calls
+// run; the song it makes stays untitled and unsaved, so quitting asks about it.
+TEST (SongLife, AMidiFileOpenedAtTheStartStaysUnsaved)
+{
+    ScratchHome home;
+    Main main (true);
+    juce::DocumentWindow window ("", juce::Colours::black, 0, false);
+    window.setContentNonOwned (&main, false);
+    ASSERT_TRUE (main.openSongOrMedia (writeMidi (home.file ("band.mid"), 2, 4.0)));
+    pump();
+    EXPECT_TRUE (main.lastDirty);
+    EXPECT_TRUE (main.isSongDirty());
+    EXPECT_EQ (window.getName(), "Sorvelin  -  Untitled  *  (not saved)");
+    window.clearContentComponent();
 }
 
 TEST (SongLife, SongUndoKeeps400StepsAndRepublishes)
@@ -352,6 +343,126 @@ TEST (SongLife, OpenedProjectsAndTheRecoveredAutosave)
     window.clearContentComponent();
 }
 
+// An earlier run's autosave, never offered (a start with a file) or offered by the start
+// panel and passed over, survives saves and quits with nothing unsaved; "Don't save" lets
+// the offered one go. Recovered, or written over by this run's own autosave, it goes with
+// the next save.
+TEST (SongLife, AnEarlierRunsAutosaveGoesOnlyOnceRecoveredDiscardedOrWrittenOver)
+{
+    ScreenInputLock screen;   // the start panel and the question go on the shared test display
+    enum Step { offerIt, saveProject, quitClean, dontSave, autosaveOver, recoverIt };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "never offered, through a save and a clean quit", { saveProject, quitClean }, true },
+        { "never offered, through Don't save", { dontSave }, true },
+        { "offered and passed over, through a save and a clean quit", { offerIt, saveProject, quitClean }, true },
+        { "offered, then Don't save", { offerIt, dontSave }, false },
+        { "written over by this run, then saved", { autosaveOver, saveProject }, false },
+        { "recovered, then saved", { recoverIt, saveProject }, false },
+    };
+    for (const auto& c : cases)
+    {
+        ScratchHome home;
+        const auto project = userDocumentsFolder().getChildFile ("Tune.sorvelin");
+        ASSERT_TRUE (leaveAnEarlierAutosave());
+        Main main (true);
+        juce::DocumentWindow window ("", juce::Colours::black, 0, true);
+        window.setContentNonOwned (&main, true);
+        window.setVisible (true);
+        pump();
+        for (const auto step : c.steps)
+            switch (step)
+            {
+                case offerIt:
+                    main.showStartPanel();
+                    ASSERT_NE (main.startPanelWindow, nullptr);
+                    main.startPanelWindow->exitModalState (0);   // what Escape does
+                    ASSERT_TRUE (pumpUntil ([&] { return main.startPanelWindow == nullptr; }));
+                    break;
+                case saveProject:
+                    ASSERT_TRUE (main.writeSongFile (project));
+                    break;
+                case quitClean:
+                {
+                    bool quit = false;
+                    main.askSaveChanges ([&] { quit = true; });
+                    EXPECT_TRUE (quit);
+                    break;
+                }
+                case dontSave:
+                {
+                    addSomeMusic (main);
+                    bool quit = false;
+                    main.askSaveChanges ([&] { quit = true; });
+                    ASSERT_TRUE (pressAlertButton ("Don't save"));
+                    EXPECT_TRUE (quit);
+                    break;
+                }
+                case autosaveOver:
+                {
+                    const auto earlier = autosaveFile().loadFileAsString();
+                    addSomeMusic (main);
+                    addSomeMusic (main);
+                    tickTo (main, 1800);
+                    ASSERT_NE (autosaveFile().loadFileAsString(), earlier);
+                    break;
+                }
+                case recoverIt:
+                    ASSERT_TRUE (main.openSongOrMedia (autosaveFile()));
+                    break;
+            }
+        EXPECT_EQ (autosaveFile().existsAsFile(), c.kept) << c.what;
+        window.clearContentComponent();
+    }
+}
+
+// A project or MIDI file dropped on unsaved work asks first, as the header's Open does:
+// Cancel keeps the song, "Don't save" opens the file.
+TEST (SongLife, ADropThatReplacesUnsavedWorkAsksFirst)
+{
+    ScreenInputLock screen;   // the question goes on the shared test display
+    ScratchHome home;
+    const auto project = userDocumentsFolder().getChildFile ("Other.sorvelin");
+    {
+        Main writer (false);
+        ASSERT_TRUE (writer.writeSongFile (project));
+    }
+    const auto midi = writeMidi (home.file ("band.mid"), 2, 4.0);
+    Main main (true);
+    pump();
+    addSomeMusic (main);
+    const auto unsaved = songFileToJson (main.engine, main.tuning, main.song);
+
+    for (const auto& dropped : { project, midi })
+    {
+        main.filesDropped ({ dropped.getFullPathName() }, 10, 10);
+        ASSERT_NE (shownAlert(), nullptr) << dropped.getFileName();
+        EXPECT_EQ (shownAlert()->getName(), "Not saved");
+        ASSERT_TRUE (pressAlertButton ("Cancel"));
+        EXPECT_EQ (songFileToJson (main.engine, main.tuning, main.song), unsaved) << dropped.getFileName();
+        EXPECT_EQ (main.songFile(), juce::File());
+    }
+
+    main.filesDropped ({ midi.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (pressAlertButton ("Don't save"));
+    EXPECT_EQ (main.engine.layerOrder().size(), 2u) << "the MIDI file's two tracks";
+    EXPECT_EQ (main.page, MainComponent::sequencerPage);
+
+    // The imported song is unsaved too; with nothing unsaved a drop opens at once.
+    main.filesDropped ({ project.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (pressAlertButton ("Don't save"));
+    EXPECT_EQ (main.songFile(), project);
+    main.filesDropped ({ midi.getFullPathName() }, 10, 10);
+    EXPECT_EQ (shownAlert(), nullptr);
+    EXPECT_EQ (main.engine.layerOrder().size(), 2u);
+    EXPECT_TRUE (main.alerts.isEmpty()) << main.alerts.joinIntoString ("|");
+}
+
 TEST (SongLife, AFailedSaveNeverRunsWhatTheQuestionWasFor)
 {
     ScreenInputLock screen;   // its boxes and windows go on the shared test display
@@ -512,12 +623,7 @@ TEST (SongLife, TheStartPanelOpensModalAndItsChoicesReachTheWindow)
 {
     ScreenInputLock screen;   // its boxes and windows go on the shared test display
     ScratchHome home;
-    {
-        Main writer (false);
-        addSomeMusic (writer);
-        ASSERT_TRUE (autosaveFile().getParentDirectory().createDirectory());
-        ASSERT_TRUE (writer.writeSongFile (autosaveFile()));
-    }
+    ASSERT_TRUE (leaveAnEarlierAutosave());
     Main main (true);
     juce::DocumentWindow window ("", juce::Colours::black, 0, true);
     window.setContentNonOwned (&main, true);
@@ -546,5 +652,61 @@ TEST (SongLife, TheStartPanelOpensModalAndItsChoicesReachTheWindow)
     EXPECT_EQ (main.songFile(), juce::File());
     EXPECT_EQ (noteCount (main.song), 2);
     EXPECT_EQ (window.getName(), "Sorvelin  -  Untitled  *  (not saved)");
+    window.clearContentComponent();
+}
+
+// With "uiScale" 150 stored, a MIDI file opened at the start (from the command line, before
+// the start's posted calls run) says what it left out in a box laid out at that size: the
+// box is as large as a box made now, and its button lies inside it.
+TEST (SongLife, TheMidiImportMessageAtTheStartIsLaidOutAtTheStoredSize)
+{
+    ScreenInputLock screen;
+    ScratchHome home;
+    ASSERT_TRUE (MainComponent::settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (MainComponent::settingsFile().replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"uiScale\" val=\"150\"/>\n</PROPERTIES>\n"));
+    struct ScaleBack
+    {
+        ~ScaleBack()
+        {
+            while (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState (0);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        }
+    } scaleBack;
+
+    MainComponent main (true);
+    main.stopTimer();
+    juce::DocumentWindow window ("", juce::Colours::black, 0, true);
+    window.setContentNonOwned (&main, true);
+    window.setVisible (true);
+    auto midi = writeMidi (home.file ("band.mid"), 20, 1.0);
+    ASSERT_TRUE (main.openSongOrMedia (midi));
+
+    juce::AlertWindow* shown = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                if (alert->getName() == "MIDI import")
+                    shown = alert;
+        return shown != nullptr && std::abs (juce::Desktop::getInstance().getGlobalScaleFactor() - 1.5f) < 1.0e-6f;
+    }));
+    pump (200);
+
+    std::unique_ptr<juce::AlertWindow> madeNow (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        "MIDI import", "4 more instruments than the 16 layers were left out", "OK", {}, {},
+        juce::MessageBoxIconType::InfoIcon, 1, nullptr));
+    EXPECT_EQ (shown->getWidth(), madeNow->getWidth());
+    EXPECT_EQ (shown->getHeight(), madeNow->getHeight());
+    int buttons = 0;
+    for (auto* child : shown->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+        {
+            ++buttons;
+            EXPECT_TRUE (shown->getLocalBounds().contains (child->getBounds())) << child->getBounds().toString();
+        }
+    EXPECT_EQ (buttons, 1);
     window.clearContentComponent();
 }

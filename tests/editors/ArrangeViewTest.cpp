@@ -237,6 +237,39 @@ TEST (ArrangeView, CtrlDragCopiesAClipInOneUndoStep)
     EXPECT_DOUBLE_EQ (rig.clip (0, 0).start, before.audioClips[0][0].start);
 }
 
+// Ctrl with a press on a block or a clip copies only once the drag moves it: a click, or a
+// drag too small to reach the next grid step, leaves the song as it was and pushes no undo
+// step. A drag that moves it leaves the copy where it was.
+TEST (ArrangeView, CtrlClickWithoutADragLeavesNoCopy)
+{
+    for (const bool clip : { false, true })
+        for (const float moveBeats : { 0.0f, 0.05f, 4.0f })
+        {
+            SCOPED_TRACE (juce::String (clip ? "clip" : "block") + " moved by " + juce::String (moveBeats));
+            ArrangeRig rig;
+            if (clip)
+                rig.addClip (0, 0.0, 2.0);
+            else
+                rig.addBlock (0, rig.addPattern (4.0), 0.0);
+            const auto blocks = rig.song().blocks[0];
+            const auto clips = rig.song().audioClips[0].size();
+            const float y = rig.laneMiddle (0);
+            rig.mouse->press ({ rig.xOf (1.0), y }, ArrangeRig::with (juce::ModifierKeys::ctrlModifier));
+            if (moveBeats > 0.0f)
+                rig.mouse->drag ({ rig.xOf (1.0 + moveBeats), y });
+            rig.mouse->release ({ rig.xOf (1.0 + moveBeats), y });
+
+            const bool moved = moveBeats >= 1.0f;
+            EXPECT_EQ (rig.fake.befores, moved ? 1 : 0);
+            const size_t items = clip ? rig.song().audioClips[0].size() : rig.song().blocks[0].size();
+            EXPECT_EQ (items, (clip ? clips : blocks.size()) + (moved ? 1 : 0));
+            if (! moved && ! clip)
+                EXPECT_EQ (rig.song().blocks[0], blocks);
+            if (moved)
+                EXPECT_DOUBLE_EQ (clip ? rig.clip (0, 1).start : rig.block (0, 1).start, 0.0) << "the copy stays";
+        }
+}
+
 TEST (ArrangeView, TrimmingBlocksStopsAtThePattern)
 {
     ArrangeRig rig;

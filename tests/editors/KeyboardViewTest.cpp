@@ -12,13 +12,27 @@ struct KeyboardRig
     Tuning tuning;
     KeyboardView view { state, tuning };
 
-    KeyboardRig() { view.setSize (1040, 100); }
+    KeyboardRig()
+    {
+        view.setSize (1040, 100);
+        view.clock = [this] { return now; };
+    }
 
-    // The computer keys held down, by character.
+    // The computer keys held down, by character, and the time.
     std::set<juce::juce_wchar> down;
+    double now = 1000.0;
     bool poll (bool ctrl = false)
     {
         return view.pollComputerKeys ([this] (juce::juce_wchar c) { return down.count (c) > 0; }, ctrl);
+    }
+    // The keys let go of: after a poll, their notes end once the repeat gap has passed.
+    void release (std::initializer_list<juce::juce_wchar> keys, bool ctrl = false)
+    {
+        for (auto k : keys)
+            down.erase (k);
+        poll (ctrl);
+        now += KeyboardView::repeatGapMs;
+        view.endReleasedNotes();
     }
 
     juce::MouseEvent mouseAt (juce::Point<float> p)
@@ -59,8 +73,7 @@ TEST (KeyboardView, ComputerKeysPlayThirtyThreeNotesFromC3)
         EXPECT_EQ (rig.notesOn(), std::vector<int> { c.note }) << (char) c.key;
         EXPECT_TRUE (rig.state.isNoteOn (1, c.note));
 
-        rig.down.clear();
-        EXPECT_TRUE (rig.poll());
+        rig.release ({ c.key });
         EXPECT_TRUE (rig.notesOn().empty());
     }
 }
@@ -86,9 +99,57 @@ TEST (KeyboardView, CtrlBlocksAPressButNotARelease)
     EXPECT_EQ (rig.notesOn(), std::vector<int> { 48 });
     EXPECT_FALSE (rig.poll (false));  // still held: not switched on again
 
-    rig.down.clear();
-    EXPECT_TRUE (rig.poll (true));    // released while Ctrl is down: it stops
+    rig.release ({ 'z' }, true);      // released while Ctrl is down: it stops
     EXPECT_TRUE (rig.notesOn().empty());
+}
+
+// The system repeats a held key as a release followed at once by a press: the note goes on,
+// switched on once; a release with no press after it ends the note once the gap has
+// passed, and the key pressed again later is a new note.
+TEST (KeyboardView, AHeldKeyRepeatedByTheSystemIsOneNote)
+{
+    KeyboardRig rig;
+    juce::MidiBuffer events;
+    int ons = 0, offs = 0;
+    const auto count = [&]
+    {
+        rig.state.processNextMidiBuffer (events, 0, 512, true);
+        for (const auto meta : events)
+            (meta.getMessage().isNoteOn() ? ons : offs) += 1;
+        events.clear();
+    };
+    rig.down = { 'z' };
+    rig.poll();
+    for (int repeat = 0; repeat < 60; ++repeat)   // 2.4 s of repeats at 25 a second
+    {
+        rig.now += 40.0;
+        rig.down.erase ('z');
+        rig.poll();
+        rig.now += 0.5;   // the press of the pair, at once
+        rig.down.insert ('z');
+        rig.poll();
+        rig.view.endReleasedNotes();
+        count();
+    }
+    EXPECT_EQ (ons, 1);
+    EXPECT_EQ (offs, 0);
+    EXPECT_EQ (rig.notesOn(), std::vector<int> { 48 });
+
+    rig.down.clear();
+    rig.poll();
+    rig.now += KeyboardView::repeatGapMs - 1.0;
+    EXPECT_FALSE (rig.view.endReleasedNotes()) << "not yet: a press may still follow";
+    EXPECT_EQ (rig.notesOn(), std::vector<int> { 48 });
+    rig.now += 1.0;
+    EXPECT_TRUE (rig.view.endReleasedNotes());
+    EXPECT_TRUE (rig.notesOn().empty());
+    count();
+    EXPECT_EQ (offs, 1);
+
+    rig.down = { 'z' };
+    EXPECT_TRUE (rig.poll()) << "pressed again later: a new note";
+    count();
+    EXPECT_EQ (ons, 2);
 }
 
 TEST (KeyboardView, ReleasingHeldNotesStopsKeysAndMouse)

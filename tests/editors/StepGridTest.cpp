@@ -208,6 +208,8 @@ TEST (StepGrid, PaintsCellsAccentsPlayheadAndTheEmptyHint)
     const int row = rig.grid.rowOfKey (60);
     rig.addNote (60, 0.5);          // step 2, plain
     rig.addNote (60, 1.0, 1.0f);    // step 4, accented
+    rig.addNote (60, 2.5);          // step 10, plain, right of the playing step
+    rig.addNote (67, 0.75);         // step 3 of another row, so that rows lie between
     rig.fake.playing = true;
     rig.fake.playhead = 4.0 + 1.6;  // loops to 1.6: step 6
     auto image = rig.grid.createComponentSnapshot (rig.grid.getLocalBounds());
@@ -222,6 +224,12 @@ TEST (StepGrid, PaintsCellsAccentsPlayheadAndTheEmptyHint)
     EXPECT_EQ (pixel (4, -8.5f), juce::Colours::white);        // the accent strip
     EXPECT_EQ (pixel (0), juce::Colour (0xff353b45));           // beat 1, even
     EXPECT_EQ (pixel (5), juce::Colour (0xff2c3139));           // beat 2, odd
+    // Right of the playing step, and on the rows below it, every cell keeps its colour.
+    EXPECT_EQ (pixel (10), colour.withMultipliedBrightness (0.95f));
+    EXPECT_EQ (pixel (8), juce::Colour (0xff353b45));           // beat 3, even
+    EXPECT_EQ (pixel (13), juce::Colour (0xff2c3139));          // beat 4, odd
+    const auto between = rig.at (rig.grid.rowOfKey (62), 1);
+    EXPECT_EQ (image.getPixelAt ((int) between.x, (int) between.y + 4), juce::Colour (0xff353b45));
     EXPECT_EQ (image.getPixelAt (60, 40), juce::Colour (0xff22262d));
     EXPECT_EQ (image.getPixelAt (116, 40), juce::Colour (0xff15171b));
 

@@ -1,6 +1,8 @@
 // Copying the clips' sound files beside a saved project.
 #include <gtest/gtest.h>
 #include "files/ClipFiles.h"
+#include "model/AudioFileLoading.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 #include "model/FileCopies.h"
 #include "model/SongEditing.h"
 #include "tests/support/TestSoundFiles.h"
@@ -113,4 +115,71 @@ TEST (ClipFiles, OnlyDecodedSoundFilesAreCopied)
     const auto folder = songAudioFolder (project);
     EXPECT_EQ (filesIn (folder), 1);
     EXPECT_TRUE (folder.getChildFile ("good.wav").existsAsFile());
+}
+
+// A clip whose file has gone since it was read keeps its sound: the save writes it into
+// the audio folder as a WAV file of the file's name, rate and sample size (24 bits for a
+// lossy file), in one channel when both are the same. Clips of one gone file share the
+// one copy; the copy is found again by a later save.
+TEST (ClipFiles, AGoneFilesSoundIsWrittenAtItsOwnRateAndSampleSize)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int bits;
+        bool stereo;
+        int bitsWritten;
+    };
+    const Case cases[] = {
+        { "Pad.wav", 96000.0, 24, true, 24 },
+        { "Hit.aiff", 22050.0, 8, false, 8 },
+        { "Loop.flac", 44100.0, 16, false, 16 },
+        { "Take.ogg", 48000.0, 16, true, 24 },
+    };
+    for (const auto& c : cases)
+    {
+        testsound::ScratchFolder scratch;
+        const auto file = scratch.file (c.name);
+        const auto channels = c.stereo ? testsound::sines ({ 220.0, 330.0 }, c.rate, (int) c.rate / 2)
+                                       : testsound::sines ({ 220.0 }, c.rate, (int) c.rate / 2);
+        ASSERT_TRUE (testsound::writeSound (file, channels, c.rate, c.bits)) << c.name;
+        juce::String error;
+        auto clip = clipOf (file);
+        clip.sound = loadAudioData (file, error);
+        ASSERT_NE (clip.sound, nullptr) << c.name << ": " << error;
+        ASSERT_TRUE (file.deleteFile());
+
+        Song song;
+        song.audioClips[0] = { clip, clip };
+        AudioCache cache;
+        const auto project = scratch.file ("Song.sorvelin");
+        EXPECT_EQ (collectClipFiles (song, project, cache), 2) << c.name;
+        const auto kept = scratch.file ("Song audio").getChildFile (file.getFileNameWithoutExtension() + ".wav");
+        EXPECT_EQ (song.audioClips[0][0].path, kept.getFullPathName()) << c.name;
+        EXPECT_EQ (song.audioClips[0][1].path, kept.getFullPathName()) << c.name;
+        EXPECT_EQ (cache[kept.getFullPathName()], clip.sound);
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (kept.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr) << c.name;
+        EXPECT_EQ (reader->sampleRate, c.rate) << c.name;
+        EXPECT_EQ ((int) reader->bitsPerSample, c.bitsWritten) << c.name;
+        EXPECT_EQ (reader->numChannels, c.stereo ? 2u : 1u) << c.name;
+        const auto again = loadAudioData (kept, error);
+        ASSERT_NE (again, nullptr);
+        ASSERT_EQ (again->buffer.getNumSamples(), clip.sound->buffer.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < again->buffer.getNumSamples(); i += 97)
+                ASSERT_NEAR (again->buffer.getSample (ch, i), clip.sound->buffer.getSample (ch, i), c.bitsWritten == 8 ? 1.0e-2 : 1.0e-4)
+                    << c.name << " channel " << ch << " sample " << i;
+
+        // Saved again (say, as another project beside it) the copy is used again.
+        clip.path = file.getFullPathName();
+        Song other;
+        other.audioClips[5] = { clip };
+        EXPECT_EQ (collectClipFiles (other, project, cache), 1);
+        EXPECT_EQ (other.audioClips[5][0].path, kept.getFullPathName());
+        EXPECT_EQ (filesIn (scratch.file ("Song audio")), 1) << c.name;
+    }
 }

@@ -120,6 +120,70 @@ TEST (PluginSongState, DamagedEntriesGiveTheirMessageOrTheDefaultState)
     }
 }
 
+namespace
+{
+// Waits until the clock shows a later millisecond, so anything stamped with the time differs.
+void letTheClockMove()
+{
+    const auto start = juce::Time::currentTimeMillis();
+    while (juce::Time::currentTimeMillis() == start)
+        juce::Thread::yield();
+}
+
+// The project text of an engine whose first layer has the plugins in its instrument and
+// effect slots, built twice with time passing between: equal when nothing in it follows
+// the clock.
+void expectTheSameTextTwice (std::unique_ptr<juce::AudioPluginInstance> instrument,
+                             std::vector<std::unique_ptr<juce::AudioPluginInstance>> effects)
+{
+    KeyFrequencyTable keys;
+    SoundEngine engine (keys);
+    auto& layer = engine.layer (0);
+    if (instrument != nullptr)
+        testplugins::install (layer.instrument, std::move (instrument));
+    for (size_t i = 0; i < effects.size(); ++i)
+        testplugins::install (layer.effectSlots[i], std::move (effects[i]));
+    Tuning tuning;
+    Song song;
+    const auto first = songFileToJson (engine, tuning, song);
+    EXPECT_TRUE (first.contains ("<PLUGIN "));
+    letTheClockMove();
+    EXPECT_EQ (songFileToJson (engine, tuning, song), first);
+}
+} // namespace
+
+// A plugin's entry names it without the time the description was made: an unchanged song
+// with plugins gives the same text at every save, so it counts as saved.
+TEST (PluginSongState, AnUnchangedPluginsEntryIsTheSameAtEverySave)
+{
+    testplugins::ScopedHost scoped;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> effects;
+    for (const auto* name : { testplugins::halfGain, testplugins::doubleMono, testplugins::quad })
+        effects.push_back (scoped.make (name));
+    expectTheSameTextTwice (scoped.make (testplugins::dcSynth), std::move (effects));
+}
+
+// The same with real plugins from outside: Debian's zam-plugins, when installed.
+TEST (PluginSongState, AnUnchangedZamPluginsEntryIsTheSameAtEverySave)
+{
+    const juce::File installed ("/usr/lib/vst3");
+    const juce::StringArray names { "ZamComp", "ZamDelay", "ZamEQ2" };
+    for (const auto& name : names)
+        if (! installed.getChildFile (name + ".vst3").isDirectory())
+            GTEST_SKIP() << "needs Debian's zam-plugins";
+
+    testplugins::ScopedHost scoped (false);
+    const auto folder = scoped.folder().file ("zam");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto& name : names)
+        ASSERT_TRUE (installed.getChildFile (name + ".vst3").createSymbolicLink (folder.getChildFile (name + ".vst3"), false));
+    ASSERT_EQ (scoped.host().scanFolder (folder.getFullPathName()), names.size());
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> effects;
+    for (const auto& name : names)
+        effects.push_back (scoped.make (name));
+    expectTheSameTextTwice (nullptr, std::move (effects));
+}
+
 // A song that names a plugin by a file outside the known list never loads that file: a known
 // plugin is opened from the file the scan found, anything else stays missing.
 TEST (PluginSongState, APathInTheSongIsNeverLoaded)

@@ -145,6 +145,39 @@ TEST (VoiceLibrary, BuiltInLibraryIsFoundUpwardsFromTheBuildFolder)
         EXPECT_TRUE (v.name.isNotEmpty() && v.category != "Other") << v.file.getFullPathName();
 }
 
+// Every built-in voice stands for its General MIDI instrument in MIDI files: a layer given the
+// voice plays its "gm" program ("midiprogram", 0 to 127 as in the file's program changes),
+// and a drum kit stands for the drum channel.
+TEST (VoiceLibrary, EveryBuiltInVoiceGivesItsLayerItsGeneralMidiProgram)
+{
+    std::vector<LibraryVoice> builtIn;
+    readVoiceFile (libraryFolder(), true, builtIn);
+    ASSERT_FALSE (builtIn.empty());
+    KeyFrequencyTable keys;
+    SoundEngine engine (keys);
+    auto& layer = engine.layer (0);
+    int kits = 0;
+    for (const auto& voice : builtIn)
+    {
+        // From a layer that stood for something else, as when a voice replaces a layer.
+        setLayerParam (layer, "midiprogram", 127.0);
+        setLayerParam (layer, "mididrums", voice.kind == 2 ? 0.0 : 1.0);
+        voice.applyToLayer (layer);
+        const auto name = voice.category + "/" + voice.name;
+        if (voice.kind == 2)
+        {
+            ++kits;
+            EXPECT_EQ (getLayerParam (layer, "mididrums"), 1.0) << name;
+            EXPECT_EQ (voice.gm, -1) << name << ": a kit is no program";
+            continue;
+        }
+        EXPECT_TRUE (voice.gm >= 0 && voice.gm <= 127) << name << " names its program";
+        EXPECT_EQ (getLayerParam (layer, "midiprogram"), voice.gm) << name << ", " << juce::MidiMessage::getGMInstrumentName (voice.gm);
+        EXPECT_EQ (getLayerParam (layer, "mididrums"), 0.0) << name;
+    }
+    EXPECT_EQ (kits, 2);
+}
+
 TEST (VoiceLibrary, FramesAndSamplePeaksForThePictures)
 {
     testsound::ScratchFolder folder;

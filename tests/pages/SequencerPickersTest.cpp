@@ -157,6 +157,8 @@ TEST (SequencerPickers, KeyPlayTextsAndTheHelpText)
                                 "                     (or Ctrl held) move along the song a bar, Shift: a screen\n"));
     EXPECT_TRUE (help.endsWith ("1 to 6               grid: 1/1, 1/2, 1/4, 1/8, 1/16, 1/32"));
     EXPECT_TRUE (help.contains ("Shift + right-click: delete at once.  Right-drag: erase everything it passes"));
+    EXPECT_TRUE (help.contains ("\nPlace:               a switch: while it is on, click a track's lane in the\n"
+                                "                     arrangement to put the open pattern there; drag repeats it\n"));
 }
 
 TEST (SequencerPickers, TheHelpWindowShowsEveryBindingAndOwnsItsText)

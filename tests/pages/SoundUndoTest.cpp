@@ -29,7 +29,6 @@ struct UndoRig : SoundUndo::Host
     void selectEffectBus (int b) override { bus = b; calls.push_back ("bus " + juce::String (b)); }
     void refreshBoundControls (bool buses) override { calls.push_back (buses ? "refresh buses" : "refresh layer"); }
     void showWaveFrame (int f) override { calls.push_back ("frame " + juce::String (f)); }
-    void refreshSourceControls() override { calls.push_back ("source"); }
     void soundUndoChanged (bool u, bool r) override { undoOn = u; redoOn = r; }
 
     // A change as a knob makes it: the step first, then the value.
@@ -98,7 +97,7 @@ TEST (SoundUndo, UndoRestoresTheLayerAndSelectsItAgain)
     EXPECT_NEAR (getEffectParam (layer.effects, "eq_low"), 0.0, 1e-6);
     EXPECT_EQ (waveFrameCount (layer.frames), 1);
     EXPECT_EQ (rig.edited, 0);
-    EXPECT_EQ (rig.calls, (std::vector<juce::String> { "layer 0", "refresh layer", "frame 0", "source" }));
+    EXPECT_EQ (rig.calls, (std::vector<juce::String> { "layer 0", "frame 0" }));
     EXPECT_FALSE (rig.undoOn);
     EXPECT_TRUE (rig.redoOn);
 

@@ -1,5 +1,6 @@
 #include "panels/LibraryPanel.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/ScreenInputLock.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -333,4 +334,65 @@ TEST (LibraryPanel, PaintsTilesPicturesAndTheHeardMark)
         for (int x = view.getX(); x < view.getRight(); ++x)
             light += empty.getPixelAt (x, y).getBrightness() > 0.45f ? 1 : 0;
     EXPECT_GT (light, 20) << "No voices here";
+}
+
+// On screen, a deleted voice's category and the new count leave the category list at once:
+// the list is drawn again, not only its data changed.
+TEST (LibraryPanel, TheCategoryListIsRedrawnWhenTheLibraryChanges)
+{
+    ScreenInputLock screen;   // the panel goes on the screen
+    PanelRig rig;
+    struct PaintWatch : juce::Component
+    {
+        int paints = 0;
+        void paint (juce::Graphics&) override { ++paints; }
+    } watch;
+    watch.setInterceptsMouseClicks (false, false);
+    rig.panel->addAndMakeVisible (watch);
+    watch.setBounds (rig.panel->categoryList.getBounds());
+    rig.panel->addToDesktop (0);
+    rig.panel->setVisible (true);
+    auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };
+    for (int i = 0; i < 100 && watch.paints == 0; ++i)
+        pump();
+    ASSERT_GT (watch.paints, 0);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* category;
+        bool listed;
+    };
+    const Change changes[] = {
+        { "the last bass deleted while the basses are shown",
+          [&]
+          {
+              rig.panel->setCategory ("Basses");
+              ASSERT_TRUE (rig.panel->selectLibraryVoice ("Warm Bass"));
+              pump();
+              watch.paints = 0;
+              rig.panel->deleteButton.triggerClick();
+          },
+          "Basses", false },
+        { "a voice saved in a new category",
+          [&]
+          {
+              watch.paints = 0;
+              writeUserVoice ("Leads", "Bright Lead", "");
+              rig.panel->reload();
+          },
+          "Leads", true },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        change.make();
+        for (int i = 0; i < 40 && watch.paints == 0; ++i)
+            pump();
+        EXPECT_GT (watch.paints, 0);
+        EXPECT_EQ (rig.panel->getCategories().contains (change.category), change.listed);
+        EXPECT_EQ (rig.panel->getCategoryFilter(), "") << "a category that went is not shown";
+    }
+    rig.panel->removeFromDesktop();
 }

@@ -27,7 +27,7 @@ TEST (ControlLookup, NamesReachTheirControls)
     findControlByName (host, "fxorder_up11");
     findControlByName (host, "fxorder_down12");
     findControlByName (host, "fxorder_reset");
-    EXPECT_EQ (host.panelRequests.joinIntoString (","), "3:up11,3:reset");
+    EXPECT_EQ (host.panelRequests.joinIntoString (","), "3:fxorder_up11,3:fxorder_reset");
 
     EXPECT_EQ (findSliderByName (host, "CUTOFF"), host.allBindings[0]->slider.get());
     EXPECT_EQ (findSliderByName (host, "sine"), nullptr);

@@ -141,4 +141,15 @@ TEST (RecordingEncoder, ReportAndRefusedOutputNames)
         EXPECT_TRUE (refusedOutputReason (juce::File ("/tmp").getChildFile (name)).isNotEmpty()) << name;
     for (const auto* name : { "x.mp4", "x.mkv", "wav" })
         EXPECT_TRUE (refusedOutputReason (juce::File ("/tmp").getChildFile (name)).isEmpty()) << name;
+
+    // A folder where the video, its sound copy or its log would go is never replaced.
+    testsound::ScratchFolder scratch;
+    for (const auto* name : { "x.mp4", "x.wav", "x.log" })
+    {
+        ASSERT_TRUE (scratch.file (name).createDirectory());
+        EXPECT_EQ (refusedOutputReason (scratch.file ("x.mp4")),
+                   scratch.file (name).getFullPathName() + " is a folder, which the recording would replace: choose another video name");
+        ASSERT_TRUE (scratch.file (name).deleteFile());
+    }
+    EXPECT_TRUE (refusedOutputReason (scratch.file ("x.mp4")).isEmpty());
 }

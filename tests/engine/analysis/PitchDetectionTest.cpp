@@ -152,6 +152,95 @@ TEST (PitchDetection, MedianOfConfidentEstimates)
     EXPECT_EQ (fromNoise.confidence, single.confidence);
 }
 
+namespace
+{
+// A struck bell by frequency modulation: a carrier under a modulator 1.4 times as high, whose
+// index dies away faster than the sound. At the strike the partials (carrier +- whole
+// multiples of the modulator) repeat together only at a fifth of the carrier; as the index
+// falls the carrier rings on alone.
+std::vector<float> fmBell (double hz, double sampleRate, double seconds)
+{
+    std::vector<float> out ((size_t) (seconds * sampleRate));
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const double t = (double) i / sampleRate;
+        const double index = 3.0 * std::exp (-2.5 * t);
+        out[i] = (float) (0.8 * std::sin (2.0 * M_PI * hz * t + index * std::sin (2.0 * M_PI * hz * 1.4 * t)) * std::exp (-1.8 * t));
+    }
+    return out;
+}
+
+// Partials 2 to 8 of a fundamental that is itself missing, at a steady level.
+std::vector<float> withoutFundamental (double hz, double sampleRate, size_t count, float level)
+{
+    std::vector<float> out (count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        double v = 0.0;
+        for (int k = 2; k <= 8; ++k)
+            v += std::sin (2.0 * M_PI * hz * k * (double) i / sampleRate) / k;
+        out[i] = (float) (level * v);
+    }
+    return out;
+}
+
+std::vector<float> joined (std::vector<float> a, const std::vector<float>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+} // namespace
+
+TEST (PitchDetection, APeriodOfSeveralOfTheNotesPeriodsAtItsAttackIsReadAsTheNote)
+{
+    // Where a bell is struck, YIN finds the period in which its partials repeat together, a
+    // fifth of its pitch; the pitch at that point is the note it rings on.
+    const double sr = 48000.0;
+    for (const double hz : { 330.0, 440.0 })
+    {
+        const auto bell = recordingOf (fmBell (hz, sr, 2.0), sr);
+        EXPECT_NEAR (fixtures::centsBetween (estimatePitchYin (bell, 0, 40, 2500).hz, hz / 5.0), 0.0, 5.0) << hz;
+        for (const int at : { 0, 4800 })
+        {
+            const auto e = estimatePitchAt (bell, at);
+            EXPECT_NEAR (fixtures::centsBetween (e.hz, hz), 0.0, 5.0) << hz << " Hz bell at " << at;
+            EXPECT_EQ (e.confidence, estimatePitchYin (bell, at, 40, 2500).confidence);
+        }
+    }
+
+    // A plucked string whose first pass of noise repeats only every second period.
+    const auto pluck = fixtures::karplusStrongPluck (217, sr, 2.0);
+    const auto plucked = recordingOf (pluck.samples, sr);
+    ASSERT_NEAR (fixtures::centsBetween (estimatePitchYin (plucked, 0, 40, 2500).hz, pluck.hz / 2.0), 0.0, 5.0);
+    EXPECT_NEAR (fixtures::centsBetween (estimatePitchAt (plucked, 0).hz, pluck.hz), 0.0, 5.0);
+}
+
+TEST (PitchDetection, ThePitchAtAPointIsYinsWhereThePeriodFoundIsTheNotes)
+{
+    const double sr = 48000.0;
+    std::vector<std::pair<const char*, MonoRecording>> cases;
+    for (const double hz : { 41.0, 110.0, 440.0, 2400.0 })
+        cases.push_back ({ "sine", recordingOf (sound::sine (hz, sr, 48000), sr) });
+    cases.push_back ({ "pluck", recordingOf (fixtures::karplusStrongPluck (108, sr, 2.0).samples, sr) });
+    cases.push_back ({ "piano-like", recordingOf (fixtures::inharmonicTone (55.0, 0.0002, sr, 1.5).samples, sr) });
+    cases.push_back ({ "sung", recordingOf (fixtures::vibratoVoice (196.0, sr, 1.5).samples, sr) });
+    // A note heard from its upper partials alone stays that note.
+    cases.push_back ({ "no fundamental", recordingOf (withoutFundamental (100.0, sr, 96000, 0.3f), sr) });
+    // A low note and then its octave: each is read where it sounds.
+    cases.push_back ({ "octave up", recordingOf (joined (sound::sine (110.0, sr, 24000), sound::sine (220.0, sr, 72000, 0.3f)), sr) });
+    // A note without its fundamental and then a louder one at twice its pitch: a new note.
+    cases.push_back ({ "next note", recordingOf (joined (withoutFundamental (100.0, sr, 24000, 0.1f), sound::sine (200.0, sr, 72000)), sr) });
+
+    for (const auto& [what, recording] : cases)
+        for (const int at : { 0, 2000, 12000 })
+        {
+            const auto yin = estimatePitchYin (recording, at, 40, 2500);
+            const auto e = estimatePitchAt (recording, at);
+            EXPECT_EQ (e.hz, yin.hz) << what << " at " << at;
+            EXPECT_EQ (e.confidence, yin.confidence) << what << " at " << at;
+        }
+}
+
 TEST (PitchDetection, NoteNamesAndPitchTexts)
 {
     const std::vector<std::pair<double, const char*>> names {
