@@ -236,7 +236,9 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double rate)
     }
 
     liveMidi.reset (rate);
-    engine.prepareEngine (rate, juce::jmax (samplesPerBlockExpected, 4096));
+    // The engine renders up to 4096 samples at once; its plugins are prepared for the
+    // device's own block, the one the callback hands them.
+    engine.prepareEngine (rate, juce::jmax (samplesPerBlockExpected, 4096), samplesPerBlockExpected);
 
     const int copyLength = juce::jmax (samplesPerBlockExpected, 8192);
     if (inputCopy.getNumChannels() != 2 || inputCopy.getNumSamples() != copyLength)

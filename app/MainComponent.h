@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 #include "app/AudioDeviceStart.h"
+#include "app/ChoiceTooltipWindow.h"
 #include "pages/ButtonRow.h"
 #include "app/ExportMenu.h"
 #include "panels/LevelMeter.h"
@@ -292,7 +293,7 @@ public:
 
     //==============================================================================
     SorvelinLook look;
-    juce::TooltipWindow tooltipWindow;
+    ChoiceTooltipWindow tooltipWindow;
     KeyFrequencyTable keyFrequencies;
     Tuning tuning;
     SoundEngine engine { keyFrequencies };
@@ -670,6 +671,9 @@ private:
     void wireVoicePage();
     class RowDrag;
     void layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWidth);
+    // Lays the knob rows out again after a choice box got other items (the layers a
+    // compressor may hear), so that its longest one keeps its room.
+    void choiceTextsChanged();
     ButtonRowGroups waveToolRow();
 
     // Steps 9 to 17 of a block, shared by the device and the offline render.

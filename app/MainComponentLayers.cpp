@@ -320,6 +320,7 @@ void MainComponent::refreshLayerList()
                 box.addItem (engine.layer (slot).name, slot + 2);
         box.setSelectedId ((int) std::lround (controls.getBoundParameter (*binding)) + 1, juce::dontSendNotification);
     }
+    choiceTextsChanged();
     refreshMixer();
 
     // The keyboard's caption counts the layers and names the edited one.

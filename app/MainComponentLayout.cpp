@@ -1,5 +1,8 @@
 // Where everything of the main window goes, its background panels, and page switching.
 #include "app/MainComponent.h"
+#include <algorithm>
+#include <map>
+#include "editors/ControlWidths.h"
 
 namespace
 {
@@ -12,6 +15,11 @@ constexpr int knobRowHeight = 104;
 constexpr int knobRowGap = 8;
 constexpr int knobGroupGap = 14;
 constexpr int largestKnob = 64;
+// Knobs narrower than this would draw under 20 px across; choice boxes give up their
+// extra width first.
+constexpr int smallestKnob = 22;
+constexpr int choiceHeight = 24;
+constexpr int choiceInset = 3;
 constexpr int lowerPageHeight = 216;
 constexpr int layerRowFullPitch = 38;      // a 34 px row and its 4 px gap
 constexpr int layerRowMinimumPitch = 22;
@@ -165,7 +173,7 @@ void MainComponent::resized()
     layerNameLabel.setBounds (tabs.removeFromLeft (juce::jmin (tabs.getWidth() / 6, 140)));
     resetPageButton.setBounds (tabs.removeFromRight (90));
     tabs.removeFromRight (6);
-    layoutButtonRow (tabs, { { &pageTabs[0], &pageTabs[1], &pageTabs[2], &pageTabs[3], &pageTabs[4], &pageTabs[5] } });
+    layoutButtonRowKeepingTexts (tabs, { { &pageTabs[0], &pageTabs[1], &pageTabs[2], &pageTabs[3], &pageTabs[4], &pageTabs[5] } });
     // The MIDI link status takes what the tabs leave of the row, up to 86 px at its right.
     auto linkRoom = tabs.withLeft (juce::jmin (tabs.getRight(), pageTabs[5].getRight() + 6));
     linkStatusLabel.setBounds (linkRoom.removeFromRight (juce::jmin (86, linkRoom.getWidth())));
@@ -247,35 +255,104 @@ void MainComponent::layoutKnobGroups (juce::Rectangle<int> knobArea, int pageWid
                 weight += group->rowWeight();
             heaviest = juce::jmax (heaviest, weight);
         }
-        const int knob = heaviest > 0.0f
-                             ? juce::jmin (largestKnob, (int) ((float) (pageWidth - knobGroupGap * (mostGroups - 1)) / heaviest))
-                             : largestKnob;
+        int knob = heaviest > 0.0f
+                       ? juce::jmin (largestKnob, (int) ((float) (pageWidth - knobGroupGap * (mostGroups - 1)) / heaviest))
+                       : largestKnob;
+
+        // A choice box is as wide as its longest item needs in its look's fonts: the knobs of
+        // the page give up width for it, down to the smallest knob, as far as the box is no
+        // wider than at the largest knobs; beyond that (a long layer name) it takes what
+        // its row has to spare.
+        std::map<const ControlBinding*, int> choiceNeeds;
+        for (const auto& row : rows)
+            for (const auto* group : row)
+                for (const auto* binding : group->controls)
+                    if (binding->comboBox != nullptr)
+                        choiceNeeds[binding] = neededWidth (*binding->comboBox, choiceHeight) + 2 * choiceInset;
+        auto widthOf = [&] (const ControlBinding& binding, int k)
+        {
+            const int share = binding.widthFor (k);
+            return binding.comboBox != nullptr ? juce::jmax (share, juce::jmin (choiceNeeds[&binding], binding.widthFor (largestKnob)))
+                                               : share;
+        };
+        auto rowWidth = [&] (const std::vector<KnobGroup*>& row, int k)
+        {
+            int total = knobGroupGap * juce::jmax (0, (int) row.size() - 1);
+            for (const auto* group : row)
+                for (const auto* binding : group->controls)
+                    total += widthOf (*binding, k);
+            return total;
+        };
+        auto rowsFit = [&] (int k)
+        {
+            return std::all_of (rows.begin(), rows.end(), [&] (const auto& row) { return rowWidth (row, k) <= pageWidth; });
+        };
+        while (knob > smallestKnob && ! rowsFit (knob))
+            --knob;
 
         auto rowsArea = knobArea;
         for (const auto& row : rows)
         {
+            // A row too wide even with the smallest knobs takes the excess from its choice
+            // boxes, down to their knob share; what is still too wide is cut at the end. A
+            // row with room to spare gives it to the boxes that need more.
+            std::map<const ControlBinding*, int> widths;
+            int excess = rowWidth (row, knob) - pageWidth;
+            for (const auto* group : row)
+                for (const auto* binding : group->controls)
+                {
+                    int width = widthOf (*binding, knob);
+                    if (binding->comboBox != nullptr)
+                    {
+                        const int given = excess > 0 ? juce::jmin (excess, width - binding->widthFor (knob))
+                                                     : -juce::jmin (-excess, juce::jmax (0, choiceNeeds[binding] - width));
+                        width -= given;
+                        excess -= given;
+                    }
+                    widths[binding] = width;
+                }
+
             auto rowArea = rowsArea.removeFromTop (juce::jmin (knobRowHeight, rowsArea.getHeight()));
             rowsArea.removeFromTop (knobRowGap);
             for (auto* group : row)
             {
                 int groupWidth = 0;
                 for (const auto* binding : group->controls)
-                    groupWidth += binding->widthFor (knob);
+                    groupWidth += widths[binding];
                 auto groupArea = rowArea.removeFromLeft (groupWidth);
                 rowArea.removeFromLeft (knobGroupGap);
 
                 group->headingComponent().setBounds (groupArea.removeFromTop (20));
                 for (auto* binding : group->controls)
                 {
-                    auto place = groupArea.removeFromLeft (binding->widthFor (knob));
+                    auto place = groupArea.removeFromLeft (widths[binding]);
                     binding->label.setBounds (place.removeFromTop (16));
                     if (auto* control = binding->control())
-                        control->setBounds (binding->comboBox != nullptr ? place.withHeight (juce::jmin (24, place.getHeight())).reduced (3, 0)
-                                                                         : place);
+                        control->setBounds (binding->comboBox != nullptr
+                                                ? place.withHeight (juce::jmin (choiceHeight, place.getHeight())).reduced (choiceInset, 0)
+                                                : place);
                 }
             }
         }
     }
+}
+
+void MainComponent::choiceTextsChanged()
+{
+    if (layout.pageArea.isEmpty())
+        return;   // not laid out yet
+    std::vector<juce::Rectangle<int>> before;
+    for (const auto& binding : controls.bindings())
+        if (binding->comboBox != nullptr)
+            before.push_back (binding->comboBox->getBounds());
+    layoutKnobGroups (layout.knobArea, layout.pageArea.getWidth());
+    size_t i = 0;
+    for (const auto& binding : controls.bindings())
+        if (binding->comboBox != nullptr && binding->comboBox->getBounds() != before[i++])
+        {
+            repaint();
+            return;
+        }
 }
 
 void MainComponent::paint (juce::Graphics& g)

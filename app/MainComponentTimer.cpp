@@ -1,11 +1,12 @@
 // The 33 ms message-thread timer: the stall watch's heartbeat, the status display (which
 // the demo recorder also runs before each frame), the Spool tapes, the unsaved mark and
-// the autosave.
+// the autosave, and the window events the X connection holds back.
 #include "app/MainComponent.h"
 #include "app/LoadReadout.h"
 #include "files/ProjectFile.h"
 #include "model/ProjectText.h"
 #include "platform/SystemFolders.h"
+#include "platform/WindowEvents.h"
 
 namespace
 {
@@ -55,6 +56,10 @@ void MainComponent::timerCallback()
         loadLabel.setText (readout.text, juce::dontSendNotification);
     if (loadLabel.findColour (juce::Label::textColourId) != readout.colour)
         loadLabel.setColour (juce::Label::textColourId, readout.colour);
+
+    // Last, so that whatever the events do finds the tick's work done.
+    if (interactive)
+        handOutWindowEventsAlreadyRead();
 }
 
 void MainComponent::updateStatusDisplay()

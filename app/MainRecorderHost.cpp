@@ -22,15 +22,44 @@ CursorOverlay& MainRecorderHost::overlay() { return main.cursorOverlay; }
 
 void MainRecorderHost::prepareSound (int blockSize, double sampleRate)
 {
-    main.prepareToPlay (blockSize, sampleRate);
+    // The recording plays as a device of 256-frame blocks would: the engine still renders
+    // up to 4096 samples at once, and its plugins are prepared for blocks of 256.
+    constexpr int recordedDeviceBlock = 256;
+    main.prepareToPlay (juce::jmin (blockSize, recordedDeviceBlock), sampleRate);
+    ahead.setSize (2, main.engine.getPluginBlockSize());
+    aheadFrom = aheadCount = 0;
 }
 
 void MainRecorderHost::renderSound (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
-    // The chain renders in blocks no longer than it was prepared for.
-    for (int done = 0; done < numSamples;)
+    // First what the last frame's render made beyond that frame.
+    int done = juce::jmin (aheadCount, numSamples);
+    if (done > 0)
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, start, ahead, c, aheadFrom, done);
+    aheadFrom += done;
+    aheadCount -= done;
+
+    // A frame is rarely a whole number of device blocks. Without plugins it is rendered
+    // exactly; with them in whole blocks of their length, as live, the last block's rest
+    // kept for the next frame (so that what happens at a frame is heard up to a block
+    // later).
+    const bool wholeBlocks = main.engine.holdsPlugins();
+    const int piece = juce::jmax (1, main.engine.getPluginBlockSize());
+    const int most = wholeBlocks ? juce::jmax (piece, 4096 / piece * piece) : 4096;
+    while (done < numSamples)
     {
-        const int n = juce::jmin (4096, numSamples - done);
+        const int left = numSamples - done;
+        if (wholeBlocks && left < piece && ahead.getNumSamples() >= piece)
+        {
+            main.renderBlockOffline (ahead, 0, piece);
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, start + done, ahead, c, 0, left);
+            aheadFrom = left;
+            aheadCount = piece - left;
+            return;
+        }
+        const int n = juce::jmin (most, wholeBlocks && left >= piece ? left - left % piece : left);
         main.renderBlockOffline (buffer, start + done, n);
         done += n;
     }

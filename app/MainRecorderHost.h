@@ -66,4 +66,8 @@ private:
     // The project as last saved or opened here (the song counts as unsaved when it differs).
     juce::String savedText;
     juce::String projectText() const;
+    // Sound rendered past the last frame asked for: one device block's rest, heard first
+    // in the next frame.
+    juce::AudioBuffer<float> ahead;
+    int aheadFrom = 0, aheadCount = 0;
 };

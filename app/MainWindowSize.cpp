@@ -27,6 +27,27 @@ juce::Point<int> mainWindowMinimumFor (std::optional<juce::Rectangle<int>> area,
     return { juce::jmin (mainWindowMinimumWidth, room.x), juce::jmin (mainWindowMinimumHeight, room.y) };
 }
 
+bool MainWindowLimits::update (juce::Point<int> smallestContent, juce::BorderSize<int> frame, float scale)
+{
+    constexpr int largest = 16384;
+    const int onScreenWidth = juce::roundToInt ((float) smallestContent.x * scale) + frame.getLeftAndRight();
+    const int onScreenHeight = juce::roundToInt ((float) smallestContent.y * scale) + frame.getTopAndBottom();
+    if (onScreenWidth == getMinimumWidth() && onScreenHeight == getMinimumHeight()
+        && logical.getMinimumWidth() == smallestContent.x + frame.getLeftAndRight()
+        && logical.getMinimumHeight() == smallestContent.y + frame.getTopAndBottom())
+        return false;
+    setSizeLimits (onScreenWidth, onScreenHeight, largest, largest);
+    logical.setSizeLimits (smallestContent.x + frame.getLeftAndRight(), smallestContent.y + frame.getTopAndBottom(), largest, largest);
+    return true;
+}
+
+void MainWindowLimits::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                    const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                                    bool isStretchingBottom, bool isStretchingRight)
+{
+    logical.checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft, isStretchingBottom, isStretchingRight);
+}
+
 RecordingSize recordingSizeFor (juce::Point<int> asked, juce::Point<int> room)
 {
     bool raised = false, held = false, rounded = false;

@@ -1,8 +1,9 @@
 #pragma once
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <optional>
 
-// The smallest content size the window is made for; the layout needs no less.
+// The smallest content size the window is made for, in logical pixels at every UI scale;
+// the layout needs no less.
 constexpr int mainWindowMinimumWidth = 940;
 constexpr int mainWindowMinimumHeight = 680;
 
@@ -18,6 +19,29 @@ juce::Point<int> mainWindowSizeFor (std::optional<juce::Rectangle<int>> mainUser
 // what the user area holds with the frame when that is less.
 juce::Point<int> mainWindowMinimumFor (std::optional<juce::Rectangle<int>> mainUserArea,
                                        juce::BorderSize<int> frame = {});
+
+// The main window's size limits: its content at least a given size in logical pixels,
+// at any UI scale, inside whatever frame the window manager draws around it.
+//
+// The framework takes a window's limits as its size with the frame: it tells the window
+// manager the limits less the frame, in the screen's pixels (the UI scale not applied),
+// and checks a resize by the corner against the window's logical size plus the frame.
+// These limits are kept in screen pixels for the first and checked in logical pixels for
+// the second.
+class MainWindowLimits : public juce::ComponentBoundsConstrainer
+{
+public:
+    // The content's smallest size (logical pixels), the frame (the window system's
+    // pixels) and the UI scale; true when the limits changed.
+    bool update (juce::Point<int> smallestContent, juce::BorderSize<int> frame, float scale);
+
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                      const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                      bool isStretchingBottom, bool isStretchingRight) override;
+
+private:
+    juce::ComponentBoundsConstrainer logical;
+};
 
 // The size a recording films the main component at, for the size asked ("--size", else the
 // window's own) and the room the screen leaves it: at least the window's minimum, at most

@@ -208,5 +208,28 @@ juce::Path drawNamedIcon (const juce::String& name, juce::Rectangle<float> area)
         pen.rect (0.3f, 0.45f, 0.3f, 0.2f);
         pen.rect (0.55f, 0.8f, 0.45f, 0.2f);
     }
+    else if (name == "warning")
+    {
+        pen.chain ({ { 0.5f, 0.06f }, { 0.97f, 0.9f }, { 0.03f, 0.9f }, { 0.5f, 0.06f } });
+        path.closeSubPath();
+        pen.chain ({ { 0.5f, 0.36f }, { 0.5f, 0.6f } });
+        pen.ellipseAround (0.5f, 0.75f, 0.05f, 0.05f);
+    }
+    else if (name == "info" || name == "question")
+    {
+        pen.ellipseAround (0.5f, 0.5f, 1.0f, 1.0f);
+        if (name == "info")
+        {
+            pen.ellipseAround (0.5f, 0.28f, 0.05f, 0.05f);
+            pen.chain ({ { 0.5f, 0.44f }, { 0.5f, 0.76f } });
+        }
+        else
+        {
+            path.startNewSubPath (pen.at (0.36f, 0.38f));
+            pen.cubic (0.36f, 0.2f, 0.64f, 0.2f, 0.64f, 0.37f);
+            pen.cubic (0.64f, 0.5f, 0.5f, 0.49f, 0.5f, 0.62f);
+            pen.ellipseAround (0.5f, 0.76f, 0.05f, 0.05f);
+        }
+    }
     return path;
 }

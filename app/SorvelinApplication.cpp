@@ -291,8 +291,8 @@ SorvelinApplication::MainWindow::MainWindow (const juce::String& title, std::uni
     addToDesktop();
     const auto userArea = mainUserArea();
     const auto frame = frameAround (*this);
-    const auto smallest = mainWindowMinimumFor (userArea, frame);
-    setResizeLimits (smallest.x, smallest.y, 16384, 16384);
+    setConstrainer (&limits);
+    updateLimits();
     const auto size = mainWindowSizeFor (userArea, frame);
     centreWithSize (size.x, size.y);
 
@@ -300,7 +300,35 @@ SorvelinApplication::MainWindow::MainWindow (const juce::String& title, std::uni
     component->keyboard.grabKeyboardFocus();
 }
 
-SorvelinApplication::MainWindow::~MainWindow() = default;
+SorvelinApplication::MainWindow::~MainWindow()
+{
+    setConstrainer (nullptr);
+}
+
+void SorvelinApplication::MainWindow::updateLimits()
+{
+    // The frame the window manager draws comes later than the window, and the scale may
+    // change: both are read again whenever the window moves or changes size. Until the
+    // frame is known the framework takes none off the limits.
+    juce::BorderSize<int> frame;
+    if (auto* peer = getPeer())
+        if (const auto known = peer->getFrameSizeIfPresent())
+            frame = *known;
+    if (limits.update (mainWindowMinimumFor (mainUserArea(), frame), frame, juce::Desktop::getInstance().getGlobalScaleFactor()))
+        setBoundsConstrained (getBounds());
+}
+
+void SorvelinApplication::MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    updateLimits();
+}
+
+void SorvelinApplication::MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    updateLimits();
+}
 
 void SorvelinApplication::MainWindow::closeButtonPressed()
 {

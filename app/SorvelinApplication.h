@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
+#include "app/MainWindowSize.h"
 
 class MainComponent;
 class MainRecorderHost;
@@ -29,8 +30,15 @@ public:
         MainWindow (const juce::String& title, std::unique_ptr<MainComponent> content);
         ~MainWindow() override;
         void closeButtonPressed() override;
+        void resized() override;
+        void moved() override;
+
+        // Its content is never smaller than the window's minimum (less on a smaller screen).
+        MainWindowLimits limits;
 
     private:
+        void updateLimits();
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 

@@ -9,6 +9,7 @@
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include "tests/support/ExportRig.h"
+#include "tests/support/TestPluginHost.h"
 #include <array>
 
 namespace
@@ -92,6 +93,45 @@ BENCHMARK (BM_ExportThreeMinutesEightLayersWav)->Arg (0)->Arg (4)->Arg (RenderWo
 static void BM_ExportThreeMinutesEightLayersWavEachTrack (benchmark::State& state) { exportEachTrack (state); }
 BENCHMARK (BM_ExportThreeMinutesEightLayersWavEachTrack)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_ExportThreeMinutesEightLayersMp3)->Arg (0)->Arg (4)->Arg (RenderWorkers::defaultWorkerCount())->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The same song with plugins: Half Gain (a test VST3) after every layer's chain and, where
+// Debian's zam-plugins are installed, ZamComp on two layers, ZamTube on a third and ZamDelay
+// on the master. Argument: the device block the engine is prepared for, whose length its
+// plugins are prepared for and play (an export block of 1024 reaches them in pieces), and
+// the worker threads that help.
+static void BM_ExportThreeMinutesEightLayersWavWithPlugins (benchmark::State& state)
+{
+    testplugins::ScopedHost plugins;
+    const bool zam = juce::File ("/usr/lib/vst3/ZamComp.vst3").exists();
+    if (zam)
+        plugins.host().scanFolder ("/usr/lib/vst3");
+
+    BenchExportHost host (true);
+    host.engine->setRenderWorkers ((int) state.range (1));
+    host.engine->prepareEngine (48000.0, 4096, (int) state.range (0));
+    const auto order = host.engine->layerOrder();
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        auto& slots = host.engine->layer (order[i]).effectSlots;
+        testplugins::install (slots[0], plugins.make (testplugins::halfGain));
+        if (zam && i < 3)
+            testplugins::install (slots[1], plugins.make (i < 2 ? "ZamComp" : "ZamTube"));
+    }
+    if (zam)
+        testplugins::install (host.engine->busPlugins[0][0], plugins.make ("ZamDelay"));
+
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("sorvelin-export-bench", ".wav");
+    for (auto _ : state)
+    {
+        juce::String error;
+        if (! startExport (host, file, false, error))
+            state.SkipWithError (error.toRawUTF8());
+    }
+    file.deleteFile();
+    reportRealTimeShare (state, 180.0);
+}
+BENCHMARK (BM_ExportThreeMinutesEightLayersWavWithPlugins)->ArgsProduct ({ { 4096, 1024, 256, 64 }, { 0, RenderWorkers::defaultWorkerCount() } })->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // Silencing the engine between two files of an export, voices, chains and everything
 // that runs on by itself back at its start. Worst case: all 16 layers in use and the

@@ -81,17 +81,19 @@ void recordingViewPaint (benchmark::State& state)
 }
 BENCHMARK (recordingViewPaint)->Unit (benchmark::kMicrosecond)->ArgName ("first")->Arg (1)->Arg (0);
 
-// The whole window repainted at 1400 x 900: every child, as after a page switch.
+// The whole window repainted at 1400 x 900 on each page: every child, as after a page
+// switch (the target is under 16 ms).
 void mainWindowPaint (benchmark::State& state)
 {
     MainComponent main (false);
     main.setSize (1400, 900);
+    main.showPage ((int) state.range (0));
     juce::Image image (juce::Image::RGB, 1400, 900, true);
     for (auto _ : state)
         paintInto (main, image);
     state.counters["fps"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK (mainWindowPaint)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (mainWindowPaint)->Unit (benchmark::kMillisecond)->MinTime (1.0)->ArgName ("page")->DenseRange (0, 5);
 
 // One timer tick's live views while nothing sounds: the queues hold silence, so nothing
 // is repainted.

@@ -195,24 +195,25 @@ void SoundEngine::applyHoldToLayers (double frequency, bool on) noexcept
         l->synth.setSynthHold (hz, on);
 }
 
-void SoundEngine::prepareEngine (double rate, int block)
+void SoundEngine::prepareEngine (double rate, int block, int pluginBlock)
 {
     blockSize = std::max (64, block);
+    pluginBlockSize = pluginBlock > 0 ? std::min (pluginBlock, blockSize) : blockSize;
     sampleRate = rate > 0.0 ? rate : defaultSampleRate;
     forgetGainRamps();
 
-    // Plugins made from now on are made for this rate and block; every slot, filled or
-    // not, remembers them for the instances put into it later.
-    PluginHost::setEngineFormat (sampleRate, blockSize);
+    // Plugins made from now on are made for this rate and plugin block; every slot, filled
+    // or not, remembers them for the instances put into it later.
+    PluginHost::setEngineFormat (sampleRate, pluginBlockSize);
     for (auto& l : layers)
     {
-        PluginHost::preparePluginSlot (l->instrument, sampleRate, blockSize);
+        PluginHost::preparePluginSlot (l->instrument, sampleRate, pluginBlockSize);
         for (auto& s : l->effectSlots)
-            PluginHost::preparePluginSlot (s, sampleRate, blockSize);
+            PluginHost::preparePluginSlot (s, sampleRate, pluginBlockSize);
     }
     for (auto& bus : busPlugins)
         for (auto& s : bus)
-            PluginHost::preparePluginSlot (s, sampleRate, blockSize);
+            PluginHost::preparePluginSlot (s, sampleRate, pluginBlockSize);
 
     for (auto& l : layers)
     {
@@ -239,6 +240,23 @@ void SoundEngine::prepareEngine (double rate, int block)
     layerStageState->prepare (blockSize);
     if (workers.threadCount() != wantedWorkers)
         workers.start (wantedWorkers);
+}
+
+bool SoundEngine::holdsPlugins() const noexcept
+{
+    for (const auto& l : layers)
+    {
+        if (l->instrument.holdsInstance())
+            return true;
+        for (const auto& s : l->effectSlots)
+            if (s.holdsInstance())
+                return true;
+    }
+    for (const auto& bus : busPlugins)
+        for (const auto& s : bus)
+            if (s.holdsInstance())
+                return true;
+    return false;
 }
 
 void SoundEngine::setRenderWorkers (int count)

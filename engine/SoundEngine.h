@@ -70,9 +70,13 @@ public:
     void setLayersBendAndMod (float bend, float mod) noexcept;
     void applyHoldToLayers (double frequency, bool on) noexcept;
 
-    // Prepares every part of the engine for the rate and block size (at least 64).
+    // Prepares every part of the engine for the rate and block size (at least 64), and its
+    // plugins, with the plugins made for it later, for blocks of `pluginBlock`: the device's
+    // block, which the audio callback hands every plugin (0, or above `block`, means
+    // `block`). Longer blocks reach a plugin in pieces of that length (PluginSlot), so an
+    // offline render keeps its plugins' blocks whole by rendering in multiples of it.
     // Never while renderMix runs on this engine.
-    void prepareEngine (double sampleRate, int block);
+    void prepareEngine (double sampleRate, int block, int pluginBlock = 0);
 
     // The render buffer of the layer numbered 1 to 16 when that slot is active, else
     // none. audio thread
@@ -100,6 +104,9 @@ public:
     void forgetGainRamps() noexcept;
 
     int getBlockSize() const noexcept { return blockSize; }
+    int getPluginBlockSize() const noexcept { return pluginBlockSize; }
+    // Any thread: whether any layer or bus of the engine holds a plugin instance.
+    bool holdsPlugins() const noexcept;
     double getSampleRate() const noexcept { return sampleRate; }
     Layer& layer (int slot) noexcept { return *layers[(size_t) slot]; }
     const Layer& layer (int slot) const noexcept { return *layers[(size_t) slot]; }
@@ -142,6 +149,7 @@ public:
 
 private:
     int blockSize = 0;
+    int pluginBlockSize = 0;
     double sampleRate = defaultSampleRate;
     // The levels the sends' and groups' last chunk ended on (render thread); NaN until a
     // chunk has run, so the first one starts at its own level.

@@ -265,6 +265,18 @@ bool wholePartOverflows (const char* p, const char* end)
     return count > 19 || (count == 19 && std::memcmp (first, "9223372036854775807", 19) > 0);
 }
 
+// Whether the framework's reader, summing the digits at the start of the text into a 64-bit
+// integer that starts at `first` (what it made of the character it took for the first
+// digit), overflows it.
+bool digitSumOverflows (juce::int64 first, const char* p, const char* end)
+{
+    long long sum = first;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        if (__builtin_mul_overflow (sum, 10, &sum) || __builtin_add_overflow (sum, *p - '0', &sum))
+            return true;
+    return false;
+}
+
 // Reads the subset of JSON the program writes exactly as the framework's reader reads it;
 // `failed` is set at the first thing outside that subset, and the caller then asks the
 // framework instead.
@@ -620,8 +632,9 @@ bool nestsTooDeep (const char* text, size_t length)
 // a 64-bit integer and its exponent in an int, and takes whatever character follows a minus
 // sign as the first digit. So a number whose whole part exceeds a 64-bit integer, or whose
 // exponent has more than 3 digits, is written in a short scientific form of the same value,
-// and a minus sign followed by something other than a digit and then a long run of digits
-// ("-.80000000000000119", damage of "-0.8...") gets the 0 it lacks.
+// and a minus sign followed by something other than a digit (one character, ASCII or not)
+// and then a long run of digits ("-.80000000000000119", damage of "-0.8...") or digits that
+// overflow the sum that character starts gets the 0 it lacks.
 juce::String withLongNumbersShortened (const juce::String& text, bool fixingSigns = true)
 {
     const char* utf8 = text.toRawUTF8();
@@ -660,14 +673,17 @@ juce::String withLongNumbersShortened (const juce::String& text, bool fixingSign
         {
             if (c != '-')
                 continue;
-            size_t first = i + 1;
-            while (first < length && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) utf8[first]))
-                ++first;
-            if (first < length && ! isDigit (utf8[first]) && digitRun (first + 1) >= 15)
+            // The character the framework's reader takes for the first digit, a whole one
+            // (a letter beyond ASCII too), after the white space it skips.
+            const auto taken = juce::CharPointer_UTF8 (utf8 + i + 1).findEndOfWhitespace();
+            const size_t first = (size_t) (taken.getAddress() - utf8);
+            const size_t next = first < length ? (size_t) ((taken + 1).getAddress() - utf8) : length;
+            if (first < length && ! isDigit (utf8[first])
+                && (digitRun (next) >= 15 || digitSumOverflows ((juce::int64) *taken - '0', utf8 + next, utf8 + length)))
             {
                 out.append (utf8 + copied, first - copied);
                 out += '0';
-                copied = utf8[first] == '.' ? first : first + 1;   // before a point the 0 is added, else it stands in
+                copied = utf8[first] == '.' ? first : next;   // before a point the 0 is added, else it stands in
                 changed = true;
             }
             continue;
@@ -716,7 +732,12 @@ juce::var parseWithTheFramework (const juce::String& text)
 {
     if (nestsTooDeep (text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return {};
-    return juce::JSON::parse (withLongNumbersShortened (text));
+    // The framework's reader takes whatever follows a minus sign for the number's first
+    // digit, the end of the text too, and then reads on past the end. A text that ends in a
+    // minus (cut short in a number) gets a 0 after it: no value the minus begins can be
+    // complete there, so the text reads as it would if the reader stopped at its end.
+    const bool endsInMinus = text.trimEnd().endsWithChar ('-');
+    return juce::JSON::parse (withLongNumbersShortened (endsInMinus ? text + "0" : text));
 }
 } // namespace
 

@@ -14,11 +14,27 @@ juce::String measuredText (juce::Component& control)
         return label->getText().isEmpty() ? juce::String ("Frame 32 of 32") : label->getText();
     return {};
 }
+
+bool showsIcon (juce::Component& control)
+{
+    const auto& properties = control.getProperties();
+    return properties.contains ("icon") && ! (bool) properties.getWithDefault ("plain", false);
+}
+
+void setProperty (juce::Component& control, const juce::Identifier& name, bool value)
+{
+    auto& properties = control.getProperties();
+    if ((bool) properties.getWithDefault (name, false) != value)
+    {
+        properties.set (name, value);
+        control.repaint();
+    }
+}
 } // namespace
 
 int buttonRowItemWidth (juce::Component& control, bool compact)
 {
-    const bool hasIcon = control.getProperties().contains ("icon");
+    const bool hasIcon = showsIcon (control);
     if (hasIcon && compact)
         return 30;
 
@@ -63,16 +79,31 @@ int layoutButtonRow (juce::Rectangle<int>& area, const ButtonRowGroups& groups)
     {
         for (auto* control : group)
         {
-            auto& properties = control->getProperties();
-            if (properties.contains ("icon") && (bool) properties.getWithDefault ("compact", false) != compact)
-            {
-                properties.set ("compact", compact);
-                control->repaint();
-            }
+            if (control->getProperties().contains ("icon"))
+                setProperty (*control, "compact", compact && showsIcon (*control));
             control->setBounds (area.removeFromLeft (buttonRowItemWidth (*control, compact)));
             area.removeFromLeft (controlGap);
         }
         area.removeFromLeft (groupGap);
     }
     return startWidth - area.getWidth();
+}
+
+int layoutButtonRowKeepingTexts (juce::Rectangle<int>& area, const ButtonRowGroups& groups)
+{
+    auto setPlain = [&] (bool plain)
+    {
+        for (const auto& group : groups)
+            for (auto* control : group)
+                if (control->getProperties().contains ("icon"))
+                    setProperty (*control, "plain", plain);
+    };
+    setPlain (false);
+    if (area.getWidth() < buttonRowWidth (groups, false))
+    {
+        setPlain (true);
+        if (area.getWidth() < buttonRowWidth (groups, false))
+            setPlain (false);
+    }
+    return layoutButtonRow (area, groups);
 }

@@ -4,6 +4,8 @@
 
 // Rows of buttons (and labels) in groups that shrink to their icons when the row is too
 // narrow for their texts. Texts are measured in the row font (13.5 px), never assumed.
+// A control whose property "plain" is true shows its text without its icon and counts
+// as a control without one.
 using ButtonRowGroups = std::vector<std::vector<juce::Component*>>;
 
 // The width one control wants: 30 px for an icon control drawn compact; otherwise its
@@ -21,3 +23,8 @@ int buttonRowWidth (const ButtonRowGroups& groups, bool compact);
 // icon controls to compact when the rectangle is narrower than the row wants; takes the
 // used width off the rectangle and returns it.
 int layoutButtonRow (juce::Rectangle<int>& area, const ButtonRowGroups& groups);
+
+// The same for a row whose texts say more than its icons (the page tabs): where the icons
+// and texts do not fit, the controls drop their icons ("plain") and keep their texts, and
+// only where not even the texts fit do they shrink to their icons.
+int layoutButtonRowKeepingTexts (juce::Rectangle<int>& area, const ButtonRowGroups& groups);

@@ -4,7 +4,7 @@
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include "pages/ButtonRow.h"
-#include "pages/ControlWidths.h"
+#include "editors/ControlWidths.h"
 #include "pages/TapTempo.h"
 
 namespace
@@ -435,34 +435,48 @@ void SequencerPage::resized()
     row.removeFromRight (4);
     patternBarsLabel.setText (compact ? "Pattern bars" : "Bars", juce::dontSendNotification);
     const int patternBarsLabelWidth = fit (patternBarsLabel, compact ? 80 : 36, 26);
-    if (compact)
+
+    // The pattern row, and when compact the pattern length on the second row. A row too
+    // narrow for the pattern buttons as icons beside the whole tool list folds: the length,
+    // the tool list and the height buttons go on a row of their own below it.
+    const ButtonRowGroups patternButtons { { &newPatternButton, &makePatternButton, &patternMenuButton },
+                                           { &placeButton, &stepsButton } };
+    const int patternLabelWidth = fit (patternLabel, 52, 26), patternBoxWidth = compact ? 120 : 150;
+    const int toolWidth = fit (toolBox, 136, 24);
+    const int heightControlsWidth = 4 + 6 + 26 + 2 + 26;
+    const bool foldedPatternRow = compact && patternLabelWidth + patternBoxWidth + 4 + buttonRowWidth (patternButtons, true)
+                                                     + toolWidth + heightControlsWidth > w;
+    auto placePatternBars = [&] (juce::Rectangle<int>& r)
     {
-        place (row, patternBarsLabel, patternBarsLabelWidth);
-        placeInset (row, patternBarsSlider, 96, 2);
+        place (r, patternBarsLabel, patternBarsLabelWidth);
+        placeInset (r, patternBarsSlider, 96, 2);
+    };
+    if (compact && ! foldedPatternRow)
+    {
+        placePatternBars (row);
         row.removeFromLeft (4);
     }
     positionLabel.setBounds (row);
 
-    // The pattern row. The pattern buttons shrink to their icons before the controls to
-    // their right lose the room their texts need.
+    // The pattern buttons shrink to their icons before the controls to their right lose
+    // the room their texts need.
     area.removeFromTop (4);
     auto patterns = area.removeFromTop (26);
-    place (patterns, patternLabel, fit (patternLabel, 52, 26));
-    placeInset (patterns, patternBox, compact ? 120 : 150, 1);
+    place (patterns, patternLabel, patternLabelWidth);
+    placeInset (patterns, patternBox, patternBoxWidth, 1);
     patterns.removeFromLeft (4);
-    const int toolWidth = fit (toolBox, 136, 24);
-    const int rightOfButtons = (compact ? 0 : patternBarsLabelWidth + 96) + toolWidth + 4 + 6 + 26 + 2 + 26;
-    const ButtonRowGroups patternButtons { { &newPatternButton, &makePatternButton, &patternMenuButton },
-                                           { &placeButton, &stepsButton } };
+    const int rightOfButtons = foldedPatternRow ? 0 : (compact ? 0 : patternBarsLabelWidth + 96) + toolWidth + heightControlsWidth;
     const int stripWidth = juce::jlimit (juce::jmin (buttonRowWidth (patternButtons, true), 420), 420,
                                          patterns.getWidth() - rightOfButtons);
     auto strip = patterns.withWidth (juce::jmin (stripWidth, patterns.getWidth()));
     patterns.removeFromLeft (layoutButtonRow (strip, patternButtons));
-    if (! compact)
+    if (foldedPatternRow)
     {
-        place (patterns, patternBarsLabel, patternBarsLabelWidth);
-        placeInset (patterns, patternBarsSlider, 96, 2);
+        area.removeFromTop (4);
+        patterns = area.removeFromTop (26);
     }
+    if (! compact || foldedPatternRow)
+        placePatternBars (patterns);
     shorterButton.setBounds (patterns.removeFromRight (26));
     patterns.removeFromRight (2);
     tallerButton.setBounds (patterns.removeFromRight (26));

@@ -5,6 +5,7 @@
 #include "model/ScaleText.h"
 #include "model/Tuning.h"
 #include "model/TuningPresets.h"
+#include "editors/ControlWidths.h"
 #include <cmath>
 
 namespace
@@ -217,6 +218,14 @@ void TuningPage::refreshTuningStatus()
     tuning.error = {};
 
     refreshRetuneKey();
+
+    // A longer choice than the boxes were laid out for gets its room.
+    for (auto* box : { &presetBox, &keyboardBox })
+        if (box->getWidth() > 0 && neededWidthFor (*box, box->getText(), box->getHeight()) > box->getWidth())
+        {
+            resized();
+            break;
+        }
 }
 
 juce::String TuningPage::keyNoteName (int key)
@@ -286,8 +295,17 @@ void TuningPage::resized()
     column1.removeFromBottom (2);
     scaleBox.setBounds (column1);
 
+    // Column 2 widens to its boxes' longest items as far as the knobs and the retune block
+    // keep their room, and always to the choices they show.
     area.removeFromLeft (12);
-    auto column2 = area.removeFromLeft (juce::jmin (area.getWidth(), (int) std::floor (190.0 * c)));
+    const int cell = juce::jmax (52, (int) std::floor (70.0 * c));
+    const int othersNeed = 12 + 2 * cell + 10 + 12 + juce::jmax (cell + 8 + 110, 188);
+    int column2Width = juce::jmax ((int) std::floor (190.0 * c),
+                                   juce::jmin (juce::jmax (neededWidth (presetBox, 24), neededWidth (keyboardBox, 24)),
+                                               area.getWidth() - othersNeed));
+    for (auto* box : { &presetBox, &keyboardBox })
+        column2Width = juce::jmax (column2Width, neededWidthFor (*box, box->getText(), 24));
+    auto column2 = area.removeFromLeft (juce::jmin (area.getWidth(), column2Width));
     presetLabel.setBounds (column2.removeFromTop (16));
     presetBox.setBounds (column2.removeFromTop (24));
     column2.removeFromTop (6);
@@ -299,7 +317,6 @@ void TuningPage::resized()
     keyboardBox.setBounds (column2.removeFromTop (24));
 
     area.removeFromLeft (12);
-    const int cell = juce::jmax (52, (int) std::floor (70.0 * c));
     auto knobs = area.removeFromLeft (juce::jmin (area.getWidth(), 2 * cell + 10));
     auto placeCell = [cell] (juce::Rectangle<int>& row, juce::Label& label, juce::Slider& knob)
     {

@@ -2,6 +2,7 @@
 #include "panels/PanelColours.h"
 #include "panels/SpoolPresetProperties.h"
 #include "engine/spool/SpoolParams.h"
+#include "editors/ControlWidths.h"
 #include <cmath>
 
 namespace
@@ -273,7 +274,10 @@ void SpoolPanel::resized()
     reseedButton.setVisible (! chopMode);
     if (chopMode)
         place (&inTimeSwitch, 84, 4);
-    place (&presetBox, juce::jmin (left / 3, 170), 10);
+    // The preset box is as wide as its longest preset when the buttons after it keep their
+    // 70 px (each takes a third of what is left, at most 70, and 6 after it).
+    const int buttonsAfter = 3 * 70 + ((chopMode ? 2 : 3) - 1) * (70 + 6);
+    place (&presetBox, juce::jmax (juce::jmin (left / 3, 170), juce::jmin (neededWidth (presetBox, h), left - 10 - buttonsAfter)), 10);
     for (auto* button : { &holdButton, &clearButton, &reseedButton })
         if (button->isVisible())
             place (button, juce::jmin (left / 3, 70), 6);

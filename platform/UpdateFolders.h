@@ -27,5 +27,35 @@ juce::File createPrivateFolder (const juce::File& parent, const juce::String& pr
 // enter.
 bool isPrivateFolder (const juce::File& folder);
 
+// A private folder that holds one download of an update, made with the program's marker
+// file in it. While this object lives the folder is in use: no other run of the program
+// removes it. Its end lets go of the folder, which stays on disk for the next run's start
+// or download to remove (`removeLeftUpdateFolders`).
+class UpdateFolder
+{
+public:
+    // A new private folder inside `parent`, named `prefix` and six random characters, with
+    // its marker. `folder()` is an empty File when it could not be made.
+    UpdateFolder (const juce::File& parent, const juce::String& prefix);
+    ~UpdateFolder();
+
+    const juce::File& folder() const noexcept { return place; }
+
+    // The marker's name inside every such folder.
+    static constexpr const char* markerName = ".sorvelin-update";
+
+private:
+    juce::File place;
+    int marker = -1;   // open while the folder is in use, holding the marker's lock
+
+    JUCE_DECLARE_NON_COPYABLE (UpdateFolder)
+};
+
+// Removes, with everything in them, the folders named `prefix`... inside `parent` that
+// runs of the program made and left: private folders of this user (not links) holding
+// the marker as a plain file of this user's, which no running program holds. Anything
+// else of that name is left alone. Returns how many were removed.
+int removeLeftUpdateFolders (const juce::File& parent, const juce::String& prefix);
+
 // Makes a file executable by its owner only (mode 0700). False on failure.
 bool makeOwnerExecutable (const juce::File& file);

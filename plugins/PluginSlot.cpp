@@ -1,5 +1,19 @@
 #include "plugins/PluginSlot.h"
 #include "plugins/PluginHost.h"
+#include <limits>
+
+namespace
+{
+// audio thread: the plugin's main output into left and right (a mono one into both).
+inline void copyMainOut (const juce::AudioBuffer<float>& view, float* left, float* right, int mainOut) noexcept
+{
+    if (mainOut < 1)
+        return;
+    const int n = view.getNumSamples();
+    juce::FloatVectorOperations::copy (left, view.getReadPointer (0), n);
+    juce::FloatVectorOperations::copy (right, view.getReadPointer (mainOut > 1 ? 1 : 0), n);
+}
+} // namespace
 
 PluginSlot::~PluginSlot()
 {
@@ -8,13 +22,20 @@ PluginSlot::~PluginSlot()
         const juce::SpinLock::ScopedLockType held (lock);
         std::swap (leaving, instance);
         scratch.setSize (0, 0);
+        holding.store (false);
     }
     PluginHost::closeInstance (std::move (leaving));
 }
 
-int PluginSlot::channelsNeeded (const juce::AudioPluginInstance& plugin) noexcept
+PluginSlot::Channels PluginSlot::channelsOf (const juce::AudioPluginInstance& plugin) noexcept
 {
-    return juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    return { juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+             plugin.getMainBusNumInputChannels(), plugin.getMainBusNumOutputChannels() };
+}
+
+int PluginSlot::channelsNeeded (const Channels& channels) noexcept
+{
+    return juce::jmax (2, channels.total);
 }
 
 void PluginSlot::makeReady (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
@@ -27,21 +48,24 @@ void PluginSlot::makeReady (juce::AudioPluginInstance& plugin, double sampleRate
 }
 
 // audio thread: the MIDI goes into the slot's reserved storage; when a block holds more
-// than fits, the events after the last that fits are left out rather than grow it.
-void PluginSlot::copyMidi (const juce::MidiBuffer& source) noexcept
+// than fits, the events after the last that fits are left out rather than grow it. A
+// whole block is copied as it is; a piece takes the events from its start up to the next
+// piece (the last one all that remain).
+void PluginSlot::copyMidi (const juce::MidiBuffer& source, int from, int end, bool wholeBlock) noexcept
 {
     midi.data.clearQuick();
-    if (source.data.size() <= midiBytes)
+    if (wholeBlock && source.data.size() <= midiBytes)
     {
         midi.data.addArray (source.data.begin(), source.data.size());
         return;
     }
     constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-    for (const auto m : source)
+    for (auto it = source.findNextSamplePosition (from); it != source.cend(); ++it)
     {
-        if (midi.data.size() + header + m.numBytes > midiBytes)
+        const auto m = *it;
+        if (m.samplePosition >= end || midi.data.size() + header + m.numBytes > midiBytes)
             break;
-        midi.addEvent (m.data, m.numBytes, m.samplePosition);
+        midi.addEvent (m.data, m.numBytes, m.samplePosition - from);
     }
 }
 
@@ -52,20 +76,29 @@ bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, co
     const juce::SpinLock::ScopedTryLockType held (lock);
     if (foundEmpty != nullptr)
         *foundEmpty = held.isLocked() && instance == nullptr;
-    if (! held.isLocked() || instance == nullptr || bypassed.load() || numSamples <= 0)
-        return false;
-    const int channels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-    if (channels < 1 || scratch.getNumSamples() < numSamples || scratch.getNumChannels() < channels)
+    if (! held.isLocked() || ! canPlay (numSamples))
         return false;
 
-    // A view of the scratch storage of exactly this block's length: no allocation.
-    juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), channels, numSamples);
-    view.clear();
-    copyMidi (blockMidi);
-    instance->processBlock (view, midi);
+    const Channels channels = layout;
+    const auto play = [&] (int from, int n, bool last) noexcept
+    {
+        // A view of the scratch storage of exactly this piece's length: no allocation.
+        juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), channels.total, n);
+        view.clear();
+        copyMidi (blockMidi, from, last ? std::numeric_limits<int>::max() : from + n, from == 0 && last);
+        instance->processBlock (view, midi);
+        copyMainOut (view, left + from, right + from, channels.mainOut);
+    };
 
-    juce::FloatVectorOperations::copy (left, view.getReadPointer (0), numSamples);
-    juce::FloatVectorOperations::copy (right, view.getReadPointer (channels > 1 ? 1 : 0), numSamples);
+    // Live, a block is one piece.
+    const int piece = scratch.getNumSamples();
+    if (numSamples <= piece)
+    {
+        play (0, numSamples, true);
+        return true;
+    }
+    for (int from = 0; from < numSamples; from += piece)
+        play (from, std::min (piece, numSamples - from), from + piece >= numSamples);
     return true;
 }
 
@@ -73,32 +106,42 @@ bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, co
 bool PluginSlot::processEffect (float* left, float* right, int numSamples) noexcept
 {
     const juce::SpinLock::ScopedTryLockType held (lock);
-    if (! held.isLocked() || instance == nullptr || bypassed.load() || numSamples <= 0)
+    if (! held.isLocked() || ! canPlay (numSamples))
         return false;
-    const int channels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-    if (channels < 1 || scratch.getNumSamples() < numSamples || scratch.getNumChannels() < channels)
-        return false;
-
-    juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), channels, numSamples);
-    view.clear();
-    float* a = view.getWritePointer (0);
-    if (channels == 1)
+    const Channels channels = layout;
+    const auto play = [&] (float* l, float* r, int n) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            a[i] = (left[i] + right[i]) * 0.5f;
-    }
-    else
+        juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), channels.total, n);
+        float* a = view.getWritePointer (0);
+        if (channels.mainIn == 1)
+        {
+            for (int i = 0; i < n; ++i)
+                a[i] = (l[i] + r[i]) * 0.5f;
+        }
+        else if (channels.mainIn > 1)
+        {
+            juce::FloatVectorOperations::copy (a, l, n);
+            juce::FloatVectorOperations::copy (view.getWritePointer (1), r, n);
+        }
+        // Every channel not fed above is silent.
+        for (int c = std::min (channels.mainIn, 2); c < channels.total; ++c)
+            juce::FloatVectorOperations::clear (view.getWritePointer (c), n);
+
+        // Effects hear no MIDI; the slot's buffer takes whatever the plugin sends back.
+        midi.data.clearQuick();
+        instance->processBlock (view, midi);
+        copyMainOut (view, l, r, channels.mainOut);
+    };
+
+    // Live, a block is one piece.
+    const int piece = scratch.getNumSamples();
+    if (numSamples <= piece)
     {
-        juce::FloatVectorOperations::copy (a, left, numSamples);
-        juce::FloatVectorOperations::copy (view.getWritePointer (1), right, numSamples);
+        play (left, right, numSamples);
+        return true;
     }
-
-    // Effects hear no MIDI; the slot's buffer takes whatever the plugin sends back.
-    midi.data.clearQuick();
-    instance->processBlock (view, midi);
-
-    juce::FloatVectorOperations::copy (left, view.getReadPointer (0), numSamples);
-    juce::FloatVectorOperations::copy (right, view.getReadPointer (channels > 1 ? 1 : 0), numSamples);
+    for (int from = 0; from < numSamples; from += piece)
+        play (left + from, right + from, std::min (piece, numSamples - from));
     return true;
 }
 
@@ -110,7 +153,8 @@ void PluginSlot::prepare (double sampleRate, int blockSize)
     if (instance == nullptr)
         return;
     makeReady (*instance, sampleRate, blockSize);
-    const int channels = channelsNeeded (*instance);
+    layout = channelsOf (*instance);
+    const int channels = channelsNeeded (layout);
     if (scratch.getNumChannels() != channels || scratch.getNumSamples() != blockSize)
         scratch.setSize (channels, blockSize);
 }
@@ -119,10 +163,12 @@ std::unique_ptr<juce::AudioPluginInstance> PluginSlot::exchange (std::unique_ptr
 {
     juce::AudioBuffer<float> newScratch;
     juce::MidiBuffer newMidi;
+    Channels newLayout;
     if (newInstance != nullptr)
     {
         makeReady (*newInstance, preparedRate, preparedBlock);
-        newScratch.setSize (channelsNeeded (*newInstance), preparedBlock);
+        newLayout = channelsOf (*newInstance);
+        newScratch.setSize (channelsNeeded (newLayout), preparedBlock);
         newMidi.ensureSize (midiBytes);
     }
 
@@ -131,7 +177,9 @@ std::unique_ptr<juce::AudioPluginInstance> PluginSlot::exchange (std::unique_ptr
         std::swap (instance, newInstance);
         std::swap (scratch, newScratch);
         midi.swapWith (newMidi);
+        layout = newLayout;
         bypassed.store (false);
+        holding.store (instance != nullptr);
     }
     unopenedEntry = juce::var();
 

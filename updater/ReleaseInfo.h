@@ -14,3 +14,15 @@ struct ReleaseInfo
     juce::String sha256;       // hexadecimal, as the list gave it
     juce::int64 size = 0;
 };
+
+// A text of the release list as a title or message shows it: at most `limit` characters,
+// a longer one cut and ended with "...". A list may hold a version or a name of any
+// length; a window holds a line.
+inline juce::String shownReleaseText (const juce::String& text, int limit)
+{
+    return text.length() > limit ? text.substring (0, limit) + "..." : text;
+}
+
+// The version and the installer's name as windows show them.
+inline juce::String shownVersion (const ReleaseInfo& release) { return shownReleaseText (release.version, 32); }
+inline juce::String shownAssetName (const ReleaseInfo& release) { return shownReleaseText (release.assetName, 128); }

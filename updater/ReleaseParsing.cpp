@@ -1,4 +1,5 @@
 #include "updater/ReleaseParsing.h"
+#include "model/JsonText.h"
 #include "platform/UpdateFolders.h"
 
 std::optional<ReleaseInfo> parseReleaseInfo (const juce::var& answer, juce::String& error)
@@ -36,4 +37,14 @@ std::optional<ReleaseInfo> parseReleaseInfo (const juce::var& answer, juce::Stri
 
     error.clear();
     return release;
+}
+
+std::optional<ReleaseInfo> readReleaseList (const char* body, size_t size, juce::String& error)
+{
+    if (size > maxReleaseListBytes)
+    {
+        error = noVersionError;
+        return std::nullopt;
+    }
+    return parseReleaseInfo (parseJsonUtf8 (body, size), error);
 }

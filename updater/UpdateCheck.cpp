@@ -2,19 +2,22 @@
 #include "updater/ReleaseParsing.h"
 #include "updater/UpdateStream.h"
 
-namespace
+Updater::Check::Check (juce::WeakReference<Updater> updaterToTell, bool isAutomatic, int timeout)
+    : juce::Thread ("Sorvelin update check"), updater (std::move (updaterToTell)), automatic (isAutomatic), timeoutMs (timeout)
 {
-constexpr int checkTimeoutMs = 10000;
-}
-
-Updater::Check::Check (juce::WeakReference<Updater> updaterToTell, bool isAutomatic)
-    : juce::Thread ("Sorvelin update check"), updater (std::move (updaterToTell)), automatic (isAutomatic)
-{
+    startTimer (timeoutMs);
 }
 
 Updater::Check::~Check()
 {
+    stopTimer();
     stopThread (20000);
+}
+
+void Updater::Check::timerCallback()
+{
+    stopTimer();
+    signalThreadShouldExit();
 }
 
 juce::String releaseCheckError (bool haveStream, int status)
@@ -30,14 +33,29 @@ juce::String releaseCheckError (bool haveStream, int status)
 
 void Updater::Check::run()
 {
+    UpdateStream request (*this);
     int status = 0;
-    auto stream = openUpdateStream (releaseListUrl(), status, checkTimeoutMs, true);
+    const bool answered = request.open (releaseListUrl(), status, timeoutMs, true);
 
     std::optional<ReleaseInfo> release;
-    auto error = releaseCheckError (stream != nullptr, status);
+    auto error = releaseCheckError (answered, status);
     if (error.isEmpty())
-        release = parseReleaseInfo (juce::JSON::parse (stream->readEntireStreamAsString()), error);
-    stream.reset();
+    {
+        // Read up to one byte past the longest list taken, so that a longer one is seen.
+        juce::MemoryOutputStream body;
+        char buffer[16384];
+        while (body.getDataSize() <= maxReleaseListBytes)
+        {
+            const int got = request.read (buffer, (int) sizeof (buffer));
+            if (got <= 0)
+                break;
+            body.write (buffer, (size_t) got);
+        }
+        if (threadShouldExit())
+            error = releaseCheckError (false, 0);   // the time-out: no whole answer came
+        else
+            release = readReleaseList (static_cast<const char*> (body.getData()), body.getDataSize(), error);
+    }
 
     juce::MessageManager::callAsync ([target = updater, release, error, isAutomatic = automatic]
                                      { showUpdateResult (target, release, error, isAutomatic); });

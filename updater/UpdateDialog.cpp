@@ -24,7 +24,7 @@ void showUpdateDialog (Updater& updater, const ReleaseInfo& release)
     const bool installed = isInstalledCopy (updater.places.programFolder, reason);
     const bool canUpdate = installed && release.downloadUrl.isNotEmpty();
 
-    auto* window = makeUpdateWindow ("Sorvelin " + release.version + " is out", "You have " SORVELIN_VERSION ". What is new:",
+    auto* window = makeUpdateWindow ("Sorvelin " + shownVersion (release) + " is out", "You have " SORVELIN_VERSION ". What is new:",
                                      juce::MessageBoxIconType::InfoIcon, updater.parent);
     window->addTextBlock (dialogNotesText (release.notes));
     if (canUpdate)

@@ -11,13 +11,12 @@ const char* const stoppedPartWay = "The download stopped part way. Try again.";
 const char* const notIntact = "The download did not arrive intact. Try again.";
 } // namespace
 
-Updater::Download::Download (juce::WeakReference<Updater> updaterToTell, ReleaseInfo releaseToGet, juce::File previous,
-                             juce::File parentFolder, juce::int64 maxWithoutSize)
-    : juce::ThreadWithProgressWindow ("Downloading Sorvelin " + releaseToGet.version, true, true, 10000, "Cancel",
+Updater::Download::Download (juce::WeakReference<Updater> updaterToTell, ReleaseInfo releaseToGet, juce::File parentFolder,
+                             juce::int64 maxWithoutSize)
+    : juce::ThreadWithProgressWindow ("Downloading Sorvelin " + shownVersion (releaseToGet), true, true, 10000, "Cancel",
                                       updaterToTell != nullptr ? updaterToTell->parent : nullptr),
       release (std::move (releaseToGet)),
       updater (std::move (updaterToTell)),
-      previousFolder (std::move (previous)),
       downloadParent (std::move (parentFolder)),
       maxBytesWithoutSize (maxWithoutSize)
 {
@@ -31,10 +30,11 @@ Updater::Download::~Download()
 void Updater::Download::run()
 {
     // The temporary folder is shared with every user of the computer, so the installer
-    // waits in a folder of its own that nobody else can enter or swap files in.
-    if (previousFolder != juce::File() && isPrivateFolder (previousFolder))
-        previousFolder.deleteRecursively();
-    downloadFolder = createPrivateFolder (downloadParent, "Sorvelin update-");
+    // waits in a folder of its own that nobody else can enter or swap files in. What
+    // earlier downloads left there goes first (this run's last one too).
+    removeLeftUpdateFolders (downloadParent, downloadFolderPrefix);
+    folder = std::make_unique<UpdateFolder> (downloadParent, downloadFolderPrefix);
+    const auto downloadFolder = folder->folder();
 
     const auto target = downloadFolder.getChildFile (juce::File::createLegalFileName (release.assetName));
     // A name like ".." would lead out of the folder.
@@ -42,16 +42,16 @@ void Updater::Download::run()
                               && release.assetName.isNotEmpty();
     installerFile = targetInside ? target.getFullPathName() : juce::String();
 
-    auto status = "Sorvelin " + release.version;
+    auto status = "Sorvelin " + shownVersion (release);
     if (release.size >= 1)
         status << "  (" << juce::File::descriptionOfSizeInBytes (release.size) << ")";
     setStatusMessage (status);
 
+    UpdateStream stream (*this);
     int httpStatus = 0;
-    auto stream = openUpdateStream (release.downloadUrl, httpStatus, downloadTimeoutMs, false);
-    if (stream == nullptr || httpStatus >= 400)
+    if (! stream.open (release.downloadUrl, httpStatus, downloadTimeoutMs, false) || httpStatus >= 400)
     {
-        error = "Could not download " + release.assetName
+        error = "Could not download " + shownAssetName (release)
               + (httpStatus >= 400 ? " (error " + juce::String (httpStatus) + ")." : juce::String ("."));
         return;
     }
@@ -62,15 +62,15 @@ void Updater::Download::run()
     }
 
     juce::int64 received = 0;
-    if (! receive (*stream, received) || threadShouldExit())
+    if (! receive (stream, received) || threadShouldExit())
         return;
     verify (received);
 }
 
-bool Updater::Download::receive (juce::InputStream& stream, juce::int64& received)
+bool Updater::Download::receive (UpdateStream& stream, juce::int64& received)
 {
     const auto target = juce::File (installerFile);
-    const auto total = release.size >= 1 ? release.size : stream.getTotalLength();
+    const auto total = release.size >= 1 ? release.size : stream.announcedLength();
     // Without a size from the release, a server could send without end.
     const auto limit = release.size >= 1 ? release.size : maxBytesWithoutSize;
 
@@ -114,7 +114,7 @@ void Updater::Download::verify (juce::int64 received)
 {
     if (release.size >= 1 && received != release.size)
         error = stoppedPartWay;
-    else if (! matchesSha256 (juce::File (installerFile), release.sha256))
+    else if (! matchesSha256 (juce::File (installerFile), release.sha256, [this] { return threadShouldExit(); }))
         error = notIntact;
     else
         success = true;

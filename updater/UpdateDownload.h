@@ -1,15 +1,18 @@
 #pragma once
 #include "updater/Updater.h"
 
+class UpdateStream;
+
 // The installer's download: a thread with a progress window and a Cancel button. It
-// makes a private folder for the file, copies the stream into it and checks the size and
-// the SHA-256 digest the release list gave; the result goes to `finishDownload`.
+// removes the folders earlier downloads left, makes a private folder for the file, copies
+// the stream into it and checks the size and the SHA-256 digest the release list gave;
+// the result goes to `finishDownload`. Cancel breaks off the request and the digest at
+// once, whatever the server does.
 class Updater::Download : public juce::ThreadWithProgressWindow
 {
 public:
-    // `previousFolder` is the last download's folder, removed before this one starts.
-    Download (juce::WeakReference<Updater> updater, ReleaseInfo release, juce::File previousFolder,
-              juce::File downloadParent, juce::int64 maxBytesWithoutSize);
+    Download (juce::WeakReference<Updater> updater, ReleaseInfo release, juce::File downloadParent,
+              juce::int64 maxBytesWithoutSize);
     ~Download() override;
 
     void run() override;
@@ -17,17 +20,17 @@ public:
     void threadComplete (bool userPressedCancel) override;
 
     const ReleaseInfo release;
-    juce::File downloadFolder;     // the private folder made for this download
+    std::unique_ptr<UpdateFolder> folder;   // the private folder made for this download
     juce::String installerFile;    // empty until run has chosen the file
     juce::String error;            // empty unless run failed
     bool success = false;
 
 private:
     // Copies the stream into the installer file; false (with `error` set) when it failed.
-    bool receive (juce::InputStream& stream, juce::int64& received);
+    bool receive (UpdateStream& stream, juce::int64& received);
     void verify (juce::int64 received);
 
     juce::WeakReference<Updater> updater;
-    const juce::File previousFolder, downloadParent;
+    const juce::File downloadParent;
     const juce::int64 maxBytesWithoutSize;
 };

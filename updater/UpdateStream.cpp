@@ -58,11 +58,34 @@ bool isAllowedUpdateAddress (const juce::String& address)
     return host == "localhost" || host == "::1" || (host.startsWith ("127.") && host.containsOnly ("0123456789."));
 }
 
-std::unique_ptr<juce::InputStream> openUpdateStream (const juce::String& address, int& status, int timeoutMs, bool acceptJson)
+UpdateStream::UpdateStream (juce::Thread& thread) : owner (thread)
 {
-    juce::String headers = "User-Agent: Sorvelin/" SORVELIN_VERSION;
+    owner.addListener (this);
+    // A signal sent before the listener was in place is not missed.
+    if (owner.threadShouldExit())
+        exitSignalSent();
+}
+
+UpdateStream::~UpdateStream()
+{
+    // Once removed, no exit signal is still reaching into this object.
+    owner.removeListener (this);
+}
+
+void UpdateStream::exitSignalSent()
+{
+    const std::lock_guard<std::mutex> hold (lock);
+    brokenOff = true;
+    // The reading thread's wait, whatever it waits for, ends at once.
+    if (web != nullptr)
+        web->breakOff();
+}
+
+bool UpdateStream::open (const juce::String& address, int& status, int timeoutMs, bool acceptJson)
+{
+    juce::StringArray headers { "User-Agent: Sorvelin/" SORVELIN_VERSION };
     if (acceptJson)
-        headers << "\r\nAccept: application/vnd.github+json";
+        headers.add ("Accept: application/vnd.github+json");
 
     // Redirects are followed here rather than by the network library, so that every hop
     // is held to the same rule as the first address (no plain http, no local files).
@@ -71,22 +94,37 @@ std::unique_ptr<juce::InputStream> openUpdateStream (const juce::String& address
     {
         status = 0;
         if (! isAllowedUpdateAddress (current))
-            return nullptr;
+            return false;
 
-        juce::StringPairArray responseHeaders;
-        auto stream = juce::URL (current).createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                                 .withExtraHeaders (headers)
-                                                                 .withConnectionTimeoutMs (timeoutMs)
-                                                                 .withNumRedirectsToFollow (0)
-                                                                 .withStatusCode (&status)
-                                                                 .withResponseHeaders (&responseHeaders));
+        WebRequest* request = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            if (brokenOff)
+                return false;
+            web = std::make_unique<WebRequest> (current, headers, timeoutMs);
+            request = web.get();
+        }
+        const bool answered = request->start();
+        status = request->status();
+        if (! answered)
+            return false;
         if (! isRedirect (status))
-            return stream;
+            return true;
 
-        const auto location = responseHeaders.getValue ("Location", {}).trim();
+        const auto location = request->header ("Location");
         if (location.isEmpty())
-            return stream;
+            return true;
         current = resolveLocation (current, location);
     }
-    return nullptr;
+    return false;
+}
+
+int UpdateStream::read (void* buffer, int bytes)
+{
+    return web != nullptr ? web->read (buffer, bytes) : 0;
+}
+
+juce::int64 UpdateStream::announcedLength()
+{
+    return web != nullptr ? web->announcedLength() : -1;
 }

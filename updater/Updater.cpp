@@ -14,6 +14,7 @@ Updater::Updater (juce::Component* parentComponent, juce::PropertiesFile* settin
       places (std::move (placesToUse)),
       quitProgram ([] { juce::JUCEApplicationBase::quit(); })
 {
+    removeLeftUpdateFolders (places.downloadParent, downloadFolderPrefix);
 }
 
 Updater::~Updater()
@@ -38,7 +39,9 @@ void Updater::startDownload (const ReleaseInfo& release)
         return;
     downloading = true;
     download.reset();
-    download = std::make_unique<Download> (this, release, lastDownloadFolder, places.downloadParent, maxDownloadWithoutSize);
+    // The last download's folder is let go of, for the new download to remove.
+    lastDownload.reset();
+    download = std::make_unique<Download> (this, release, places.downloadParent, maxDownloadWithoutSize);
     download->launchThread();
 }
 
@@ -92,7 +95,7 @@ void finishDownload (juce::WeakReference<Updater> updater, bool userPressedCance
     if (updater == nullptr)
         return;
     if (updater->download != nullptr)
-        updater->lastDownloadFolder = updater->download->downloadFolder;
+        updater->lastDownload = std::move (updater->download->folder);
     updater->download.reset();
     updater->downloading = false;
 

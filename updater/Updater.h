@@ -15,9 +15,14 @@ struct UpdatePlaces
     juce::File downloadParent = juce::File::getSpecialLocation (juce::File::tempDirectory);
 };
 
+// The start of the name of every private folder that holds a download, in the temporary
+// folder.
+inline const char* const downloadFolderPrefix = "Sorvelin update-";
+
 // The update controller: checks the release list, offers a newer release, downloads and
 // verifies its installer and hands the start of it to its owner; after an update it tells
-// the user once where their own files were kept. The main component owns one and calls
+// the user once where their own files were kept. Made at the program's start, it removes
+// the download folders that earlier runs left. The main component owns one and calls
 // `startUpdateCheck` from the start-up task (automatic), the start panel's "Check for
 // updates" and "--update" (not automatic), and `showKeptFilesNotice` at start-up.
 // Everything that may outlive it (threads, queued calls, dialogs) holds a weak reference.
@@ -65,8 +70,10 @@ public:
     std::unique_ptr<Check> check;
     std::unique_ptr<Download> download;
     bool downloading = false;
-    // The private folder of the last download, emptied and removed by the next one.
-    juce::File lastDownloadFolder;
+    // The private folder of the last download, in use while this run lasts; the next
+    // download, or the next run's start, removes it.
+    std::unique_ptr<UpdateFolder> lastDownload;
+    juce::File lastDownloadFolder() const { return lastDownload != nullptr ? lastDownload->folder() : juce::File(); }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (Updater)

@@ -13,17 +13,17 @@ namespace stereochain
 // Lanes 0 and 1 of a, then lanes 0 and 1 of b.
 inline StereoFloat lowHalves (StereoFloat a, StereoFloat b) noexcept
 {
-    return __builtin_shuffle (a, b, StereoMask { 0, 1, 4, 5 });
+    return __builtin_shufflevector (a, b, 0, 1, 4, 5);
 }
 
 // Lanes 2 and 3 of a, then lanes 0 and 1 of b.
 inline StereoFloat highThenLow (StereoFloat a, StereoFloat b) noexcept
 {
-    return __builtin_shuffle (a, b, StereoMask { 2, 3, 4, 5 });
+    return __builtin_shufflevector (a, b, 2, 3, 4, 5);
 }
 
 // Lanes 2 and 3 of a in lanes 0 and 1.
-inline StereoFloat highHalf (StereoFloat a) noexcept { return __builtin_shuffle (a, StereoMask { 2, 3, 2, 3 }); }
+inline StereoFloat highHalf (StereoFloat a) noexcept { return __builtin_shufflevector (a, a, 2, 3, 2, 3); }
 
 // Two stereo sections in one vector: the first in lanes 0 and 1, the second in 2 and 3.
 inline StereoBiquad joinSections (const StereoBiquad& a, const StereoBiquad& b) noexcept

@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr int exportBlock = 1024;
-
 void clearChain (EffectChain& chain) noexcept
 {
     resetEffectChain (chain);
@@ -47,6 +45,15 @@ double blockLevel (const juce::AudioBuffer<float>& buffer, int numSamples) noexc
     return level;
 }
 } // namespace
+
+int exportBlockSize (const SoundEngine& engine) noexcept
+{
+    constexpr int usual = 1024;
+    if (! engine.holdsPlugins())
+        return usual;
+    const int piece = std::max (1, engine.getPluginBlockSize());
+    return piece * std::max (1, usual / piece);
+}
 
 void clearEngineSound (SoundEngine& engine) noexcept
 {
@@ -120,6 +127,7 @@ bool renderExportFile (ExportHost& host, const juce::File& file, int track, cons
     auto* trackMidi = host.trackMidi();
 
     const juce::SpinLock::ScopedLockType engineHeld (host.engineLock());
+    const int exportBlock = exportBlockSize (engine);
 
     bool soloWas[SoundEngine::numSlots] {};
     for (int slot = 0; slot < SoundEngine::numSlots; ++slot)

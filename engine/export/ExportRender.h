@@ -61,12 +61,18 @@ bool renderExportJobs (ExportHost& host, const std::vector<ExportTarget>& jobs, 
                        juce::String& error);
 
 // Renders one file: the song from beat 0 to its end, then its tail until one second
-// below RMS 0.001 or 20 seconds, in whole blocks of 1024 frames. Track -1 is the whole
+// below RMS 0.001 or 20 seconds, in whole blocks of exportBlockSize. Track -1 is the whole
 // song; any other solos that track. Every layer, send, group and master chain (Spool
 // tapes included) and every synthesiser is cleared before and after, so nothing of one
 // file sounds in the next.
 bool renderExportFile (ExportHost& host, const juce::File& file, int track, const ExportProgress& progress,
                        juce::String& error);
+
+// The frames of each block an export renders: 1024, or, while the engine holds a plugin,
+// the whole number of its plugins' blocks (the device's) nearest to 1024 from below, at
+// least one, so that every plugin plays blocks of the length it was prepared for, as it
+// does live. Any thread.
+int exportBlockSize (const SoundEngine& engine) noexcept;
 
 // Puts the player's saved settings back, then publishes the edited song again and
 // refreshes the transport. The player stays stopped.

@@ -184,14 +184,6 @@ inline bool feedsSend (const Layer::MixGains& from, const Layer::MixGains& to, i
     return from.sends[0][k] != 0.0f || from.sends[1][k] != 0.0f || to.sends[0][k] != 0.0f || to.sends[1][k] != 0.0f;
 }
 
-float largestMagnitude (const float* s, int n) noexcept
-{
-    float m = 0.0f;
-    for (int i = 0; i < n; ++i)
-        m = std::max (m, std::abs (s[i]));
-    return m;
-}
-
 // Spins until the flag is set: what it waits for is already being rendered by another
 // thread of the pool. audio thread (or a worker)
 inline void awaitFlag (const std::atomic<bool>& flag) noexcept
@@ -381,7 +373,7 @@ void LayerStage::renderGroup (int g) noexcept
     sumLayers (g, -1, left, right);
 
     // A silent group whose tail has died away costs nothing.
-    if (largestMagnitude (left, n) == 0.0f && largestMagnitude (right, n) == 0.0f && engine->groupMeters[g].load() < 1.0e-5f)
+    if (groupCanRest (*engine, g, left, right, n))
         return;
 
     // Its sidechain hears a layer after that layer's chain, as every bus does.

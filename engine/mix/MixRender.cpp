@@ -105,6 +105,26 @@ void renderBusChain (SoundEngine& e, int bus, float* left, float* right, int chu
     meter.store (std::max (0.97f * meter.load(), peak));
 }
 
+// audio thread (or a worker)
+bool groupCanRest (const SoundEngine& e, int g, const float* left, const float* right, int chunk) noexcept
+{
+    if (e.groupMeters[g].load() >= 1.0e-5f)
+        return false;
+    // A plugin may sound long after its input has stopped (an echo seconds later) and
+    // seldom tells how long, so a group that plays one never rests.
+    for (const auto& slot : e.busPlugins[5 + g])
+        if (slot.isPlaying())
+            return false;
+    const auto silent = [chunk] (const float* s)
+    {
+        for (int i = 0; i < chunk; ++i)
+            if (s[i] != 0.0f)
+                return false;
+        return true;
+    };
+    return silent (left) && silent (right);
+}
+
 // render thread
 void SoundEngine::forgetGainRamps() noexcept
 {

@@ -9,6 +9,12 @@ class SoundEngine;
 // times the level). audio thread (or a worker)
 void renderBusChain (SoundEngine& engine, int bus, float* left, float* right, int chunk, float level) noexcept;
 
+// Whether group g (0 to 3) may skip its chain, its plugins and its meter for a chunk:
+// its input (left and right) is silent, its meter has fallen below 1e-5 (so its chain's
+// tail has died away), and none of its plugin slots plays an instance. audio thread (or
+// a worker)
+bool groupCanRest (const SoundEngine& engine, int group, const float* left, const float* right, int chunk) noexcept;
+
 // audio thread: the peak and RMS of a stereo run (the same pointer twice for a mono
 // one) into the two meters, and its mono mix into the scope feed. A run of no samples
 // stores 0 in both.

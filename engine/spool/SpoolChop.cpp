@@ -168,7 +168,7 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
 
     int n = 0;
     // Inlined into each build of processChop, so that it is compiled for that processor.
-    const auto samples = [&] (auto restingTag, auto everySampleTag) noexcept __attribute__ ((always_inline)) // audio thread
+    const auto samples = [&] [[gnu::always_inline]] (auto restingTag, auto everySampleTag) noexcept // audio thread
     {
         constexpr bool resting = decltype (restingTag)::value;
         constexpr bool everySample = decltype (everySampleTag)::value;

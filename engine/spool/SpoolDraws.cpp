@@ -25,29 +25,27 @@ constexpr std::array<uint32_t, 32> jumpOfBit = []
     return j;
 }();
 
-// Rows become columns: out[k][q] = in[q][k].
+// Rows become columns: out[k][q] = in[q][k]. First the lanes of row pairs interleaved,
+// then pairs of lanes of those, then halves.
 inline void transpose (Floats (&v)[8]) noexcept
 {
-    const Ints low = { 0, 8, 1, 9, 4, 12, 5, 13 }, high = { 2, 10, 3, 11, 6, 14, 7, 15 };
-    const Ints pairsLow = { 0, 1, 8, 9, 4, 5, 12, 13 }, pairsHigh = { 2, 3, 10, 11, 6, 7, 14, 15 };
-    const Ints halvesLow = { 0, 1, 2, 3, 8, 9, 10, 11 }, halvesHigh = { 4, 5, 6, 7, 12, 13, 14, 15 };
     Floats a[8], b[8];
     for (int q = 0; q < 8; q += 2)
     {
-        a[q] = __builtin_shuffle (v[q], v[q + 1], low);
-        a[q + 1] = __builtin_shuffle (v[q], v[q + 1], high);
+        a[q] = __builtin_shufflevector (v[q], v[q + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        a[q + 1] = __builtin_shufflevector (v[q], v[q + 1], 2, 10, 3, 11, 6, 14, 7, 15);
     }
     for (int h = 0; h < 8; h += 4)
     {
-        b[h] = __builtin_shuffle (a[h], a[h + 2], pairsLow);
-        b[h + 1] = __builtin_shuffle (a[h], a[h + 2], pairsHigh);
-        b[h + 2] = __builtin_shuffle (a[h + 1], a[h + 3], pairsLow);
-        b[h + 3] = __builtin_shuffle (a[h + 1], a[h + 3], pairsHigh);
+        b[h] = __builtin_shufflevector (a[h], a[h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        b[h + 1] = __builtin_shufflevector (a[h], a[h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        b[h + 2] = __builtin_shufflevector (a[h + 1], a[h + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        b[h + 3] = __builtin_shufflevector (a[h + 1], a[h + 3], 2, 3, 10, 11, 6, 7, 14, 15);
     }
     for (int k = 0; k < 4; ++k)
     {
-        v[k] = __builtin_shuffle (b[k], b[k + 4], halvesLow);
-        v[k + 4] = __builtin_shuffle (b[k], b[k + 4], halvesHigh);
+        v[k] = __builtin_shufflevector (b[k], b[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        v[k + 4] = __builtin_shufflevector (b[k], b[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
 } // namespace

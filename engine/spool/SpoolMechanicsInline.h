@@ -124,9 +124,9 @@ __attribute__ ((always_inline)) inline StereoFloat readTapePair (const float* le
                     + StereoFloat { -0.5f, 0.0f, 0.5f, 0.0f }) * v + StereoFloat { 0.0f, 1.0f, 0.0f, 0.0f };
         };
         const StereoFloat t = a * weights (fractionL), u = b * weights (fractionR);
-        const StereoFloat pairs = __builtin_shuffle (t, u, StereoMask { 0, 1, 4, 5 }) + __builtin_shuffle (t, u, StereoMask { 2, 3, 6, 7 });
-        const StereoFloat sums = pairs + __builtin_shuffle (pairs, StereoMask { 1, 0, 3, 2 });
-        return __builtin_shuffle (sums, StereoFloat {}, StereoMask { 0, 2, 4, 4 });
+        const StereoFloat pairs = __builtin_shufflevector (t, u, 0, 1, 4, 5) + __builtin_shufflevector (t, u, 2, 3, 6, 7);
+        const StereoFloat sums = pairs + __builtin_shufflevector (pairs, pairs, 1, 0, 3, 2);
+        return __builtin_shufflevector (sums, StereoFloat {}, 0, 2, 4, 4);
     }
 
     const int bL = iL == 0 ? L - 1 : iL - 1, bR = iR == 0 ? L - 1 : iR - 1;

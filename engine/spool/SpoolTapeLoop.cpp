@@ -95,7 +95,7 @@ int Spool::processTapeLoop (TapeBlock& t, float* left, float* right, int numSamp
 
     int n = 0;
     // Inlined into each build of processTapeLoop, so that it is compiled for that processor.
-    const auto samples = [&] (auto restingTag) noexcept __attribute__ ((always_inline)) // audio thread
+    const auto samples = [&] [[gnu::always_inline]] (auto restingTag) noexcept // audio thread
     {
         constexpr bool resting = decltype (restingTag)::value;
         // How far the right play head may stray from the left per unit of flutter; a

@@ -1,4 +1,5 @@
 #include "engine/synth/DrumVoice.h"
+#include "engine/TargetClones.h"
 #include "engine/synth/LayerSynth.h"
 #include <algorithm>
 #include <cmath>
@@ -80,10 +81,7 @@ void startDrumVoice (LayerSynth& synth, SynthVoice& voice, int key) noexcept
     d.hold = piece.hold;
 }
 
-// (Clang 14 gives the clones of a function called from another file a name those calls do
-// not find, so there it is built once; the thread sanitizer's start-up cannot run the
-// clones' loader hook either.)
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
+#if SORVELIN_CLONES
 // Built twice, for processors with and without AVX2 and FMA (x86-64-v3); the loader picks
 // the one that runs (not under the thread sanitizer, whose runtime is not yet ready
 // when the loader picks).

@@ -1,4 +1,5 @@
 #include "engine/synth/SynthVoice.h"
+#include "engine/TargetClones.h"
 #include "engine/synth/LayerSynth.h"
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,9 @@ inline void readWavetable (const float* a, const float* b, float w, bool blend, 
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// (Not with clang, whose version 14 cannot ask the processor for x86-64-v3 by name: its
+// builds read the wavetables the plain way.)
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
  #define SORVELIN_WAVETABLE_AVX2 1
 
 // Whether the processor runs x86-64-v3 code (AVX2 and FMA among it), asked once when the
@@ -358,7 +361,7 @@ inline void filterRows (PieceBatch& b, int d, bool stereo) noexcept
         run (b.right, b.s1Right, b.s2Right);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
+#if SORVELIN_CLONES
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
@@ -375,7 +378,7 @@ void filterBatch (PieceBatch& b, int type, int d, bool stereo) noexcept
 // Renders one piece of d samples of a wavetable or sample voice: oscillators, noise and
 // gains, added straight into left and right when the filter is off, else prepared into
 // the next slot of the batch with the filter coefficients. audio thread
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
+#if SORVELIN_CLONES
 // Built three times, for processors with AVX-512 (x86-64-v4, whose 32 vector registers
 // keep the wavetable read from spilling), with AVX2 and FMA (x86-64-v3) and for any
 // x86-64; the loader picks the one that runs (not under the thread sanitizer, whose

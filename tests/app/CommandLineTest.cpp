@@ -98,6 +98,30 @@ TEST (MainWindowSize, FollowsTheScreenWithinItsLimitsAndNeverLeavesIt)
     }
 }
 
+// The framework takes a window's limits as its size with the frame: it tells the window
+// manager the limits less the frame in the screen's pixels and checks a drag of the
+// corner against the logical size plus the frame. Either way the content keeps 940 x 680
+// logical pixels, at every UI scale.
+TEST (MainWindowSize, TheSmallestWindowIsItsContentInsideTheFrameAtEveryScale)
+{
+    struct Case { juce::BorderSize<int> frame; float scale; };
+    for (const auto& c : { Case { {}, 1.0f }, Case { { 25, 1, 1, 1 }, 1.0f }, Case { { 25, 1, 1, 1 }, 1.5f }, Case { { 30, 0, 0, 0 }, 1.25f } })
+    {
+        MainWindowLimits limits;
+        EXPECT_TRUE (limits.update ({ mainWindowMinimumWidth, mainWindowMinimumHeight }, c.frame, c.scale));
+        EXPECT_FALSE (limits.update ({ mainWindowMinimumWidth, mainWindowMinimumHeight }, c.frame, c.scale)) << "nothing changed";
+        // What the window manager is told: the content's pixels on the screen.
+        EXPECT_EQ (limits.getMinimumWidth() - c.frame.getLeftAndRight(), juce::roundToInt (940 * c.scale)) << c.scale;
+        EXPECT_EQ (limits.getMinimumHeight() - c.frame.getTopAndBottom(), juce::roundToInt (680 * c.scale)) << c.scale;
+
+        // A drag of the corner to a smaller window stops at the smallest content, in logical pixels.
+        const auto before = c.frame.addedTo (juce::Rectangle<int> (100, 100, 1200, 800));
+        auto dragged = c.frame.addedTo (juce::Rectangle<int> (100, 100, 700, 500));
+        limits.checkBounds (dragged, before, { 0, 0, 4000, 3000 }, false, false, true, true);
+        EXPECT_EQ (c.frame.subtractedFrom (dragged), juce::Rectangle<int> (100, 100, 940, 680)) << c.scale;
+    }
+}
+
 TEST (MainWindowSize, ARecordingIsAtLeastTheWindowsSmallestHeldToTheScreenAndEven)
 {
     struct Case { juce::Point<int> asked, room, size; const char* note; };

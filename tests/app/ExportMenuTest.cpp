@@ -201,6 +201,10 @@ TEST (ExportMenu, TheMenuAndTheSoundFileDialogLeadToTheExportOrToNothing)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
+    // With zenity or kdialog installed the framework hands the dialog to them, and there is
+    // no dialog of its own in this process to answer.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's file dialog (zenity or kdialog) stands in for the framework's here";
     ScreenInputLock screen; // windows take the display's focus: one test at a time
 
     MenuRig rig;

@@ -5,6 +5,7 @@
 #include "engine/playback/SongClock.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
+#include "tests/app/DeviceBlocks.h"
 #include "tests/support/SoundMeasure.h"
 #include "tests/support/TestSoundFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -29,19 +30,7 @@ struct Window
     }
 
     // numSamples of output from device blocks, the device buffer arriving silent.
-    juce::AudioBuffer<float> play (int numSamples)
-    {
-        juce::AudioBuffer<float> out (2, numSamples), block (2, blockSize);
-        for (int at = 0; at < numSamples; at += blockSize)
-        {
-            const int n = std::min (blockSize, numSamples - at);
-            block.clear();
-            main.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, n));
-            for (int c = 0; c < 2; ++c)
-                out.copyFrom (c, at, block, c, 0, n);
-        }
-        return out;
-    }
+    juce::AudioBuffer<float> play (int numSamples) { return playDeviceBlocks (main, numSamples, blockSize); }
 
     void lane (const juce::String& key, std::vector<AutomationPoint> points)
     {

@@ -4,6 +4,7 @@
 #include "app/MainComponent.h"
 #include "app/MainRecorderHost.h"
 #include "model/AudioFileLoading.h"
+#include "model/EffectParamKeys.h"
 #include "recorder/ControlLookup.h"
 #include "recorder/Recorder.h"
 #include "tests/recorder/ScriptRig.h"
@@ -132,6 +133,39 @@ TEST (MainRecorderHost, FramesCarryTheWindowsSound)
     EXPECT_LT (rig.script.recorder->audio.getMagnitude (0, 0, 12000), 1e-3f);
     EXPECT_GT (rig.script.recorder->audio.getMagnitude (0, 12000, 14400), 0.01f);
     EXPECT_TRUE (rig.script.recorder->framesFolder.getChildFile ("frame_00034.png").existsAsFile());
+}
+
+// A recording's frames are rarely whole device blocks (1600 samples at 30 frames a second).
+// With a plugin in the song they are rendered in whole blocks all the same, so a plugin that
+// works only in blocks of its prepared size is heard in every one: here it halves the note
+// throughout, sample for sample against the plugin bypassed.
+TEST (MainRecorderHost, FramesPlayPluginsInWholeDeviceBlocks)
+{
+    testplugins::ScopedHost scoped;
+    const auto record = [&] (bool bypassed)
+    {
+        MainComponent main (false);
+        MainRecorderHost host (main);
+        host.prepareSound (4096, 48000.0);
+        setEffectParam (main.engine.sends[3], "spool_on", 0);   // its tape hiss is no layer's
+        auto& slot = main.engine.layer (main.currentLayer).effectSlots[0];
+        testplugins::install (slot, scoped.make (testplugins::exactBlock));
+        slot.bypassed = bypassed;
+        main.song.notes[(size_t) main.currentLayer].push_back ({ 57, 0.0, 1.0, 0.8f, false });
+        main.publishSong();
+        main.playbackState.playing = true;
+        juce::AudioBuffer<float> sound (2, 30 * 1600);
+        for (int frame = 0; frame < 30; ++frame)
+            host.renderSound (sound, frame * 1600, 1600);
+        return sound;
+    };
+    const auto wet = record (false);
+    const auto dry = record (true);
+    EXPECT_GT (dry.getMagnitude (0, 0, 24000), 0.05f);
+    float worst = 0.0f;
+    for (int i = 0; i < wet.getNumSamples(); ++i)
+        worst = juce::jmax (worst, std::abs (wet.getSample (0, i) - 0.5f * dry.getSample (0, i)));
+    EXPECT_LT (worst, 1.0e-6f);
 }
 
 TEST (MainRecorderHost, TempoChangesSavedNotesAndExports)

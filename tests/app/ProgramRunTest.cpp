@@ -1,8 +1,12 @@
 // The real program, started as a user starts it: its window and start panel under the
 // virtual X server, its probe report and start-panel picture, and its "--update" check.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <csignal>
 #include <dlfcn.h>
+#include <iostream>
+#include <sys/socket.h>
+#include <thread>
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/ProjectRig.h"
 #include "tests/support/ScreenInputLock.h"
@@ -590,6 +594,52 @@ TEST (SorvelinProgram, UpdateOptionAsksTheReleaseListAtOnce)
     EXPECT_TRUE (request.contains ("\r\nUser-Agent: Sorvelin/" SORVELIN_VERSION "\r\n")) << request;
     EXPECT_TRUE (request.contains ("\r\nAccept: application/vnd.github+json\r\n")) << request;
     program.waitForExit (300);   // still showing its "Updates" box: ended here
+}
+
+TEST (SorvelinProgram, ClosingTheWindowDuringADrippingUpdateCheckEndsTheProgramAtOnce)
+{
+    if (! haveProgram() || ! haveDisplay())
+        GTEST_SKIP() << "needs the built program and an X display (run under xvfb-run)";
+
+    ScreenInputLock screen;
+    StandInWindowManager windowManager;
+    ASSERT_TRUE (windowManager.ready());
+    // A release list on this computer that answers at 200 bytes a second, never ending.
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+    TemporaryHome home;
+    auto environment = home.environment();
+    environment["SORVELIN_UPDATE_URL"] = "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/latest";
+    RunningProgram program ({}, home.folder, environment);
+    ASSERT_TRUE (program.started());
+
+    ASSERT_EQ (listener.waitUntilReady (true, 15000), 1) << "no request came: " << program.waitForExit (100).standardError;
+    std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+    ASSERT_NE (client, nullptr);
+    const int socket = client->getRawSocketHandle();
+    const juce::String head ("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+    ASSERT_GT (::send (socket, head.toRawUTF8(), head.getNumBytesAsUTF8(), MSG_NOSIGNAL), 0);
+    std::atomic<bool> dripping { true };
+    std::thread drip ([&]
+    {
+        while (dripping && ::send (socket, " ", 1, MSG_NOSIGNAL) == 1)
+            juce::Thread::sleep (5);
+    });
+
+    juce::StringArray windows;
+    waitFor ([&] { return ! (windows = sorvelinWindows (program.processId())).isEmpty(); }, 10000);
+    ASSERT_FALSE (windows.isEmpty()) << program.waitForExit (100).standardError;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) windows[0].getLargeIntValue()));
+    const auto run = program.waitForExit (30000);
+    const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+    dripping = false;
+    drip.join();
+
+    std::cout << "[ measured ] close button to the program's end during a dripping check: " << juce::roundToInt (ms) << " ms" << std::endl;
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    EXPECT_FALSE (run.standardError.contains ("killing thread by force")) << run.standardError;
+    EXPECT_LT (ms, 1000.0);
 }
 
 // At the first start after an update kept files of the user's, the notice about them is

@@ -129,7 +129,7 @@ TEST (NamedIcons, EveryIconFitsItsAreaRedoMirrorsUndoAndUnknownNamesAreEmpty)
     const juce::Rectangle<float> area (10.0f, 20.0f, 100.0f, 50.0f);
     for (const char* name : { "sine", "triangle", "saw", "square", "smooth", "library", "play", "spline", "normalise",
                               "save", "load", "undo", "redo", "up", "down", "prev", "next", "remove", "add", "voice",
-                              "fx", "master", "tuning", "capture", "sequencer" })
+                              "fx", "master", "tuning", "capture", "sequencer", "warning", "info", "question" })
     {
         const auto path = drawNamedIcon (name, area);
         EXPECT_FALSE (path.isEmpty()) << name;
@@ -154,4 +154,51 @@ TEST (NamedIcons, EveryIconFitsItsAreaRedoMirrorsUndoAndUnknownNamesAreEmpty)
     EXPECT_NE (save.back(), load.back());
     for (size_t i = 0; i + 3 < save.size(); ++i)
         EXPECT_EQ (save[i], load[i]);
+}
+
+// The "Exported" and "Not saved" boxes: the look draws its own icon in the corner the box
+// leaves for it, level with the title and sized to the box, not the framework's large icon
+// clipped by the box's edge.
+TEST (SorvelinLook, AnAlertBoxDrawsItsOwnIconInsideTheBox)
+{
+    SorvelinLook look;
+    struct Case { juce::MessageBoxIconType type; const char* title; juce::uint32 colour; };
+    for (const auto& c : { Case { juce::MessageBoxIconType::InfoIcon, "Exported", 0xff59c3ff },
+                           Case { juce::MessageBoxIconType::WarningIcon, "Not saved", 0xffe8833a } })
+    {
+        juce::AlertWindow alert (c.title, "The song was written to /home/someone/Music/Song.wav", c.type);
+        alert.setLookAndFeel (&look);
+        alert.addButton ("OK", 1);
+        const auto image = alert.createComponentSnapshot (alert.getLocalBounds(), false, 1.0f);
+        const auto background = alert.findColour (juce::AlertWindow::backgroundColourId);
+
+        // Just inside the outline (its round corners aside) there is only the box's own colour.
+        auto near = [] (juce::Colour a, juce::Colour b, int by)
+        {
+            return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) < by;
+        };
+        const auto inner = alert.getLocalBounds().reduced (2);
+        int strayPixels = 0;
+        for (int y = inner.getY(); y < inner.getBottom(); ++y)
+            for (int x = inner.getX(); x < inner.getRight(); ++x)
+            {
+                const bool inBand = ! inner.reduced (4).contains (x, y);
+                const bool inCorner = (x < inner.getX() + 6 || x >= inner.getRight() - 6) && (y < inner.getY() + 6 || y >= inner.getBottom() - 6);
+                if (inBand && ! inCorner && ! near (image.getPixelAt (x, y), background, 12))
+                    ++strayPixels;
+            }
+        EXPECT_EQ (strayPixels, 0) << c.title << ": something is drawn over the box's edge";
+
+        // The icon, in the look's colour, in the column left of the text.
+        juce::Rectangle<int> icon;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < 80; ++x)
+                if (near (image.getPixelAt (x, y), juce::Colour (c.colour), 60))
+                    icon = icon.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : icon.getUnion ({ x, y, 1, 1 });
+        EXPECT_GE (icon.getWidth(), 24) << c.title;
+        EXPECT_LE (icon.getWidth(), 56) << c.title;
+        EXPECT_GE (icon.getY(), 24) << c.title << ": level with the title";
+        EXPECT_LE (icon.getBottom(), alert.getHeight() / 2 + 30) << c.title;
+        alert.setLookAndFeel (nullptr);
+    }
 }

@@ -207,7 +207,7 @@ TEST (PluginSongState, APathInTheSongIsNeverLoaded)
     unknown.name = "Copied Gain";
     EXPECT_EQ (loadPluginFromSong (scoped.host(), entryFor (unknown, ""), error), nullptr);
     EXPECT_EQ (error, "Copied Gain: it is not among the plugins found on this computer");
-    EXPECT_EQ (scoped.host().getKnownPlugins().getNumTypes(), 4);
+    EXPECT_EQ (scoped.host().getKnownPlugins().getNumTypes(), testplugins::bundleCount);
 }
 
 // A project keeps its bus plugins; one that is missing on opening is listed and written back.

@@ -99,6 +99,23 @@ void makeSeeds (const juce::String& target, const juce::File& folder)
         if (exportMidiFile (i.song, file, layers, i.engine.layerOrder()))
             keep (folder, "seed.mid", bytesOf (file));
     }
+    else if (target == "release-list")
+    {
+        // A latest-release answer in the release service's form, and one nested past any
+        // reader's stack.
+        auto* asset = new juce::DynamicObject();
+        asset->setProperty ("name", "Sorvelin-Setup-0.2.0.run");
+        asset->setProperty ("browser_download_url", "https://example.org/Sorvelin-Setup-0.2.0.run");
+        asset->setProperty ("size", 123456);
+        asset->setProperty ("digest", "sha256:" + juce::String::repeatedString ("0f", 32));
+        auto* release = new juce::DynamicObject();
+        release->setProperty ("tag_name", "v0.2.0");
+        release->setProperty ("body", "Faster drums.\r\nA new reverb.");
+        release->setProperty ("html_url", "https://example.org/releases/0.2.0");
+        release->setProperty ("assets", juce::Array<juce::var> { juce::var (asset) });
+        keepText (folder, "seed.json", juce::JSON::toString (juce::var (release)));
+        keepText (folder, "nested.json", juce::String::repeatedString ("[", 60000));
+    }
     else if (target == "scala")
     {
         keepText (folder, "seed.scl", "! seed.scl\nA seed scale\n 5\n!\n 9/8\n 5/4\n 701.955\n 1200.0 cents\n 2/1\n");
@@ -155,6 +172,6 @@ TEST_P (FuzzCorpus, EveryInputIsReadWithoutHarm)
 }
 
 INSTANTIATE_TEST_SUITE_P (Readers, FuzzCorpus,
-                          ::testing::Values ("project", "voice", "midi", "scala", "json", "sound-wav", "sound-aiff",
+                          ::testing::Values ("project", "voice", "midi", "scala", "json", "release-list", "sound-wav", "sound-aiff",
                                              "sound-flac", "sound-ogg", "sound-mp3", "sound-m4a"),
                           [] (const auto& info) { return juce::String (info.param).replaceCharacter ('-', '_').toStdString(); });

@@ -1,5 +1,8 @@
 #include "model/JsonText.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <limits>
 
 // The fast writer must give the framework's text exactly, numbers above all: the files are
@@ -149,4 +152,48 @@ TEST (JsonText, LongNumbersReadAsTheNearestDouble)
             EXPECT_TRUE (a.isDouble()) << text;
             EXPECT_EQ ((double) a, c.value) << text;
         }
+}
+
+// The framework's reader takes the character after a minus sign for the first digit, one
+// beyond ASCII too, and sums the digits after it into a 64-bit integer from that
+// character's value, overflowing it. Such a character stands for the 0 it replaced, as an
+// ASCII one does, in UTF-8 and in a file of another encoding alike.
+TEST (JsonText, ACharacterBeyondAsciiAfterAMinusReadsAsTheZeroItReplaced)
+{
+    struct Case { const char* number; juce::int64 value; };
+    const Case cases[] = {
+        { "-\xc2\xb9" "333333333954133303", -333333333954133303LL },   // superscript one, then 18 digits
+        { "- \xc2\xb9" "333333333954133303", -333333333954133303LL },
+        { "-\xb9" "333333333954133303", -333333333954133303LL },       // the same character in Latin-1
+        { "-\xf4\x8f\xbf\xb0" "3333333333333", -3333333333333LL },      // the largest characters overflow in 13 digits
+    };
+    using namespace std::string_literals;
+    for (const auto& c : cases)
+    {
+        const auto text = "{\"a\": "s + c.number + "}";
+        const auto a = parseJsonUtf8 (text.data(), text.size()).getProperty ("a", {});
+        EXPECT_TRUE (a.isInt64()) << text;
+        EXPECT_EQ ((juce::int64) a, c.value) << text;
+    }
+}
+
+// A text that ends in a minus sign (a file cut short in a number) is refused as it is. The
+// framework's reader would take the end of the text for the number's first digit and read
+// on past it: memory beyond the text that held '}' closed the object, as {"a": 48}. Plain
+// text, white space after the minus, a byte of another encoding, and a zero byte that ends
+// the text early.
+TEST (JsonText, AMinusAtTheEndIsRefusedWithoutReadingPastTheText)
+{
+    if (! AllocationFill::works())
+        GTEST_SKIP() << "allocations cannot be filled here";
+    using namespace std::string_literals;
+    testsound::ScratchFolder scratch;
+    const auto file = scratch.file ("cut.json");
+    for (const auto& text : { "{\"a\": -"s, "{\"a\": - \r\n"s, "{\"name\": \"Caf\xe9\", \"a\": -"s, "{\"a\": -\0}"s })
+    {
+        file.replaceWithData (text.data(), text.size());
+        const AllocationFill fill ('}');
+        EXPECT_TRUE (parseJsonUtf8 (text.data(), text.size()).isVoid()) << text;
+        EXPECT_TRUE (readJsonFile (file).isVoid()) << text;
+    }
 }

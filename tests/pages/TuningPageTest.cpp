@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "editors/ControlWidths.h"
 #include "editors/KeyboardView.h"
 #include "model/KeyFrequencyTable.h"
 #include "model/Tuning.h"
@@ -161,11 +162,15 @@ TEST (TuningPage, LayoutFollowsThePageWidthAndPaintsTheStatusInItsColour)
 {
     TuningRig rig;
     rig.page.resized();
+    // The preset column is 190 px, or as wide as its boxes' longest items need in the
+    // look's fonts while the knobs and the retune block keep their room.
+    const int longest = juce::jmax (neededWidth (rig.page.presetBox, 24), neededWidth (rig.page.keyboardBox, 24));
+    const int column2 = juce::jlimit (190, 1010 - 330 - 12 - 12 - 150 - 12 - 188, longest);
     EXPECT_EQ (rig.page.scaleBox.getBounds(), juce::Rectangle<int> (0, 20, 330, 176));
-    EXPECT_EQ (rig.page.presetBox.getBounds(), juce::Rectangle<int> (342, 16, 190, 24));
-    EXPECT_EQ (rig.page.baseKeyKnob.getBounds(), juce::Rectangle<int> (544, 16, 70, 76));
-    EXPECT_EQ (rig.page.stepsKnob.getBounds(), juce::Rectangle<int> (614, 122, 70, 76));
-    EXPECT_EQ (rig.page.retuneTitle.getBounds().getX(), 544 + 150 + 12);
+    EXPECT_EQ (rig.page.presetBox.getBounds(), juce::Rectangle<int> (342, 16, column2, 24));
+    EXPECT_EQ (rig.page.baseKeyKnob.getBounds(), juce::Rectangle<int> (354 + column2, 16, 70, 76));
+    EXPECT_EQ (rig.page.stepsKnob.getBounds(), juce::Rectangle<int> (424 + column2, 122, 70, 76));
+    EXPECT_EQ (rig.page.retuneTitle.getBounds().getX(), 354 + column2 + 150 + 12);
     EXPECT_EQ (rig.page.resetTuningButton.getBounds().getWidth(), 188);
 
     // A narrow page shrinks the columns by the same factor, never a cell under 52 px.

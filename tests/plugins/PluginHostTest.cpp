@@ -45,8 +45,8 @@ TEST (PluginHost, ScanFolderSkipsThePluginThatCrashedTheLastScan)
     host.getListFile().getParentDirectory().createDirectory();
     ASSERT_TRUE (host.crashFile().replaceWithText (crashed));
 
-    EXPECT_EQ (host.scanFolder (testplugins::bundleFolder().getFullPathName()), 4);
-    EXPECT_EQ (host.getKnownPlugins().getNumTypes(), 3);
+    EXPECT_EQ (host.scanFolder (testplugins::bundleFolder().getFullPathName()), testplugins::bundleCount);
+    EXPECT_EQ (host.getKnownPlugins().getNumTypes(), testplugins::bundleCount - 1);
     EXPECT_TRUE (host.getKnownPlugins().getBlacklistedFiles().contains (crashed));
 }
 

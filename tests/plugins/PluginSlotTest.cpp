@@ -18,7 +18,7 @@ juce::MidiBuffer noteOn (int velocity)
     return midi;
 }
 
-enum class SlotState { active, bypassed, lockHeld, scratchTooShort };
+enum class SlotState { active, bypassed, lockHeld, longerThanPrepared };
 
 // One block through the slot in the given state: left 0.5, right -0.25 in; what comes out.
 struct Result
@@ -30,7 +30,7 @@ struct Result
 Result run (PluginSlot& slot, SlotState state, bool instrument)
 {
     slot.bypassed = state == SlotState::bypassed;
-    const int n = state == SlotState::scratchTooShort ? 2 * block : block;
+    const int n = state == SlotState::longerThanPrepared ? 2 * block + block / 2 : block;
     std::vector<float> left ((size_t) n, 0.5f), right ((size_t) n, -0.25f);
     auto midi = noteOn (64);
     bool played = false;
@@ -47,9 +47,10 @@ Result run (PluginSlot& slot, SlotState state, bool instrument)
 } // namespace
 
 // Each test plugin in each state of its slot: an active slot plays it (a mono plugin hears the
-// average and feeds both sides, a four-channel one gets silence on its further inputs and only
-// its first two outputs are heard, the instrument plays DC at the velocity); a bypassed slot,
-// a busy one and one whose scratch is shorter than the block leave the sound as it was.
+// average and feeds both sides, also when it has a sidechain input, which hears silence; a
+// four-channel one gets silence on its further inputs and only its first two outputs are
+// heard; the instrument plays DC at the velocity), also a block longer than the one it was
+// prepared for; a bypassed slot and a busy one leave the sound as it was.
 TEST (PluginSlot, TestPluginsInEverySlotState)
 {
     testplugins::ScopedHost host;
@@ -64,6 +65,7 @@ TEST (PluginSlot, TestPluginsInEverySlotState)
         { testplugins::halfGain, false, 0.25f, -0.125f },
         { testplugins::doubleMono, false, 0.25f, 0.25f },
         { testplugins::quad, false, 0.5f, -0.25f },
+        { testplugins::monoSidechain, false, 0.0625f, 0.0625f },
         { testplugins::dcSynth, true, velocity, velocity },
     };
 
@@ -73,11 +75,11 @@ TEST (PluginSlot, TestPluginsInEverySlotState)
         slot.prepare (48000.0, block);
         testplugins::install (slot, host.make (c.plugin));
         ASSERT_FALSE (slot.isEmpty()) << c.plugin;
-        for (auto state : { SlotState::active, SlotState::bypassed, SlotState::lockHeld, SlotState::scratchTooShort })
+        for (auto state : { SlotState::active, SlotState::bypassed, SlotState::lockHeld, SlotState::longerThanPrepared })
         {
             SCOPED_TRACE (juce::String (c.plugin) + ", state " + juce::String ((int) state));
             const auto r = run (slot, state, c.instrument);
-            const bool plays = state == SlotState::active;
+            const bool plays = state == SlotState::active || state == SlotState::longerThanPrepared;
             EXPECT_EQ (r.played, plays);
             EXPECT_NEAR (r.left, plays ? c.left : 0.5f, 1.0e-6f);
             EXPECT_NEAR (r.right, plays ? c.right : -0.25f, 1.0e-6f);
@@ -108,6 +110,52 @@ TEST (PluginSlot, EmptySlotAndInstallingClearsBypass)
     PluginHost::installPluginInstance (slot, none);
     EXPECT_TRUE (slot.isEmpty());
     EXPECT_EQ (slot.scratch.getNumChannels(), 0);
+}
+
+// A block longer than the one the plugin was prepared for reaches it in pieces of that
+// length, the last one shorter, each with the notes that fall into it, moved to its start.
+TEST (PluginSlot, LongerBlocksArePlayedInPiecesOfThePreparedLength)
+{
+    PluginSlot slot;
+    slot.prepare (48000.0, block);
+    auto made = std::make_unique<TestPlugin> (0, 2, 0.5f);
+    auto& plugin = *made;
+    testplugins::install (slot, std::move (made));
+
+    const int n = 2 * block + 88;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), block + 44);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), n - 1);
+    std::vector<float> l ((size_t) n, 9.0f), r ((size_t) n, 9.0f);
+    ASSERT_TRUE (slot.renderInstrument (l.data(), r.data(), n, midi));
+
+    ASSERT_EQ (plugin.blocks, 3);
+    EXPECT_EQ (plugin.blockSizes[0], block);
+    EXPECT_EQ (plugin.blockSizes[1], block);
+    EXPECT_EQ (plugin.blockSizes[2], 88);
+    EXPECT_EQ (l[(size_t) block - 1], 0.0f) << "no note in the first piece";
+    EXPECT_EQ (l[(size_t) block], 0.5f) << "the note's piece";
+    EXPECT_EQ (r[(size_t) 2 * block - 1], 1.0f);
+    EXPECT_EQ (l[(size_t) 2 * block], 0.0f) << "the last piece holds only the note-off";
+    ASSERT_EQ (plugin.received, 2);
+    EXPECT_EQ (plugin.messages[1].status, 0x80);
+
+    // An effect, too: each piece processed in place.
+    PluginSlot effect;
+    effect.prepare (48000.0, block);
+    auto gain = std::make_unique<TestPlugin> (2, 2, 0.5f);
+    auto& halving = *gain;
+    testplugins::install (effect, std::move (gain));
+    std::fill (l.begin(), l.end(), 0.5f);
+    std::fill (r.begin(), r.end(), -0.5f);
+    ASSERT_TRUE (effect.processEffect (l.data(), r.data(), n));
+    EXPECT_EQ (halving.blocks, 3);
+    EXPECT_EQ (halving.blockSizes[2], 88);
+    for (size_t i : { (size_t) 0, (size_t) block, (size_t) n - 1 })
+    {
+        EXPECT_EQ (l[i], 0.25f);
+        EXPECT_EQ (r[i], -0.25f);
+    }
 }
 
 // Before any engine is prepared, a new instance is made and prepared for 48000 Hz and 4096
@@ -150,28 +198,34 @@ TEST (PluginSlot, EachInstrumentHearsTheSameMidi)
 }
 
 // The slot adds no allocation and takes no lock around the plugin it plays: the lock try,
-// the scratch view, the MIDI copy and the channel copies work in storage made beforehand.
+// the scratch view, the MIDI copy (whole or in pieces) and the channel copies work in
+// storage made beforehand, for blocks of the prepared length and longer ones, and for a
+// mono plugin.
 // (The framework's VST3 host itself allocates a little and takes its own uncontended locks
 // inside processBlock, so this is measured with an in-process plugin.)
 TEST (PluginSlot, PlayingAddsNoAllocationAndNoLock)
 {
-    PluginSlot effect, instrument;
-    effect.prepare (48000.0, block);
-    instrument.prepare (48000.0, block);
+    PluginSlot effect, mono, instrument;
+    for (auto* slot : { &effect, &mono, &instrument })
+        slot->prepare (48000.0, block);
     testplugins::install (effect, std::make_unique<TestPlugin> (2, 2, 0.5f));
+    testplugins::install (mono, std::make_unique<TestPlugin> (1, 1, 0.5f));
     testplugins::install (instrument, std::make_unique<TestPlugin> (0, 2, 0.5f));
+    const int longer = 3 * block + 17;
     auto midi = noteOn (90);
     for (int i = 0; i < 100; ++i)
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, i), i);
-    std::vector<float> l (block, 0.5f), r (block, 0.5f);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, i), i * 7);
+    std::vector<float> l ((size_t) longer, 0.5f), r ((size_t) longer, 0.5f);
 
     AllocationCounter allocations;
     LockCounter locks;
     for (int i = 0; i < 20; ++i)
-    {
-        EXPECT_TRUE (effect.processEffect (l.data(), r.data(), block));
-        EXPECT_TRUE (instrument.renderInstrument (l.data(), r.data(), block, midi));
-    }
+        for (int n : { block, longer })
+        {
+            EXPECT_TRUE (effect.processEffect (l.data(), r.data(), n));
+            EXPECT_TRUE (mono.processEffect (l.data(), r.data(), n));
+            EXPECT_TRUE (instrument.renderInstrument (l.data(), r.data(), n, midi));
+        }
     EXPECT_EQ (allocations.count(), 0u);
     EXPECT_EQ (locks.count(), 0u);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <new>
 
@@ -47,11 +48,22 @@ inline void* held (void* p) noexcept
     return p;
 }
 
+// The byte an AllocationFill fills new blocks with on this thread, or -1.
+thread_local int fillByte = -1;
+
+// A new block (not one of calloc or realloc, whose contents are given), held and filled.
+inline void* fresh (void* p) noexcept
+{
+    if (p != nullptr && fillByte >= 0)
+        std::memset (p, fillByte, malloc_usable_size (p));
+    return held (p);
+}
+
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
     if (void* p = __libc_malloc (size == 0 ? 1 : size))
-        return held (p);
+        return fresh (p);
     throw std::bad_alloc();
 }
 
@@ -59,7 +71,7 @@ void* allocateAlignedOrThrow (std::size_t size, std::size_t alignment)
 {
     noteAllocation();
     if (void* p = __libc_memalign (alignment, size == 0 ? 1 : size))
-        return held (p);
+        return fresh (p);
     throw std::bad_alloc();
 }
 
@@ -91,6 +103,19 @@ AllocationPeak::~AllocationPeak() noexcept { peaksOpen.fetch_sub (1); }
 
 std::size_t AllocationPeak::bytes() const noexcept { return (std::size_t) std::max (0LL, mostHeldBytes.load()); }
 
+AllocationFill::AllocationFill (char byte) noexcept : wasFilling (fillByte) { fillByte = (unsigned char) byte; }
+
+AllocationFill::~AllocationFill() noexcept { fillByte = wasFilling; }
+
+bool AllocationFill::works()
+{
+    const AllocationFill fill ('x');
+    void* block = std::malloc (8);
+    const bool filled = block != nullptr && static_cast<volatile unsigned char*> (block)[7] == 'x';
+    std::free (block);
+    return filled;
+}
+
 // Under the thread sanitizer, whose runtime owns the allocator (and calls malloc before
 // anything here is ready), nothing is replaced and nothing is counted.
 #if ! defined(__SANITIZE_THREAD__)
@@ -101,7 +126,7 @@ extern "C"
 void* malloc (std::size_t size)
 {
     noteAllocation();
-    return held (__libc_malloc (size));
+    return fresh (__libc_malloc (size));
 }
 void* calloc (std::size_t n, std::size_t size)
 {
@@ -117,18 +142,18 @@ void* realloc (void* p, std::size_t size)
 int posix_memalign (void** result, std::size_t alignment, std::size_t size)
 {
     noteAllocation();
-    *result = held (__libc_memalign (alignment, size == 0 ? 1 : size));
+    *result = fresh (__libc_memalign (alignment, size == 0 ? 1 : size));
     return *result != nullptr ? 0 : 12; // ENOMEM
 }
 void* aligned_alloc (std::size_t alignment, std::size_t size)
 {
     noteAllocation();
-    return held (__libc_memalign (alignment, size == 0 ? 1 : size));
+    return fresh (__libc_memalign (alignment, size == 0 ? 1 : size));
 }
 void* memalign (std::size_t alignment, std::size_t size)
 {
     noteAllocation();
-    return held (__libc_memalign (alignment, size == 0 ? 1 : size));
+    return fresh (__libc_memalign (alignment, size == 0 ? 1 : size));
 }
 void free (void* p) { release (p); }
 }
@@ -138,12 +163,12 @@ void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation();
-    return held (__libc_malloc (size == 0 ? 1 : size));
+    return fresh (__libc_malloc (size == 0 ? 1 : size));
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation();
-    return held (__libc_malloc (size == 0 ? 1 : size));
+    return fresh (__libc_malloc (size == 0 ? 1 : size));
 }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, (std::size_t) a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, (std::size_t) a); }

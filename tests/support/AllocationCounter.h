@@ -43,3 +43,26 @@ public:
     AllocationPeak (const AllocationPeak&) = delete;
     AllocationPeak& operator= (const AllocationPeak&) = delete;
 };
+
+// While open, every block the calling thread takes from the heap comes filled with one byte
+// (all of it, beyond the size asked for too), so that a test can show a reader taking what
+// lies past the end of the text it was given. Not under the thread sanitizer, where the
+// allocator is not replaced: `works()` tells.
+//
+//     AllocationFill fill ('}');
+//     EXPECT_TRUE (parseJsonUtf8 (text, size).isVoid());
+class AllocationFill
+{
+public:
+    explicit AllocationFill (char byte) noexcept;
+    ~AllocationFill() noexcept;
+
+    // Whether allocations here are filled.
+    static bool works();
+
+    AllocationFill (const AllocationFill&) = delete;
+    AllocationFill& operator= (const AllocationFill&) = delete;
+
+private:
+    int wasFilling;
+};

@@ -18,7 +18,7 @@ ScopedHost::ScopedHost (bool scanTestPlugins)
     PluginHost::shutdown();
     PluginHost::create (scratch.file ("Sorvelin").getChildFile ("Plugins.xml"));
     if (scanTestPlugins)
-        EXPECT_EQ (host().scanFolder (bundleFolder().getFullPathName()), 4);
+        EXPECT_EQ (host().scanFolder (bundleFolder().getFullPathName()), bundleCount);
 }
 
 ScopedHost::~ScopedHost()

@@ -3,7 +3,7 @@
 #include "plugins/PluginHost.h"
 #include "tests/support/TestSoundFiles.h"
 
-// The four VST3 plugins built with the tests (tests/fixtures/vst3) and a process-wide plugin
+// The VST3 plugins built with the tests (tests/fixtures/vst3) and a process-wide plugin
 // host for one test, its known list kept in a scratch folder, so that no test reads or
 // writes the user's "Plugins.xml".
 namespace testplugins
@@ -13,13 +13,17 @@ inline constexpr const char* halfGain = "Half Gain";      // stereo, x gain (0.5
 inline constexpr const char* doubleMono = "Double Mono";  // mono, x2, no editor
 inline constexpr const char* quad = "Quad Pass";          // four channels
 inline constexpr const char* dcSynth = "DC Synth";        // instrument: DC at the last velocity
+inline constexpr const char* exactBlock = "Exact Block";  // stereo, x 0.5 only in blocks of its prepared size
+inline constexpr const char* lateEcho = "Late Echo";      // stereo, the sound again 3 s later at half level
+inline constexpr const char* monoSidechain = "Mono Sidechain"; // mono x 0.5 plus a mono sidechain input
+inline constexpr int bundleCount = 7;
 
-// The folder holding the four bundles, and one bundle.
+// The folder holding the bundles, and one bundle.
 juce::File bundleFolder();
 juce::File bundle (const juce::String& productName);
 
 // While it lives, PluginHost::instance() is a fresh host over a scratch list file; with
-// `scanTestPlugins` it already knows the four test plugins.
+// `scanTestPlugins` it already knows the test plugins.
 class ScopedHost
 {
 public:

@@ -23,7 +23,7 @@ juce::String downloadFakeInstaller (UpdaterRig& rig, const ReleaseServer& server
     rig.updater->startDownload (release);
     if (! rig.waitForDownload() || rig.handedOver.size() != 1)
         return {};
-    return rig.updater->lastDownloadFolder.getChildFile (release.assetName).getFullPathName();
+    return rig.updater->lastDownloadFolder().getChildFile (release.assetName).getFullPathName();
 }
 
 int modeOf (const juce::String& path)

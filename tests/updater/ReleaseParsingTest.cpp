@@ -1,3 +1,4 @@
+#include <iostream>
 #include <gtest/gtest.h>
 #include "updater/ReleaseParsing.h"
 
@@ -85,5 +86,39 @@ TEST (ReleaseParsing, TheInstallerIsTheLastQualifyingAssetWithItsOwnDigest)
         EXPECT_EQ (release->downloadUrl, c.url) << c.what;
         EXPECT_EQ (release->size, c.size) << c.what;
         EXPECT_EQ (release->sha256, c.digest) << c.what;
+    }
+}
+
+TEST (ReleaseParsing, TheBodyOfAnAnswerIsReadByTheGuardedReaderUpToItsLimit)
+{
+    const std::string release ("{\"tag_name\": \"v2.5\", \"body\": \"Faster.\"}");
+    const auto padded = [&] (size_t size) { return release + std::string (size - release.size(), ' '); };
+    struct Case { const char* what; std::string body; const char* version; };
+    const Case cases[] = {
+        { "a list", release, "2.5" },
+        { "a list just at the limit", padded (maxReleaseListBytes), "2.5" },
+        { "one byte longer", padded (maxReleaseListBytes + 1), nullptr },
+        { "60,000 brackets", std::string (60000, '['), nullptr },
+        { "objects nested 30,000 deep", [] { std::string s; for (int i = 0; i < 30000; ++i) s += "{\"a\":"; return s; }(), nullptr },
+        { "a list nested deep inside", "{\"tag_name\": \"2.5\", \"assets\": " + std::string (60000, '[') + std::string (60000, ']') + "}", nullptr },
+        { "nothing", "", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto read = readReleaseList (c.body.data(), c.body.size(), error);
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+        std::cout << "[ measured ] reading " << c.what << ": " << ms << " ms" << std::endl;
+        if (c.version == nullptr)
+        {
+            EXPECT_FALSE (read.has_value()) << c.what;
+            EXPECT_EQ (error, noVersionError) << c.what;
+        }
+        else
+        {
+            ASSERT_TRUE (read.has_value()) << c.what;
+            EXPECT_EQ (read->version, c.version) << c.what;
+        }
     }
 }

@@ -1,3 +1,4 @@
+#include <iostream>
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/UpdateDownload.h"
 
@@ -43,7 +44,7 @@ TEST_F (UpdateDownload, AVerifiedInstallerWaitsInAPrivateFolderForTheOwner)
 
     for (juce::int64 size : { (juce::int64) data.getSize(), (juce::int64) 0 })   // with a size, and without one
     {
-        const auto before = rig.updater->lastDownloadFolder;
+        const auto before = rig.updater->lastDownloadFolder();
         rig.updater->startDownload (releaseAt (server.url (testPath ("installer")), size, sha256Of (data).toUpperCase()));
         ASSERT_NE (rig.updater->download, nullptr);
         EXPECT_EQ (rig.updater->download->getAlertWindow()->getName(), "Downloading Sorvelin 99.0");
@@ -54,7 +55,7 @@ TEST_F (UpdateDownload, AVerifiedInstallerWaitsInAPrivateFolderForTheOwner)
 
         const auto folder = onlyChild (rig.downloadParent(), juce::File::findDirectories);
         ASSERT_NE (folder, juce::File()) << "one download folder, the last one";
-        EXPECT_EQ (folder, rig.updater->lastDownloadFolder);
+        EXPECT_EQ (folder, rig.updater->lastDownloadFolder());
         EXPECT_NE (folder, before);
         EXPECT_TRUE (folder.getFileName().startsWith ("Sorvelin update-"));
         EXPECT_TRUE (isPrivateFolder (folder));
@@ -63,6 +64,36 @@ TEST_F (UpdateDownload, AVerifiedInstallerWaitsInAPrivateFolderForTheOwner)
         ASSERT_TRUE (installer.loadFileAsData (received));
         EXPECT_EQ (received, data);
     }
+}
+
+TEST_F (UpdateDownload, EachRunLeavesOnlyItsLastInstaller)
+{
+    const auto data = installerBytes (5000);
+    server.bytes (testPath ("installer"), data);
+    const auto release = releaseAt (server.url (testPath ("installer")), 5000, sha256Of (data));
+    UpdaterRig rig;
+    const auto folders = [&] { return rig.downloadParent().findChildFiles (juce::File::findDirectories, false); };
+
+    rig.updater->startDownload (release);
+    ASSERT_TRUE (rig.waitForDownload());
+    const auto first = rig.updater->lastDownloadFolder();
+    ASSERT_EQ (folders(), juce::Array<juce::File> { first });
+
+    // A second program started meanwhile leaves the first one's folder alone.
+    {
+        Updater alongside (&rig.parent, nullptr, {}, rig.places());
+        EXPECT_TRUE (first.isDirectory());
+    }
+
+    // The next run: its start removes what the last run left, its download leaves one.
+    rig.rebuild (rig.places());
+    EXPECT_TRUE (folders().isEmpty()) << folders()[0].getFullPathName();
+    rig.updater->startDownload (release);
+    ASSERT_TRUE (rig.waitForDownload());
+    EXPECT_EQ (rig.handedOver.size(), 2u);
+    ASSERT_EQ (folders(), juce::Array<juce::File> { rig.updater->lastDownloadFolder() });
+    EXPECT_NE (rig.updater->lastDownloadFolder(), first);
+    EXPECT_TRUE (rig.updater->lastDownloadFolder().getChildFile ("Sorvelin-Setup-99.0.run").existsAsFile());
 }
 
 TEST_F (UpdateDownload, AFailedDownloadSaysWhyAndStartsNothing)
@@ -118,8 +149,8 @@ TEST_F (UpdateDownload, AnAssetNameStaysInsideTheDownloadFolder)
         ASSERT_TRUE (rig.waitForDownload());
         EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
         EXPECT_EQ (rig.handedOver.size(), 1u);
-        const auto installer = onlyChild (rig.updater->lastDownloadFolder, juce::File::findFiles);
-        EXPECT_EQ (installer.getParentDirectory(), rig.updater->lastDownloadFolder);
+        const auto installer = onlyChild (rig.updater->lastDownloadFolder(), juce::File::findFiles | juce::File::ignoreHiddenFiles);
+        EXPECT_EQ (installer.getParentDirectory(), rig.updater->lastDownloadFolder());
         EXPECT_TRUE (installer.getFileName().endsWith ("evil.run")) << installer.getFullPathName();
         EXPECT_EQ (rig.scratch.get().findChildFiles (juce::File::findFiles, true, "evil.run").size(), 0);
     }
@@ -134,46 +165,66 @@ TEST_F (UpdateDownload, AnAssetNameStaysInsideTheDownloadFolder)
     }
 }
 
-TEST_F (UpdateDownload, CancelEndsTheDownloadWithoutABox)
+TEST_F (UpdateDownload, CancelEndsTheDownloadAtOnceWhateverTheServerDoes)
 {
     server.slow (testPath ("slow"), 50 * 1000 * 1000, 4096, 0.02);
+    // Sixteen bytes of fifty million, then not another word.
+    server.stallAfter (testPath ("stalled"), 16, 50 * 1000 * 1000, 40.0);
 
-    UpdaterRig rig;
-    const auto release = releaseAt (server.url (testPath ("slow")), 50 * 1000 * 1000, juce::String::repeatedString ("a", 64));
-    rig.updater->startDownload (release);
-    auto* first = rig.updater->download.get();
-    ASSERT_NE (first, nullptr);
-    rig.updater->startDownload (release);
-    EXPECT_EQ (rig.updater->download.get(), first) << "a second download while one runs does nothing";
+    for (const char* path : { "slow", "stalled" })
+    {
+        LogRecorder log;
+        UpdaterRig rig;
+        const auto release = releaseAt (server.url (testPath (path)), 50 * 1000 * 1000, juce::String::repeatedString ("a", 64));
+        rig.updater->startDownload (release);
+        auto* first = rig.updater->download.get();
+        ASSERT_NE (first, nullptr);
+        rig.updater->startDownload (release);
+        EXPECT_EQ (rig.updater->download.get(), first) << "a second download while one runs does nothing";
 
-    auto* window = first->getAlertWindow();
-    ASSERT_TRUE (pumpUntil ([&] { return window->isShowing(); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    EXPECT_TRUE (rig.updater->isDownloading());
-    auto* cancel = buttonOf (*window, "Cancel");
-    ASSERT_NE (cancel, nullptr);
-    clickWithMouse (*cancel);
+        auto* window = first->getAlertWindow();
+        ASSERT_TRUE (pumpUntil ([&] { return window->isShowing() && server.requests (testPath (path)).size() > 0; })) << path;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+        EXPECT_TRUE (rig.updater->isDownloading()) << path;
+        auto* cancel = buttonOf (*window, "Cancel");
+        ASSERT_NE (cancel, nullptr);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        clickWithMouse (*cancel);
 
-    ASSERT_TRUE (rig.waitForDownload (12000));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
-    EXPECT_TRUE (rig.handedOver.empty());
-    setenv ("SORVELIN_UPDATE_URL", server.url (testPath ("none")).toRawUTF8(), 1);
-    rig.updater->startUpdateCheck (true);
-    EXPECT_TRUE (rig.updater->isChecking()) << "a new check may start";
+        ASSERT_TRUE (rig.waitForDownload (12000)) << path;
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+        std::cout << "[ measured ] Cancel to closed window (" << path << "): " << ms << " ms" << std::endl;
+        EXPECT_LT (ms, 1000.0) << path;
+        EXPECT_FALSE (log.sawThreadKilledByForce()) << path;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
+        EXPECT_TRUE (rig.handedOver.empty());
+        setenv ("SORVELIN_UPDATE_URL", server.url (testPath ("none")).toRawUTF8(), 1);
+        rig.updater->startUpdateCheck (true);
+        EXPECT_TRUE (rig.updater->isChecking()) << "a new check may start";
+    }
 }
 
-TEST_F (UpdateDownload, AnUpdaterDestroyedDuringADownloadStopsIt)
+TEST_F (UpdateDownload, AnUpdaterDestroyedDuringADownloadStopsItAtOnce)
 {
     server.slow (testPath ("slow"), 50 * 1000 * 1000, 4096, 0.02);
+    server.stallAfter (testPath ("stalled"), 16, 50 * 1000 * 1000, 40.0);
 
-    auto rig = std::make_unique<UpdaterRig>();
-    rig->updater->startDownload (releaseAt (server.url (testPath ("slow")), 50 * 1000 * 1000, ""));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    const auto start = juce::Time::getMillisecondCounter();
-    rig->updater.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
-    EXPECT_TRUE (rig->handedOver.empty());
+    for (const char* path : { "slow", "stalled" })
+    {
+        LogRecorder log;
+        auto rig = std::make_unique<UpdaterRig>();
+        rig->updater->startDownload (releaseAt (server.url (testPath (path)), 50 * 1000 * 1000, ""));
+        ASSERT_TRUE (pumpUntil ([&] { return server.requests (testPath (path)).size() > 0; })) << path;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        rig->updater.reset();
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+        std::cout << "[ measured ] quitting during a download (" << path << "): " << ms << " ms" << std::endl;
+        EXPECT_LT (ms, 1000.0) << path;
+        EXPECT_FALSE (log.sawThreadKilledByForce()) << path;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
+        EXPECT_TRUE (rig->handedOver.empty());
+    }
 }

@@ -74,6 +74,7 @@ TEST (InstallerDigest, ADigestIsSixtyFourHexDigitsOfAFileThatCouldBeRead)
     // The SHA-256 of "abc".
     const juce::String abc ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ (fileSha256 (file), abc);
+    EXPECT_FALSE (fileSha256 (file, [] { return true; }).has_value()) << "a digest broken off is none";
     EXPECT_TRUE (matchesSha256 (file, abc.toUpperCase()));
     EXPECT_FALSE (matchesSha256 (file, abc.substring (1)));
     EXPECT_FALSE (matchesSha256 (file, ""));

@@ -1,6 +1,8 @@
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/UpdateCheck.h"
 #include "updater/UpdateDownload.h"
+#include <cstdio>
+#include <unistd.h>
 
 namespace updatertest
 {
@@ -70,6 +72,26 @@ void ReleaseServer::stall (const juce::String& path, double seconds) const
 {
     auto r = route (path);
     r.getDynamicObject()->setProperty ("stall", seconds);
+    add (r);
+}
+
+void ReleaseServer::stallAfter (const juce::String& path, int sent, int announced, double holdSeconds) const
+{
+    auto r = route (path);
+    auto* slowness = new juce::DynamicObject();
+    slowness->setProperty ("bytes", sent);
+    slowness->setProperty ("chunk", sent);
+    slowness->setProperty ("delay", 0.0);
+    slowness->setProperty ("length", announced);
+    slowness->setProperty ("hold", holdSeconds);
+    r.getDynamicObject()->setProperty ("slow", juce::var (slowness));
+    add (r);
+}
+
+void ReleaseServer::endless (const juce::String& path) const
+{
+    auto r = route (path);
+    r.getDynamicObject()->setProperty ("endless", juce::var (new juce::DynamicObject()));
     add (r);
 }
 
@@ -259,6 +281,39 @@ std::vector<juce::StringArray> FakeXdgOpen::starts (size_t expected) const
 {
     pumpUntil ([&] { return program.starts().size() >= expected; });
     return program.starts();
+}
+
+void LogRecorder::logMessage (const juce::String& message)
+{
+    const juce::ScopedLock hold (lock);
+    logged.add (message);
+}
+
+juce::StringArray LogRecorder::lines() const
+{
+    const juce::ScopedLock hold (lock);
+    return logged;
+}
+
+bool LogRecorder::sawThreadKilledByForce() const
+{
+    for (const auto& line : lines())
+        if (line.contains ("killing thread by force"))
+            return true;
+    return false;
+}
+
+juce::int64 residentBytes()
+{
+    // The second number of /proc/self/statm: resident pages.
+    long long size = 0, resident = 0;
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%lld %lld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose (statm);
+    }
+    return (juce::int64) resident * (juce::int64) sysconf (_SC_PAGESIZE);
 }
 
 int inkPixels (const juce::Image& image, juce::Rectangle<int> area)

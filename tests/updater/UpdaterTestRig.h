@@ -27,6 +27,11 @@ struct ReleaseServer
     void redirect (const juce::String& path, const juce::String& to, int status = 302) const;
     void slow (const juce::String& path, int totalBytes, int chunk, double delaySeconds) const;
     void stall (const juce::String& path, double seconds) const;
+    // Sends the first `sent` bytes of an answer announced as `announced` bytes long, then
+    // holds the connection open without a word for `holdSeconds`.
+    void stallAfter (const juce::String& path, int sent, int announced, double holdSeconds) const;
+    // An answer whose body never ends, sent as fast as it is taken.
+    void endless (const juce::String& path) const;
 
     // The request headers the route received, one object per request.
     juce::var requests (const juce::String& path) const;
@@ -115,6 +120,24 @@ struct FakeXdgOpen
     std::vector<juce::StringArray> starts (size_t expected) const;
 };
 
+// Every line the framework logs while it lives (a thread it had to kill by force is one).
+struct LogRecorder : juce::Logger
+{
+    LogRecorder() { juce::Logger::setCurrentLogger (this); }
+    ~LogRecorder() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override;
+    juce::StringArray lines() const;
+    // Whether the framework had to kill a thread that would not end in time.
+    bool sawThreadKilledByForce() const;
+
+private:
+    juce::CriticalSection lock;
+    juce::StringArray logged;
+};
+
+// The memory this process holds in RAM now, in bytes.
+juce::int64 residentBytes();
+
 // How many pixels of the area differ clearly from the colour at its top-left corner.
 int inkPixels (const juce::Image& image, juce::Rectangle<int> area);
 
@@ -136,6 +159,7 @@ struct UpdaterRig
     // Builds the Updater again on other places.
     void rebuild (const UpdatePlaces& otherPlaces);
     juce::File programFolder() const { return scratch.file ("Programs/Sorvelin"); }
+    // The folder that the user's temporary folder stands for.
     juce::File downloadParent() const { return scratch.file ("tmp"); }
 
     // Sets SORVELIN_UPDATE_URL and starts a check; waits for it to be handled.

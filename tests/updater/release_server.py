@@ -7,11 +7,15 @@
 
 Tests add routes while it runs: POST /_route with a JSON object
   {"path": "/a", "status": 200, "body": "text", "body_hex": "00ff..",
-   "redirect": "/b", "slow": {"bytes": N, "chunk": 4096, "delay": 0.05},
-   "stall": seconds, "require": {"User-Agent": "..."}}
+   "redirect": "/b", "slow": {"bytes": N, "chunk": 4096, "delay": 0.05, "length": L, "hold": S},
+   "endless": {"chunk": 65536}, "stall": seconds, "require": {"User-Agent": "..."}}
 and read what a route received with GET /_requests?path=/a (a JSON list of header
-objects). A route whose "require" headers differ answers 400. The server stops by itself
-after ten idle minutes, and after an hour in any case.
+objects). A route whose "require" headers differ answers 400. "slow" sends N bytes a
+chunk at a time with a pause after each, announcing L bytes (N when not given), then
+holds the connection open for S seconds without a word (none when not given); "endless"
+sends a body without end as fast as the client takes it; "stall" answers nothing for
+that long. The server stops by itself after ten idle minutes, and after an hour in any
+case.
 """
 import argparse
 import json
@@ -96,13 +100,16 @@ class Handler(BaseHTTPRequestHandler):
         if "slow" in route:
             self.answer_slowly(route["slow"])
             return
+        if "endless" in route:
+            self.answer_endlessly(route["endless"])
+            return
         body = bytes.fromhex(route["body_hex"]) if "body_hex" in route else route.get("body", "").encode("utf-8")
         self.send_body(route.get("status", 200), body)
 
     def answer_slowly(self, slow):
         total, chunk, delay = int(slow["bytes"]), int(slow.get("chunk", 4096)), float(slow.get("delay", 0.05))
         self.send_response(200)
-        self.send_header("Content-Length", str(total))
+        self.send_header("Content-Length", str(int(slow.get("length", total))))
         self.end_headers()
         sent = 0
         try:
@@ -112,6 +119,19 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.flush()
                 sent += piece
                 time.sleep(delay)
+            time.sleep(min(float(slow.get("hold", 0)), 60.0))
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        self.close_connection = True
+
+    def answer_endlessly(self, endless):
+        piece = b"x" * int(endless.get("chunk", 65536))
+        self.send_response(200)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            while True:
+                self.wfile.write(piece)
         except (BrokenPipeError, ConnectionResetError):
             pass
         self.close_connection = True

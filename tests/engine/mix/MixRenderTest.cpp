@@ -173,6 +173,40 @@ TEST (BlockRendering, GroupReverbTailRunsUntilItsMeterFalls)
     EXPECT_EQ (f.engine->groupMeters[0].load(), meter);   // skipped: meter untouched
 }
 
+// A group playing a plugin does not rest when its input and meter fall silent: the plugin
+// (a delay, say) may sound seconds later and does not reliably tell when. Bypassed, the
+// plugin lets the silent group rest as one without plugins does.
+TEST (BlockRendering, AGroupPlayingAPluginNeverRests)
+{
+    EngineFixture f;
+    f.giveInstrument (0, 0.3f, false);
+    setLayerParam (f.engine->layer (0), "output", 1);
+    auto made = std::make_unique<TestPlugin> (2, 2, 1.0f);
+    auto& plugin = *made;
+    testplugins::install (f.engine->busPlugins[5][0], std::move (made));
+
+    juce::MidiBuffer hit;
+    hit.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    f.render (256, hit);
+    int blocks = 0;
+    while (f.engine->groupMeters[0].load() >= 1.0e-5f && blocks < 20000)
+    {
+        f.render (256);
+        ++blocks;
+    }
+    ASSERT_LT (blocks, 20000);
+
+    const int before = plugin.blocks;
+    for (int b = 0; b < 50; ++b)
+        f.render (256);
+    EXPECT_EQ (plugin.blocks, before + 50) << "the plugin heard every silent block";
+
+    f.engine->busPlugins[5][0].bypassed = true;
+    EXPECT_TRUE (groupCanRest (*f.engine, 0, f.engine->groupBus.getReadPointer (0), f.engine->groupBus.getReadPointer (1), 256));
+    f.engine->busPlugins[5][0].bypassed = false;
+    EXPECT_FALSE (groupCanRest (*f.engine, 0, f.engine->groupBus.getReadPointer (0), f.engine->groupBus.getReadPointer (1), 256));
+}
+
 // A muted layer reaches neither its destination nor its sends, but its processed
 // sound still drives another layer's compressor.
 TEST (BlockRendering, MutedLayerStillFeedsASidechain)

@@ -17,6 +17,9 @@
 #include "model/SoundFileReader.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
+#include "updater/ReleaseParsing.h"
+#include "updater/UpdateDialog.h"
+#include "updater/VersionCompare.h"
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +176,26 @@ int json (const uint8_t* data, size_t size)
     return 0;
 }
 
+// A release server's answer as the update check reads it: a release it takes has a version
+// of digits and full stops and an installer of the program's name, and what the windows
+// show of it stays a line; a refused answer gives the check's phrase.
+int releaseList (const uint8_t* data, size_t size)
+{
+    juce::String error;
+    const auto release = readReleaseList (reinterpret_cast<const char*> (data), size, error);
+    if (! release.has_value())
+    {
+        check (error == noVersionError, "a refused release list gives its phrase");
+        return 0;
+    }
+    check (release->version.isNotEmpty() && release->version.containsOnly ("0123456789."), "a version is digits and full stops");
+    check (release->assetName.isEmpty() || release->assetName.startsWith ("Sorvelin-Setup-"), "the installer is the program's");
+    check (shownVersion (*release).length() <= 35 && shownAssetName (*release).length() <= 131, "titles and messages are cut");
+    check (dialogNotesText (release->notes).length() <= 1504, "the notes are cut");
+    (void) compareVersions (release->version, SORVELIN_VERSION);
+    return 0;
+}
+
 // Each of the sound readers over the same file: whatever they give stays within its bounds.
 template <const char* extension>
 int sound (const uint8_t* data, size_t size)
@@ -204,6 +227,7 @@ const std::vector<Target>& targets()
 {
     static const std::vector<Target> list {
         { "project", project }, { "voice", voice }, { "midi", midi }, { "scala", scala }, { "json", json },
+        { "release-list", releaseList },
         { "sound-wav", sound<wav> }, { "sound-aiff", sound<aiff> }, { "sound-flac", sound<flac> },
         { "sound-ogg", sound<ogg> }, { "sound-mp3", sound<mp3> }, { "sound-m4a", sound<m4a> },
     };

@@ -15,7 +15,8 @@ struct Target
     int (*run) (const uint8_t* data, size_t size);
 };
 
-// Every target: "project", "voice", "midi", "scala", "json" and one per kind of sound file
+// Every target: "project", "voice", "midi", "scala", "json", "release-list" (the update
+// check's reading of a release server's answer) and one per kind of sound file
 // ("sound-wav", "sound-aiff", "sound-flac", "sound-ogg", "sound-mp3", "sound-m4a").
 const std::vector<Target>& targets();
 

@@ -1,4 +1,4 @@
-#include "pages/ControlWidths.h"
+#include "editors/ControlWidths.h"
 #include <cmath>
 
 namespace

@@ -1,0 +1,122 @@
+// Window events that the X library has read into its queue while answering a question
+// are handed out at the next tick, not when the server next happens to send something.
+#include "platform/WindowEvents.h"
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <dlfcn.h>
+
+namespace
+{
+// A connection of its own to the X server, as another program has: it sends a key press
+// to a window of this process the way a window manager or xdotool's --window does.
+class OtherClient
+{
+public:
+    OtherClient()
+    {
+        x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (x11 == nullptr)
+            return;
+        openDisplay = (Open) dlsym (x11, "XOpenDisplay");
+        closeDisplay = (Close) dlsym (x11, "XCloseDisplay");
+        sendEvent = (Send) dlsym (x11, "XSendEvent");
+        sync = (Sync) dlsym (x11, "XSync");
+        keycodeOf = (Keycode) dlsym (x11, "XKeysymToKeycode");
+        if (openDisplay && closeDisplay && sendEvent && sync && keycodeOf)
+            display = openDisplay (nullptr);
+    }
+    ~OtherClient()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+    }
+    bool ready() const noexcept { return display != nullptr; }
+
+    // Sends the press of the A key to `window` and waits until the server has passed it on.
+    void pressA (unsigned long window)
+    {
+        struct KeyEvent
+        {
+            int type;
+            unsigned long serial;
+            int sendEvent;
+            void* display;
+            unsigned long window, root, subwindow, time;
+            int x, y, xRoot, yRoot;
+            unsigned int state, keycode;
+            int sameScreen;
+        };
+        union Event
+        {
+            int type;
+            KeyEvent key;
+            long pad[24];
+        };
+        Event event {};
+        event.key.type = 2;   // KeyPress
+        event.key.display = display;
+        event.key.window = window;
+        event.key.keycode = keycodeOf (display, 0x61);   // XK_a
+        event.key.sameScreen = 1;
+        sendEvent (display, window, 1, 1L << 0, &event);   // KeyPressMask
+        sync (display, 0);
+    }
+
+private:
+    using Open = void* (*) (const char*);
+    using Close = int (*) (void*);
+    using Send = int (*) (void*, unsigned long, int, long, void*);
+    using Sync = int (*) (void*, int);
+    using Keycode = unsigned char (*) (void*, unsigned long);
+    void* x11 = nullptr;
+    void* display = nullptr;
+    Open openDisplay = nullptr;
+    Close closeDisplay = nullptr;
+    Send sendEvent = nullptr;
+    Sync sync = nullptr;
+    Keycode keycodeOf = nullptr;
+};
+
+struct KeyTarget : juce::Component
+{
+    bool keyPressed (const juce::KeyPress&) override
+    {
+        ++presses;
+        return true;
+    }
+    int presses = 0;
+};
+} // namespace
+
+TEST (WindowEvents, AnEventReadWhileAskingTheServerIsHandedOutAtTheNextTick)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    OtherClient other;
+    ASSERT_TRUE (other.ready());
+
+    KeyTarget target;
+    target.setBounds (40, 40, 200, 120);
+    target.addToDesktop (0);
+    target.setVisible (true);
+    auto& messages = *juce::MessageManager::getInstance();
+    for (int i = 0; i < 200 && ! target.isShowing(); ++i)
+        messages.runDispatchLoopUntil (10);
+    ASSERT_TRUE (target.isShowing());
+    EXPECT_GE (windowSystemConnection(), 0) << "the X connection is among the event loop's";
+    messages.runDispatchLoopUntil (200);   // whatever the window's mapping sent is handled
+
+    // The press reaches this process's socket; asking where the mouse is reads it into
+    // the X library's queue, so the socket is empty again and the loop never sees it.
+    other.pressA ((unsigned long) (juce::pointer_sized_int) target.getPeer()->getNativeHandle());
+    juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    juce::Desktop::getMousePosition();
+    messages.runDispatchLoopUntil (300);
+    EXPECT_EQ (target.presses, 0) << "the framework handed the event out by itself";
+
+    handOutWindowEventsAlreadyRead();
+    EXPECT_EQ (target.presses, 1);
+    handOutWindowEventsAlreadyRead();   // nothing waits: nothing happens, nothing blocks
+    EXPECT_EQ (target.presses, 1);
+    target.removeFromDesktop();
+}
