@@ -77,7 +77,7 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
     pumpMessages (2500);
     ASSERT_TRUE (runTool ({ "xdotool", "keyup", "z" }));
     EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }));
-    pumpMessages (200);
+    pumpPosted();
     EXPECT_EQ (notes.ons.load(), 1);
     EXPECT_EQ (notes.offs.load(), 1);
 

@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 #include <memory>
+#include "tests/app/ProgramRunner.h"
 
 // Helpers for tests that drive windows in this process through the X server: running a
 // tool such as xdotool and pumping the message loop while the window reacts. Every wait
@@ -28,15 +29,7 @@ inline void pumpMessages (int ms) { juce::MessageManager::getInstance()->runDisp
 template <typename Condition>
 bool pumpUntil (Condition condition, int ms = patience)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    for (;;)
-    {
-        if (condition())
-            return true;
-        if (juce::Time::getMillisecondCounterHiRes() >= end)
-            return false;
-        pumpMessages (10);
-    }
+    return waitFor (condition, ms, [] { pumpMessages (10); });
 }
 
 // Runs the message loop until everything posted to it so far has been handled (a call

@@ -89,10 +89,11 @@ juce::Rectangle<int> windowGeometry (const juce::String& window);
 // channel) between two pictures; 1 when their sizes differ or one is missing.
 double differingShare (const juce::Image& a, const juce::Image& b, int tolerance);
 
-// Checks the condition until it holds or the time is up (every 20 ms); true as soon as it
-// held. Each check runs the condition once, so it may take a picture or a recording.
-template <typename Condition>
-bool waitFor (Condition done, int ms)
+// Checks the condition until it holds or the time is up, doing `meanwhile` between checks;
+// true as soon as it held. Each check runs the condition once, so it may take a picture
+// or a recording.
+template <typename Condition, typename Meanwhile>
+bool waitFor (Condition done, int ms, Meanwhile meanwhile)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
     for (;;)
@@ -101,6 +102,13 @@ bool waitFor (Condition done, int ms)
             return true;
         if (juce::Time::getMillisecondCounterHiRes() >= end)
             return false;
-        juce::Thread::sleep (20);
+        meanwhile();
     }
+}
+
+// The same, checking every 20 ms.
+template <typename Condition>
+bool waitFor (Condition done, int ms)
+{
+    return waitFor (done, ms, [] { juce::Thread::sleep (20); });
 }
