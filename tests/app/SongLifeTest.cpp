@@ -688,7 +688,7 @@ TEST (SongLife, TheMidiImportMessageAtTheStartIsLaidOutAtTheStoredSize)
                     shown = alert;
         return shown != nullptr && std::abs (juce::Desktop::getInstance().getGlobalScaleFactor() - 1.5f) < 1.0e-6f;
     }));
-    pump (200);
+    windowtest::pumpPosted();
 
     std::unique_ptr<juce::AlertWindow> madeNow (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
         "MIDI import", "4 more instruments than the 16 layers were left out", "OK", {}, {},
