@@ -2,6 +2,8 @@
 // are handed out at the next tick, not when the server next happens to send something.
 #include "platform/WindowEvents.h"
 #include <gtest/gtest.h>
+#include "tests/app/MessagePump.h"
+#include "tests/support/ScreenInputLock.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <dlfcn.h>
 
@@ -84,7 +86,13 @@ struct KeyTarget : juce::Component
         ++presses;
         return true;
     }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        ++paints;
+    }
     int presses = 0;
+    int paints = 0;
 };
 } // namespace
 
@@ -95,16 +103,25 @@ TEST (WindowEvents, AnEventReadWhileAskingTheServerIsHandedOutAtTheNextTick)
     OtherClient other;
     ASSERT_TRUE (other.ready());
 
+    // Anything the server sends this process meanwhile (another window's focus, or one
+    // laid over this window) would hand the press out: one test at a time takes the
+    // display's focus, and the window stands in a corner where other tests' windows seldom are.
+    ScreenInputLock screen;
     KeyTarget target;
-    target.setBounds (40, 40, 200, 120);
+    const auto corner = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight();
+    target.setBounds (juce::Rectangle<int> (200, 120).withPosition (corner - juce::Point<int> (220, 140)));
     target.addToDesktop (0);
     target.setVisible (true);
     auto& messages = *juce::MessageManager::getInstance();
-    for (int i = 0; i < 200 && ! target.isShowing(); ++i)
-        messages.runDispatchLoopUntil (10);
-    ASSERT_TRUE (target.isShowing());
+    // Once the window is on the screen and painted, what its mapping and its painting sent
+    // (the server's word that a picture was drawn comes after it) is read in by a question
+    // to the server and handed out, so nothing more is on its way.
+    ASSERT_TRUE (windowtest::shownWindowId (target).isNotEmpty());
+    ASSERT_TRUE (windowtest::pumpUntil ([&] { return target.paints > 0; }));
+    juce::Desktop::getMousePosition();
+    handOutWindowEventsAlreadyRead();
+    windowtest::pumpPosted();
     EXPECT_GE (windowSystemConnection(), 0) << "the X connection is among the event loop's";
-    messages.runDispatchLoopUntil (200);   // whatever the window's mapping sent is handled
 
     // The press reaches this process's socket; asking where the mouse is reads it into
     // the X library's queue, so the socket is empty again and the loop never sees it.
