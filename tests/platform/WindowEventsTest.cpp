@@ -3,7 +3,6 @@
 #include "platform/WindowEvents.h"
 #include <gtest/gtest.h>
 #include "tests/app/MessagePump.h"
-#include "tests/support/ScreenInputLock.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <dlfcn.h>
 
@@ -79,6 +78,31 @@ private:
     Keycode keycodeOf = nullptr;
 };
 
+// A virtual X server of the test's own (Xvfb on a display number no other server has). It
+// ends by itself when its last client leaves, which for the framework's connection is
+// when this process ends. `name` is empty when none started.
+struct OwnXServer
+{
+    OwnXServer()
+    {
+        for (int n = 300 + (int) (::getpid() % 500), tries = 0; tries < 20 && name.isEmpty(); ++n, ++tries)
+        {
+            const juce::File socket ("/tmp/.X11-unix/X" + juce::String (n));
+            if (socket.exists() || juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+                continue;
+            if (! server.start (juce::StringArray { "Xvfb", ":" + juce::String (n), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-terminate" }, 0))
+                return;
+            if (waitFor ([&] { return socket.exists() || ! server.isRunning(); }, windowtest::patience)
+                && server.isRunning())
+                name = ":" + juce::String (n);
+            else
+                server.kill();
+        }
+    }
+    juce::ChildProcess server;
+    juce::String name;
+};
+
 struct KeyTarget : juce::Component
 {
     bool keyPressed (const juce::KeyPress&) override
@@ -100,16 +124,19 @@ TEST (WindowEvents, AnEventReadWhileAskingTheServerIsHandedOutAtTheNextTick)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    // Anything the server sends this process meanwhile would hand the press out: on the
+    // shared display other tests' windows, focus changes and key maps send something to
+    // every client now and then. This test has a server of its own.
+    OwnXServer own;
+    ASSERT_TRUE (own.name.isNotEmpty()) << "no X server of the test's own started (Xvfb)";
+    // The framework opens its connection with the first window, to the display named then;
+    // it keeps that connection for the rest of the process, and so does DISPLAY.
+    setenv ("DISPLAY", own.name.toRawUTF8(), 1);
     OtherClient other;
     ASSERT_TRUE (other.ready());
 
-    // Anything the server sends this process meanwhile (another window's focus, or one
-    // laid over this window) would hand the press out: one test at a time takes the
-    // display's focus, and the window stands in a corner where other tests' windows seldom are.
-    ScreenInputLock screen;
     KeyTarget target;
-    const auto corner = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight();
-    target.setBounds (juce::Rectangle<int> (200, 120).withPosition (corner - juce::Point<int> (220, 140)));
+    target.setBounds (40, 40, 200, 120);
     target.addToDesktop (0);
     target.setVisible (true);
     auto& messages = *juce::MessageManager::getInstance();
