@@ -249,7 +249,7 @@ void PluginHost::showPluginEditor (juce::AudioProcessor& processor, const juce::
     for (auto& w : windows)
         if (&w->getProcessor() == &processor)
         {
-            w->toFront (true);
+            w->bringToFront();
             return;
         }
     windows.push_back (std::make_unique<PluginWindow> (processor, title, [this, &processor]

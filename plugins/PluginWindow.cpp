@@ -1,5 +1,6 @@
 #include "plugins/PluginWindow.h"
 #include "plugins/PluginParameterEditor.h"
+#include "platform/WindowRaise.h"
 
 PluginWindow::PluginWindow (juce::AudioProcessor& p, const juce::String& title, std::function<void()> closeAction)
     : juce::DocumentWindow (title, pluginWindowColour, juce::DocumentWindow::closeButton, true),
@@ -22,6 +23,13 @@ PluginWindow::~PluginWindow()
 {
     // The editor tells its processor it is going; it must do so before the window's parts.
     clearContentComponent();
+}
+
+void PluginWindow::bringToFront()
+{
+    toFront (true);
+    if (auto* peer = getPeer())
+        raiseWindowOnScreen ((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle());
 }
 
 void PluginWindow::closeButtonPressed()

@@ -15,6 +15,10 @@ public:
 
     juce::AudioProcessor& getProcessor() const noexcept { return processor; }
 
+    // Brings the window in front of the others with the keyboard focus, asking the window
+    // manager and, for a screen without one, the X server itself.
+    void bringToFront();
+
     void closeButtonPressed() override;
 
 private:

@@ -10,6 +10,7 @@ packages=(
   libjack-jackd2-dev jackd2
   fonts-inter ca-certificates shared-mime-info
   xvfb xauth xdotool x11-utils ffmpeg flac python3
+  openbox  # a light window manager: the tests of window stacking run under one too
 )
 
 missing=()

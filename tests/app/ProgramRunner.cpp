@@ -205,17 +205,30 @@ ScratchHome::~ScratchHome()
     }
 }
 
-juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title)
+bool runTool (const juce::StringArray& args, juce::String* output, const juce::String& display)
 {
-    juce::ChildProcess search;
-    if (! search.start (juce::StringArray { "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", title },
-                       juce::ChildProcess::wantStdOut))
-        return {};
+    juce::StringArray command;
+    if (display.isNotEmpty())
+        command.addArray ({ "env", "DISPLAY=" + display });
+    command.addArray (args);
+    juce::ChildProcess tool;
+    if (! tool.start (command, juce::ChildProcess::wantStdOut))
+        return false;
+    const auto text = tool.readAllProcessOutput();
+    tool.waitForProcessToFinish (10000);
+    if (output != nullptr)
+        *output = text;
+    return tool.getExitCode() == 0;
+}
+
+juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title, const juce::String& display)
+{
+    juce::String found;
+    runTool ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name", title }, &found, display);
     // Only the ids: xdotool also reports X errors when another program's window goes
     // away while it searches.
-    juce::StringArray lines, ids;
-    lines.addTokens (search.readAllProcessOutput(), "\n", {});
-    for (const auto& line : lines)
+    juce::StringArray ids;
+    for (const auto& line : juce::StringArray::fromLines (found))
         if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
             ids.add (line.trim());
     return ids;

@@ -45,9 +45,14 @@ private:
     void drainError();
 };
 
+// Runs a tool with an argument list and waits for its end; true when it ended well, its
+// standard output in `output`. On another X display than the test's own when one is named.
+bool runTool (const juce::StringArray& args, juce::String* output = nullptr, const juce::String& display = {});
+
 // The ids of the visible X windows of one process whose title matches the pattern: the
-// main window is "Sorvelin  -  " and the song's name, the start panel's dialog "Sorvelin".
-juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title = "^Sorvelin  -  ");
+// main window is "Sorvelin  -  " and the song's name, the start panel's dialog "Sorvelin",
+// its menus "menu". On another X display than the test's own when one is named.
+juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title = "^Sorvelin  -  ", const juce::String& display = {});
 
 // A new empty folder in the temporary folder, its name unique to this process, so tests
 // running side by side never share one.

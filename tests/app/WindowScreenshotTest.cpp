@@ -27,18 +27,6 @@ namespace
 // How long a wait for the program may take before it counts as not coming, in ms.
 constexpr int patience = 30000;
 
-bool runTool (const juce::StringArray& args, juce::String* output = nullptr)
-{
-    juce::ChildProcess tool;
-    if (! tool.start (args, juce::ChildProcess::wantStdOut))
-        return false;
-    const auto text = tool.readAllProcessOutput();
-    tool.waitForProcessToFinish (patience);
-    if (output != nullptr)
-        *output = text;
-    return tool.getExitCode() == 0;
-}
-
 bool haveTools()
 {
     return sorvelinProgram().existsAsFile() && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
