@@ -13,16 +13,6 @@ namespace windowtest
 // How long a wait for a window's reaction may take before it counts as none, in ms.
 constexpr int patience = 20000;
 
-// Runs the program with the arguments and waits for its end; true when it ended with 0.
-inline bool runTool (const juce::StringArray& args)
-{
-    juce::ChildProcess tool;
-    if (! tool.start (args, 0))
-        return false;
-    tool.waitForProcessToFinish (patience);
-    return tool.getExitCode() == 0;
-}
-
 inline void pumpMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 // Runs the message loop until the condition holds or the time is up; true when it held.
