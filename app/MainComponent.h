@@ -160,8 +160,7 @@ public:
     // thread; each repaints only when what it shows has changed. Called every tick.
     void refreshLiveViews();
 
-    // The components that only the Tuning, the Capture and the Sequencer page show
-    // (those pages have none of their own yet: their areas stay empty).
+    // The components that only the Tuning, the Capture and the Sequencer page show.
     std::vector<juce::Component*> tuningPageComponents();
     std::vector<juce::Component*> capturePageComponents();
     std::vector<juce::Component*> sequencerPageComponents();

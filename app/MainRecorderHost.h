@@ -5,8 +5,8 @@
 class MainComponent;
 
 // The main component as the demo recorder sees it: its controls by script name and the
-// few operations the script's commands call. Parts of the window that do not exist yet
-// answer null or false.
+// few operations the script's commands call. A name the window has no control for
+// answers null.
 class MainRecorderHost : public RecorderHost
 {
 public:

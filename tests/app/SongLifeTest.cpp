@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "platform/SystemFolders.h"
 #include "tests/app/ProgramRunner.h"
+#include "tests/app/MessagePump.h"
 #include "tests/support/Builders.h"
 #include "tests/support/ScreenInputLock.h"
 
@@ -33,13 +34,7 @@ void pump (int ms = 50)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-template <typename Condition>
-bool pumpUntil (Condition done, int ms = 5000)
-{
-    for (int waited = 0; waited < ms && ! done(); waited += 10)
-        pump (10);
-    return done();
-}
+using windowtest::pumpUntil;
 
 // The modal alert box on screen, if one is.
 juce::AlertWindow* shownAlert()
@@ -57,7 +52,7 @@ bool pressAlertButton (const juce::String& text)
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
         {
             button->triggerClick();
-            pumpUntil ([alert] { return shownAlert() != alert; }, 2000);
+            pumpUntil ([alert] { return shownAlert() != alert; });
             pump();
             return true;
         }
@@ -693,7 +688,7 @@ TEST (SongLife, TheMidiImportMessageAtTheStartIsLaidOutAtTheStoredSize)
                     shown = alert;
         return shown != nullptr && std::abs (juce::Desktop::getInstance().getGlobalScaleFactor() - 1.5f) < 1.0e-6f;
     }));
-    pump (200);
+    windowtest::pumpPosted();
 
     std::unique_ptr<juce::AlertWindow> madeNow (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
         "MIDI import", "4 more instruments than the 16 layers were left out", "OK", {}, {},

@@ -142,9 +142,11 @@ TEST (ProjectText, ACutShortSaveLeavesNothingOnceTheNextSaveSucceeds)
         replaceFileWithText (target, text);
         ::_exit (0);
     }
-    // Killed once its hidden file is being written.
+    // Killed once its hidden file is being written (a loaded machine may take a while to
+    // make the text and start).
     const auto saving = t.dir.getChildFile (".song.sorvelin.saving");
-    for (int wait = 0; wait < 1000 && saving.getSize() == 0; ++wait)
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (saving.getSize() == 0 && juce::Time::getMillisecondCounter() < deadline)
         ::usleep (5000);
     ::kill (child, SIGKILL);
     int status = 0;
