@@ -218,6 +218,8 @@ TEST (HostileInput, TheProgramStartsPastSpecialFilesAndDeepXml)
         ASSERT_TRUE (program.started());
         EXPECT_TRUE (waitFor ([&] { return ! sorvelinWindows (program.processId(), run.alertTitle).isEmpty(); }, 30000))
             << program.waitForExit (100).standardError;
-        EXPECT_FALSE (sorvelinWindows (program.processId(), run.mainTitle).isEmpty()) << "the window is there";
+        // The window names its song a moment after it shows.
+        EXPECT_TRUE (waitFor ([&] { return ! sorvelinWindows (program.processId(), run.mainTitle).isEmpty(); }, 30000))
+            << "the window is there";
     }
 }

@@ -89,8 +89,9 @@ TEST (RecorderProgram, WithoutADisplayAScriptMayOpenTheHelpWindowAndAnAlert)
                                                       "click shortcuts\nwait 0.2\n");
     RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4", "--size", "640x400" }, folder, environment);
     const auto run = program.waitForExit (120000);
-    EXPECT_EQ (run.exitCode, 0) << run.standardError;
-    EXPECT_TRUE (folder.getChildFile ("demo.log").loadFileAsString().startsWith ("recorded "));
+    const auto log = folder.getChildFile ("demo.log").loadFileAsString();
+    EXPECT_EQ (run.exitCode, 0) << run.standardError << log;
+    EXPECT_TRUE (log.startsWith ("recorded ")) << log;
     EXPECT_TRUE (folder.getChildFile ("demo.mp4").existsAsFile());
     folder.deleteRecursively();
 }
