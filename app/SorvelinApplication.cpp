@@ -66,7 +66,10 @@ bool writePng (const juce::Image& image, const juce::File& target)
 }
 } // namespace
 
-SorvelinApplication::SorvelinApplication() = default;
+SorvelinApplication::SorvelinApplication()
+{
+    keepOffUnnamedDisplays();
+}
 
 SorvelinApplication::~SorvelinApplication()
 {

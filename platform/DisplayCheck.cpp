@@ -1,9 +1,29 @@
 #include "platform/DisplayCheck.h"
 #include <dlfcn.h>
+#include <cstdlib>
+
+namespace
+{
+bool displayWasUnset = false;
+
+bool noDisplayNamed()
+{
+    return displayWasUnset || juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).trim().isEmpty();
+}
+}
+
+void keepOffUnnamedDisplays()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).trim().isEmpty())
+    {
+        displayWasUnset = true;
+        setenv ("DISPLAY", ":-1", 1);
+    }
+}
 
 bool windowDisplayAvailable()
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).trim().isEmpty())
+    if (noDisplayNamed())
         return false;
 
     void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
@@ -34,7 +54,7 @@ bool windowDisplayAvailable()
 juce::String noDisplayMessage()
 {
     const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).trim();
-    if (display.isEmpty())
+    if (noDisplayNamed())
         return "Sorvelin: no display to show the window on (DISPLAY is not set). "
                "Start it from a desktop session, or use --probe, which needs no window.";
 

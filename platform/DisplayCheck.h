@@ -7,5 +7,11 @@
 // framework itself does, so nothing links against it.
 bool windowDisplayAvailable();
 
+// With $DISPLAY unset or blank the framework opens ":0.0" all the same, so a run meant to
+// need no display would take the local desktop's (and end with it). Called before the
+// framework's first window work, this names a display that can never be opened instead;
+// the two functions here still treat it as unset.
+void keepOffUnnamedDisplays();
+
 // The text the program prints when there is no display to show its window on.
 juce::String noDisplayMessage();

@@ -1,6 +1,10 @@
 // The real program in script mode, as a user runs it: a script filmed into a video with
 // the system's ffmpeg, and the scripts and outputs it refuses.
 #include <gtest/gtest.h>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/ScreenInputLock.h"
 #include "engine/SoundEngine.h"
@@ -8,6 +12,8 @@
 #include "model/KeyFrequencyTable.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
+
+extern char** environ;
 
 namespace
 {
@@ -93,6 +99,54 @@ TEST (RecorderProgram, WithoutADisplayAScriptMayOpenTheHelpWindowAndAnAlert)
     EXPECT_EQ (run.exitCode, 0) << run.standardError << log;
     EXPECT_TRUE (log.startsWith ("recorded ")) << log;
     EXPECT_TRUE (folder.getChildFile ("demo.mp4").existsAsFile());
+    folder.deleteRecursively();
+}
+
+// With no display named, the framework would open the local desktop's ":0" anyway, and the
+// run ended (exit 1, no log) when that X server went away: a run while a server on :0
+// comes and goes records as one without any.
+TEST (RecorderProgram, AWindowlessRunTakesNoDisplayItWasNotGiven)
+{
+    if (! sorvelinProgram().existsAsFile() || ! found ("ffmpeg") || ! found ("Xvfb"))
+        GTEST_SKIP() << "needs the built program, ffmpeg and Xvfb";
+    if (juce::File ("/tmp/.X11-unix/X0").exists() || juce::File ("/tmp/.X0-lock").exists())
+        GTEST_SKIP() << "display :0 is taken on this machine";
+
+    // Ended as a user's session ends (SIGTERM), so it takes its lock and socket with it.
+    std::vector<char*> serverArgs { const_cast<char*> ("Xvfb"), const_cast<char*> (":0"), const_cast<char*> ("-nolisten"),
+                                    const_cast<char*> ("tcp"), nullptr };
+    pid_t server = -1;
+    ASSERT_EQ (posix_spawnp (&server, "Xvfb", nullptr, nullptr, serverArgs.data(), environ), 0);
+    const auto endServer = [&]
+    {
+        if (server > 0)
+        {
+            kill (server, SIGTERM);
+            waitpid (server, nullptr, 0);
+            server = -1;
+        }
+    };
+    if (! waitFor ([] { return juce::File ("/tmp/.X11-unix/X0").exists(); }, 30000))
+    {
+        endServer();
+        FAIL() << "the X server on :0 did not start";
+    }
+
+    TemporaryHome home;
+    auto environment = home.environment();
+    environment["DISPLAY"] = "";
+    const auto folder = uniqueTemporaryFolder ("sorvelin-film");
+    folder.getChildFile ("demo.txt").replaceWithText ("wait 5\n");
+    RunningProgram program ({ "--script", "demo.txt", "--record", "demo.mp4" }, folder, environment);
+    // Once the run films, the server goes.
+    EXPECT_TRUE (waitFor ([&] { return folder.getChildFile ("demo_frames").getNumberOfChildFiles (juce::File::findFiles) > 0
+                                       || program.hasEnded(); }, 60000));
+    endServer();
+
+    const auto run = program.waitForExit (120000);
+    const auto log = folder.getChildFile ("demo.log").loadFileAsString();
+    EXPECT_EQ (run.exitCode, 0) << run.standardError << log;
+    EXPECT_TRUE (log.startsWith ("recorded ")) << log;
     folder.deleteRecursively();
 }
 
