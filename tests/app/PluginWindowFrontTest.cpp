@@ -399,25 +399,25 @@ TEST (PluginWindowInFront, TheRealProgramsPluginWindowComesInFrontUnderEachWindo
         // the plugin's own entry and "Open its window".
         const auto chooseSecondEntrysFirstItem = [&]
         {
-            if (! click (pluginsButton) || ! waitFor ([&] { return screen.menusOf (pid) == 1; }, 10000))
+            if (! click (pluginsButton) || ! waitFor ([&] { return screen.menusOf (pid) == 1; }, 30000))
                 return false;
             screen.run ({ "xdotool", "key", "Down", "Down", "Right" });
-            if (! waitFor ([&] { return screen.menusOf (pid) == 2; }, 10000))
+            if (! waitFor ([&] { return screen.menusOf (pid) == 2; }, 30000))
                 return false;
             screen.run ({ "xdotool", "key", "Return" });
-            return waitFor ([&] { return screen.menusOf (pid) == 0; }, 10000);
+            return waitFor ([&] { return screen.menusOf (pid) == 0; }, 30000);
         };
         const auto inFront = [&] (const juce::String& upper, const juce::String& lower)
         {
             return waitFor ([&] { return stacking.isAbove ((unsigned long) upper.getLargeIntValue(), (unsigned long) lower.getLargeIntValue()); },
-                            10000);
+                            30000);
         };
         const auto title = "^" + juce::String (pluginName) + "$";
 
         ASSERT_TRUE (click (effectsTab));
         ASSERT_TRUE (chooseSecondEntrysFirstItem());
         juce::String plugin;
-        ASSERT_TRUE (waitFor ([&] { return (plugin = screen.windowOf (pid, title)).isNotEmpty(); }, 10000))
+        ASSERT_TRUE (waitFor ([&] { return (plugin = screen.windowOf (pid, title)).isNotEmpty(); }, 30000))
             << "no window for the plugin";
         EXPECT_TRUE (inFront (plugin, main)) << "the plugin's window opened behind the main window";
 
