@@ -80,9 +80,13 @@ std::optional<juce::File> firstExistingFileArgument (const juce::StringArray& ar
         if (arg.startsWith ("--"))
             continue;
 
-        const auto file = resolveAgainstWorkingDirectory (arg.unquoted());
-        if (file.existsAsFile())
-            return file;
+        // The name as it stands first: quote marks may belong to it ("quoted".sorvelin).
+        for (const auto& name : { arg, arg.unquoted() })
+        {
+            const auto file = resolveAgainstWorkingDirectory (name);
+            if (name.isNotEmpty() && file.existsAsFile())
+                return file;
+        }
     }
     return std::nullopt;
 }

@@ -30,6 +30,7 @@ RecorderSettings recorderSettingsFromArguments (const juce::StringArray& args);
 // "--probe", read as a decimal number; 0 when missing or unreadable.
 double probeTimeFromArguments (const juce::StringArray& args);
 
-// The first argument of a normal start that names an existing file (not a folder);
-// arguments beginning with "--" are skipped. Nothing when none does.
+// The first argument of a normal start that names an existing file (not a folder), taken
+// as it stands or else with its quote marks removed; arguments beginning with "--" are
+// skipped. Nothing when none does.
 std::optional<juce::File> firstExistingFileArgument (const juce::StringArray& args);

@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/SettingsFile.h"
 #include "platform/ThreadCpuClock.h"
 #include "model/AudioFileLoading.h"
 #include "model/Automation.h"
@@ -8,6 +9,7 @@
 #include "files/MidiImportApply.h"
 #include "model/ScalaImport.h"
 #include "model/ScaleText.h"
+#include "files/ClipFiles.h"
 #include "files/ProjectFile.h"
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
@@ -85,7 +87,7 @@ MainComponent::MainComponent (bool isInteractive)
         return;
     }
 
-    settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
+    settings = openSettingsFile (settingsFile(), settingsOptions());
     // An autosave already there is an earlier run's work: a crash's, or one the user has
     // not yet recovered.
     if (autosaveFile().existsAsFile())
@@ -208,13 +210,16 @@ std::shared_ptr<AudioData> MainComponent::getCachedAudio (const juce::String& pa
     return sound;
 }
 
-void MainComponent::loadClipSounds()
+void MainComponent::loadClipSounds (const juce::File& projectFile)
 {
+    // The autosave is the program's own record of work not saved, whose clips lie wherever
+    // the user took them from; any other file's clips are read only from beside it.
+    const bool anywhere = projectFile == autosaveFile();
     for (auto& clips : song.audioClips)
         for (auto& clip : clips)
         {
             juce::String ignored;
-            clip.sound = getCachedAudio (clip.path, ignored);
+            clip.sound = anywhere || clipFileMayBeRead (clip.path, projectFile) ? getCachedAudio (clip.path, ignored) : nullptr;
         }
 }
 

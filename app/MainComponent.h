@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 #include "app/AudioDeviceStart.h"
 #include "app/ChoiceTooltipWindow.h"
@@ -17,6 +19,7 @@
 #include "app/MainCaptureHost.h"
 #include "app/MainSoundInHost.h"
 #include "app/ProjectChangeCheck.h"
+#include "model/TextDigest.h"
 #include "app/StallWatch.h"
 #include "app/MainLayout.h"
 #include "app/Scope.h"
@@ -157,8 +160,7 @@ public:
     // thread; each repaints only when what it shows has changed. Called every tick.
     void refreshLiveViews();
 
-    // The components that only the Tuning, the Capture and the Sequencer page show
-    // (those pages have none of their own yet: their areas stay empty).
+    // The components that only the Tuning, the Capture and the Sequencer page show.
     std::vector<juce::Component*> tuningPageComponents();
     std::vector<juce::Component*> capturePageComponents();
     std::vector<juce::Component*> sequencerPageComponents();
@@ -211,7 +213,7 @@ public:
 
     // The song counts as saved in that file (none for a new song): the saved and autosaved
     // texts are the project text now, the title loses its mark.
-    void markSongSaved (const juce::File& file);
+    void markSongSaved (const juce::File& file, std::optional<TextDigest> savedNow = std::nullopt);
     // The song has no file and counts as not saved (an imported or recovered song).
     void forgetSongFile();
     // Stores the file under "lastFile" and writes the settings at once.
@@ -233,8 +235,10 @@ public:
     // "Sorvelin  -  " and the file's name (or "Untitled"), marked while not saved.
     void updateWindowTitle();
     // Writes the project text into the autosave file unless it equals the saved or the
-    // last autosaved text. A failure is silent (the next minute tries again).
-    void autosave (const juce::String& text);
+    // last autosaved text: `digest` is the text's digest, and `text` the text itself when
+    // it was just built (empty: built here). A failure is silent (the next minute tries
+    // again).
+    void autosave (const TextDigest& digest, const std::string& text);
 
     // The start panel, in a modal dialog centred on the window.
     void showStartPanel();
@@ -264,9 +268,11 @@ public:
     // with the reader's message when the file cannot be read. Message thread.
     std::shared_ptr<AudioData> getCachedAudio (const juce::String& path, juce::String& error);
 
-    // Gives every audio clip of the song its decoded sound from the cache; a clip whose
-    // file cannot be read stays without sound. Message thread.
-    void loadClipSounds();
+    // Gives every audio clip of the song opened from the project file its decoded sound from
+    // the cache; a clip whose file cannot be read, or lies outside the project's folder
+    // (clipFileMayBeRead; the autosave's clips may lie anywhere), stays without sound.
+    // Message thread.
+    void loadClipSounds (const juce::File& projectFile);
 
     // Audio clips (MainComponentClips.cpp). addAudioClip puts the decoded file on a track
     // from that beat (one song undo step; the new clip selected); false when the file cannot
@@ -358,8 +364,8 @@ public:
     int timerTicks = 0;
     bool lastDirty = false;          // the title shows the unsaved mark
     bool savedStateKnown = false;    // the song was marked saved or unsaved since the start
-    juce::String savedText;          // the project text as last saved or opened
-    juce::String autosavedText;      // the project text last written to the autosave file
+    TextDigest savedText;            // the project text as last saved or opened
+    TextDigest autosavedText;        // the project text last written to the autosave file
     std::function<void()> afterSave; // runs once a save asked for by askSaveChanges succeeded
     // Whether the autosave file holds an earlier run's work that the user has not dealt
     // with: it is kept until the user recovers it, until this run writes its own work over
@@ -370,9 +376,10 @@ public:
     // or recovered. Only in the interactive window.
     void deleteAutosaveUnlessKept();
     // The timer's last check: the project text it built and whether that was unsaved;
-    // checkedTextCurrent is cleared when the saved text changes.
+    // checkedTextCurrent is cleared when the saved text changes. Texts are kept as their
+    // digests: a large project's text runs to gigabytes.
     ProjectChangeCheck projectChanges;
-    juce::String checkedText;
+    TextDigest checkedText;
     bool checkedDirty = false, checkedTextCurrent = false;
 
     std::unique_ptr<StallWatch> stallWatch;   // only in the interactive window

@@ -9,6 +9,7 @@
 #include "files/MidiImportApply.h"
 #include "files/ProjectFile.h"
 #include "model/MidiExport.h"
+#include "model/ProjectText.h"
 #include "model/ScalaImport.h"
 #include "model/SongEditing.h"
 #include "platform/SystemFolders.h"
@@ -33,6 +34,9 @@ bool severalTracksPlay (const SoundEngine& engine, const Song& song)
 
 bool MainComponent::openSongOrMedia (const juce::File& file)
 {
+    // What saves cut short left in the folder goes.
+    removeStaleSavingFiles (file.getParentDirectory());
+
     if (isProjectFile (file))
     {
         juce::String error;
@@ -48,7 +52,7 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         if (! loaded)
             return false;   // the caller says so
 
-        loadClipSounds();
+        loadClipSounds (file);
 
         if (! missingPlugins().isEmpty() && interactive)
             showAlert (juce::MessageBoxIconType::WarningIcon, "Plugins missing",
@@ -125,8 +129,14 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
 
     if (file.hasFileExtension ("scl"))
     {
+        // A file that cannot be read (a FIFO, a device, far too large) leaves the tuning
+        // as it is, and the caller says so.
+        FileRead read;
+        const auto text = readTextFile (file, largestScalaFile, &read);
+        if (read != FileRead::done)
+            return false;
         juce::String description;
-        applyScaleText (importScalaFile (readTextFile (file), description));
+        applyScaleText (importScalaFile (text, description));
         return true;
     }
 
@@ -150,13 +160,14 @@ bool MainComponent::writeSongFile (const juce::File& file)
         // of every clip's sound first.
         const auto previousFolder = song.audioFolder;
         collectClipFiles (file);
-        if (! saveProjectText (file, engine, tuning, song))
+        TextDigest written;
+        if (! saveProjectText (file, engine, tuning, song, &written))
         {
             song.audioFolder = previousFolder;
             return false;
         }
         rememberLastFile (file);
-        markSongSaved (file);
+        markSongSaved (file, written);
         deleteAutosaveUnlessKept();
         return true;
     }
@@ -309,11 +320,11 @@ void MainComponent::fileChosen (bool save, const juce::String& extension, const 
     });
 }
 
-void MainComponent::markSongSaved (const juce::File& file)
+void MainComponent::markSongSaved (const juce::File& file, std::optional<TextDigest> savedNow)
 {
     savedStateKnown = true;
     songFileValue = file;
-    savedText = songFileToJson (engine, tuning, song);
+    savedText = savedNow.has_value() ? *savedNow : songFileDigest (engine, tuning, song);
     autosavedText = savedText;
     checkedTextCurrent = false;
     lastDirty = false;

@@ -43,7 +43,11 @@ void MainComponent::buildTuningAndCapturePages()
     addChildComponent (capturePageView);
     tuningPageView.onLoadScala = [this]
     {
-        chooseFileToOpen ("Load a Scala scale", "*.scl", [this] (const juce::File& file) { openSongOrMedia (file); });
+        chooseFileToOpen ("Load a Scala scale", "*.scl", [this] (const juce::File& file)
+        {
+            if (! openSongOrMedia (file))
+                showAlert (juce::MessageBoxIconType::WarningIcon, "Load failed", "Could not read " + file.getFullPathName());
+        });
     };
     keyboard.onKeyPicked = [this] (int) { tuningPageView.refreshRetuneKey(); };
 }

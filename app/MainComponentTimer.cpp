@@ -31,10 +31,12 @@ void MainComponent::timerCallback()
         if (timerTicks % dirtyCheckTicks == 0)
         {
             // The whole text is built again only when something has changed since it was
-            // last built, or when the saved text has changed.
+            // last built, or when the saved text has changed; only its digest is kept.
+            std::string text;
             if (projectChanges.changedSinceLastLook (engine, tuning, song) || ! checkedTextCurrent)
             {
-                checkedText = songFileToJson (engine, tuning, song);
+                text = songFileUtf8 (engine, tuning, song);
+                checkedText = digestOfText (text.data(), text.size());
                 checkedDirty = checkedText != savedText;
                 checkedTextCurrent = true;
             }
@@ -44,7 +46,7 @@ void MainComponent::timerCallback()
                 updateWindowTitle();
             }
             if (checkedDirty && timerTicks % autosaveTicks == 0)
-                autosave (checkedText);
+                autosave (checkedText, text);
         }
     }
 
@@ -76,7 +78,7 @@ void MainComponent::updateStatusDisplay()
 
 bool MainComponent::isSongDirty() const
 {
-    return songFileToJson (engine, tuning, song) != savedText;
+    return songFileDigest (engine, tuning, song) != savedText;
 }
 
 void MainComponent::updateWindowTitle()
@@ -88,15 +90,17 @@ void MainComponent::updateWindowTitle()
         window->setName ("Sorvelin  -  " + name + (lastDirty ? "  *  (not saved)" : ""));
 }
 
-void MainComponent::autosave (const juce::String& text)
+void MainComponent::autosave (const TextDigest& digest, const std::string& text)
 {
-    if (text == savedText || text == autosavedText)
+    if (digest == savedText || digest == autosavedText)
         return;
     const auto file = autosaveFile();
     file.getParentDirectory().createDirectory();
-    if (replaceFileWithText (file, text))
+    const auto written = text.empty() ? songFileUtf8 (engine, tuning, song) : std::string();
+    const auto& bytes = text.empty() ? written : text;
+    if (replaceFileWithBytes (file, bytes.data(), bytes.size()))
     {
-        autosavedText = text;
+        autosavedText = digestOfText (bytes.data(), bytes.size());
         earlierAutosave = EarlierAutosave::none;   // this run's own work now
     }
 }

@@ -147,8 +147,8 @@ void MainComponent::buildWindowControls()
         addAndMakeVisible (label);
     }
 
-    // Controls whose commands this version does not carry out yet are shown disabled
-    // rather than doing nothing when clicked.
+    // Controls start disabled; each is enabled where its command is wired up (the header,
+    // the effects pages, the side panels), so none is ever clickable while it does nothing.
     for (auto* c : std::initializer_list<juce::Component*> {
              &newButton, &audioMidiButton, &saveButton, &openButton, &libraryButton, &soundsButton,
              &resetPageButton, &uiScaleBox, &busSelector, &spoolButton, &orderButton, &pluginsButton })

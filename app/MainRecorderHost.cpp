@@ -12,9 +12,9 @@ MainRecorderHost::MainRecorderHost (MainComponent& m) : main (m), savedText (pro
 
 MainRecorderHost::~MainRecorderHost() = default;
 
-juce::String MainRecorderHost::projectText() const
+TextDigest MainRecorderHost::projectText() const
 {
-    return songFileToJson (main.engine, main.tuning, main.song);
+    return songFileDigest (main.engine, main.tuning, main.song);
 }
 
 juce::Component& MainRecorderHost::window() { return main; }

@@ -1,11 +1,12 @@
 #pragma once
+#include "model/TextDigest.h"
 #include "recorder/RecorderHost.h"
 
 class MainComponent;
 
 // The main component as the demo recorder sees it: its controls by script name and the
-// few operations the script's commands call. Parts of the window that do not exist yet
-// answer null or false.
+// few operations the script's commands call. A name the window has no control for
+// answers null.
 class MainRecorderHost : public RecorderHost
 {
 public:
@@ -64,8 +65,8 @@ public:
 private:
     MainComponent& main;
     // The project as last saved or opened here (the song counts as unsaved when it differs).
-    juce::String savedText;
-    juce::String projectText() const;
+    TextDigest savedText;
+    TextDigest projectText() const;
     // Sound rendered past the last frame asked for: one device block's rest, heard first
     // in the next frame.
     juce::AudioBuffer<float> ahead;

@@ -38,11 +38,11 @@ bool sameSong (const Song& a, const Song& b)
 bool ProjectChangeCheck::changedSinceLastLook (const SoundEngine& engine, const Tuning& tuning, const Song& current)
 {
     // Everything but the song: the layers' sounds and settings, the buses and the tuning.
-    auto rest = songFileToJson (engine, tuning, Song());
+    const auto rest = songFileDigest (engine, tuning, Song());
     if (looked && rest == restText && sameSong (current, song))
         return false;
     looked = true;
     song = current;
-    restText = std::move (rest);
+    restText = rest;
     return true;
 }

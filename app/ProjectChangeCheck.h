@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include "model/Song.h"
+#include "model/TextDigest.h"
 
 class SoundEngine;
 struct Tuning;
@@ -10,7 +11,7 @@ struct Tuning;
 // milliseconds for a large song) only after something changed. The song's notes are
 // compared by identity: the record keeps a copy of the song, so a track whose notes were
 // touched since has a list of its own. The rest of the song is compared by value, and the
-// engine's and the tuning's part by its own, much shorter, text.
+// engine's and the tuning's part by its own, much shorter, text (kept as its digest).
 class ProjectChangeCheck
 {
 public:
@@ -21,5 +22,5 @@ public:
 private:
     bool looked = false;
     Song song;
-    juce::String restText;
+    TextDigest restText;
 };

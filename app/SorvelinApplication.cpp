@@ -19,9 +19,8 @@
 
 namespace
 {
-// The return value of a mode this build does not have yet (the script mode uses 1 for a
-// failed recording and 2 for a script that cannot be used).
-constexpr int modeNotAvailable = 3;
+// The script mode's return values: 1 for a failed recording, 2 for a script that cannot
+// be used; 4 for a start without a display.
 constexpr int recordingFailed = 1;
 constexpr int scriptUnusable = 2;
 constexpr int noDisplay = 4;
@@ -119,13 +118,6 @@ void SorvelinApplication::systemRequestedQuit()
     }
     // Unsaved work is offered for saving first; Cancel keeps the program running.
     content->askSaveChanges ([] { juce::JUCEApplication::quit(); });
-}
-
-void SorvelinApplication::refuseMode (const juce::String& why)
-{
-    std::cerr << why << std::endl;
-    setApplicationReturnValue (modeNotAvailable);
-    quit();
 }
 
 void SorvelinApplication::runProbe (const juce::StringArray& args)

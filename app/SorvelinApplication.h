@@ -56,9 +56,6 @@ private:
     void startNormally (const juce::StringArray& args);
     // The start panel over the window, as soon as no notice is open on it.
     static void showStartPanelOnceAnswered (MainComponent* main);
-    // Ends a mode that this build cannot run yet: says why on standard error and leaves
-    // with a non-zero return value.
-    void refuseMode (const juce::String& why);
     // Ends the script mode: the log beside the video (lines ending in CR LF) and the code.
     void endScript (const juce::File& logFile, const juce::String& log, int exitCode);
 };

@@ -88,6 +88,14 @@ void BM_SaveFullProjectWithClipsAndPlugins (benchmark::State& state)
     state.counters["MB"] = (double) project.getSize() / 1.0e6;
 }
 
+// The unsaved-changes check as the window makes it: the text built once, only its digest kept.
+void BM_FullProjectDigest (benchmark::State& state)
+{
+    FullProject p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (songFileDigest (p.engine, p.tuning, p.song));
+}
+
 void BM_OpenFullProject (benchmark::State& state)
 {
     FullProject p;
@@ -101,4 +109,5 @@ void BM_OpenFullProject (benchmark::State& state)
 BENCHMARK (BM_SaveFullProject)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SaveFullProjectWithClipsAndPlugins)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_FullProjectText)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_FullProjectDigest)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_OpenFullProject)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -132,7 +132,9 @@ void autosaveWhilePlaying (benchmark::State& state)
     for (auto _ : state)
     {
         main.song.notes[0][(size_t) (edit++ % 10000)].velocity = 0.5f;   // something new to save
-        main.autosave (songFileToJson (main.engine, main.tuning, main.song));
+        // As the timer autosaves: the text built once, its digest taken, the text written.
+        const auto text = songFileUtf8 (main.engine, main.tuning, main.song);
+        main.autosave (digestOfText (text.data(), text.size()), text);
     }
     stop = true;
     device.join();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "model/AudioFileLoading.h"
 #include "model/FileCopies.h"
+#include "model/FileInFolder.h"
 #include "model/SongEditing.h"
 #include "platform/FileKinds.h"
 
@@ -99,4 +100,9 @@ int collectClipFiles (Song& song, const juce::File& projectFile, AudioCache& cac
             ++relinked;
         }
     return relinked;
+}
+
+bool clipFileMayBeRead (const juce::String& path, const juce::File& projectFile)
+{
+    return juce::File::isAbsolutePath (path) && liesInFolder (projectFile.getParentDirectory(), juce::File (path));
 }

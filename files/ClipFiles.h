@@ -20,3 +20,10 @@ using AudioCache = std::map<juce::String, std::shared_ptr<AudioData>>;
 // fails keeps its old file. The copies enter the cache under their new paths. Returns how
 // many clips now point elsewhere.
 int collectClipFiles (Song& song, const juce::File& projectFile, AudioCache& cache);
+
+// Whether the sound file that a clip of an opened project names may be read: only one inside
+// the folder that holds the project, at any depth (links followed), as a layer's sample is
+// only taken from beside its file. Any other path is kept in the clip as text, and the clip
+// stays without sound ("missing"), so a received project cannot make the program read a
+// sound from anywhere on the machine and copy it beside the project at the next save.
+bool clipFileMayBeRead (const juce::String& path, const juce::File& projectFile);

@@ -1,4 +1,6 @@
 #include "files/PluginSongState.h"
+#include "model/XmlText.h"
+#include <limits>
 
 namespace
 {
@@ -24,8 +26,25 @@ bool readDescription (const juce::var& entry, juce::PluginDescription& descripti
     if (text.isEmpty())
         return false;
 
-    auto xml = juce::parseXML (text);
+    auto xml = parseXmlText (text);
     return xml != nullptr && description.loadFromXml (*xml);
+}
+
+// The framework's VST3 host takes a state that begins with its XML mark as XML text and
+// parses it: a state nested too deep for its parser is not handed over.
+bool stateMayBeApplied (const juce::MemoryBlock& state)
+{
+    constexpr juce::uint32 xmlMark = 0x21324356;
+    const auto size = state.getSize();
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max())
+        return false;
+    if (size <= 8)
+        return true;
+    const auto* data = static_cast<const char*> (state.getData());
+    if (juce::ByteOrder::littleEndianInt (data) != xmlMark)
+        return true;
+    const auto length = (int) juce::ByteOrder::littleEndianInt (data + 4);
+    return length <= 0 || xmlNestingIsSafe (juce::String::fromUTF8 (data + 8, juce::jmin ((int) size - 8, length)));
 }
 } // namespace
 
@@ -68,7 +87,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPluginFromSong (PluginHost& host,
     }
 
     juce::MemoryBlock state;
-    if (state.fromBase64Encoding (entry.getProperty ("state", {}).toString()) && state.getSize() > 0)
+    if (state.fromBase64Encoding (entry.getProperty ("state", {}).toString()) && stateMayBeApplied (state))
         instance->setStateInformation (state.getData(), (int) state.getSize());
     return instance;
 }

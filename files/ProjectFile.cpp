@@ -12,7 +12,9 @@
 #include "model/SongEditing.h"
 #include "model/SongJson.h"
 #include "model/Tuning.h"
+#include "platform/SystemMemory.h"
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -244,19 +246,85 @@ juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, co
     return projectJsonText (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
 }
 
-bool saveProjectText (const juce::File& file, const SoundEngine& engine, const Tuning& tuning, const Song& song)
+std::string songFileUtf8 (const SoundEngine& engine, const Tuning& tuning, const Song& song)
+{
+    return projectJsonUtf8 (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
+}
+
+TextDigest songFileDigest (const SoundEngine& engine, const Tuning& tuning, const Song& song)
+{
+    const auto text = songFileUtf8 (engine, tuning, song);
+    return digestOfText (text.data(), text.size());
+}
+
+bool saveProjectText (const juce::File& file, const SoundEngine& engine, const Tuning& tuning, const Song& song,
+                      TextDigest* written)
 {
     // The text's lines already end in CR LF, and its strings hold their line breaks escaped.
-    const auto text = projectJsonUtf8 (songFileObject (engine, tuning, song), expectedTextSize (engine, song));
-    return replaceFileWithBytes (file, text.data(), text.size());
+    const auto text = songFileUtf8 (engine, tuning, song);
+    if (! replaceFileWithBytes (file, text.data(), text.size()))
+        return false;
+    if (written != nullptr)
+        *written = digestOfText (text.data(), text.size());
+    return true;
 }
+
+namespace
+{
+// The largest project text read (and so the largest the program may come to write for an
+// opened project): the framework's strings hold no more.
+constexpr size_t largestProjectText = (size_t) std::numeric_limits<int>::max();
+
+// What the program writes of its own for any project, beyond what the file holds: every
+// setting of every layer and bus, and up to the most wave frames of every layer.
+constexpr size_t ownTextAllowance = (size_t) 16 << 20;
+
+// Reading a project takes its bytes and the values they hold: a few times its size.
+constexpr juce::int64 readingTakesTimesTheFile = 4;
+
+// The file's value, or void with `tooLarge` set when the project does not fit: a file the
+// memory cannot take now, or one whose text as the program writes it would be larger than
+// the program reads (a file of millions of notes written short).
+juce::var readProjectRoot (const juce::File& file, bool& tooLarge)
+{
+    tooLarge = false;
+    const auto size = file.getSize();
+    const auto available = availableMemoryBytes();
+    if ((size_t) size > largestProjectText || (available >= 0 && size * readingTakesTimesTheFile > available))
+    {
+        tooLarge = true;
+        return {};
+    }
+
+    try
+    {
+        size_t textBound = 0;
+        auto root = readJsonFile (file, largestProjectText, &textBound);
+        if (root.isObject() && textBound + ownTextAllowance > largestProjectText)
+        {
+            tooLarge = true;
+            return {};
+        }
+        return root;
+    }
+    catch (const std::bad_alloc&)
+    {
+        tooLarge = true;
+        return {};
+    }
+}
+} // namespace
 
 bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, Song& song, juce::String& error)
 {
     // 1 to 4: refuse before anything changes.
-    juce::var root;
-    if (file.existsAsFile())
-        root = readJsonFile (file);
+    bool tooLarge = false;
+    const auto root = readProjectRoot (file, tooLarge);
+    if (tooLarge)
+    {
+        error = "too large to open";
+        return false;
+    }
 
     const auto format = root.isObject() ? root.getProperty ("format", {}).toString() : juce::String();
     if (format != "sorvelin-instrument" && format != "synth-instrument")

@@ -1,5 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <string>
+#include "model/TextDigest.h"
 
 class SoundEngine;
 struct Song;
@@ -18,15 +20,27 @@ struct Tuning;
 // The whole file text; equal state gives equal text. Changes nothing. Message thread.
 juce::String songFileToJson (const SoundEngine& engine, const Tuning& tuning, const Song& song);
 
+// The same text in UTF-8, as the file holds it, without the framework's string around it.
+std::string songFileUtf8 (const SoundEngine& engine, const Tuning& tuning, const Song& song);
+
+// The digest of that text, for telling whether the project changed: the text is built once
+// and let go, never kept. Message thread.
+TextDigest songFileDigest (const SoundEngine& engine, const Tuning& tuning, const Song& song);
+
 // Writes the text of songFileToJson with CR LF line ends through a hidden temporary file
 // that replaces the target only after the whole text was written; true when the file now
-// holds it, false (and the previous file kept) otherwise. Message thread.
-bool saveProjectText (const juce::File& file, const SoundEngine& engine, const Tuning& tuning, const Song& song);
+// holds it (and `written`, when given, the digest of what it holds), false (and the
+// previous file kept) otherwise. Message thread.
+bool saveProjectText (const juce::File& file, const SoundEngine& engine, const Tuning& tuning, const Song& song,
+                      TextDigest* written = nullptr);
 
 // Reads a file into the engine, the tuning and the song. Refuses with "not an instrument
-// file", "made by a newer version" or "no layers in the file" in `error`, changing nothing;
-// otherwise true with `error` left as it was. Plugin problems do not refuse the file: they
-// are listed in missingPlugins(). The caller publishes the song afterwards. Message thread.
+// file", "made by a newer version", "no layers in the file" or, for a project that does not
+// fit (more than the memory can take now, or a text as the program writes it beyond what it
+// reads, say millions of notes written short), "too large to open" in `error`, changing
+// nothing; otherwise true with `error` left as it was. Plugin problems do not refuse the
+// file: they are listed in missingPlugins(). The caller publishes the song afterwards.
+// Message thread.
 bool loadSongFile (const juce::File& file, SoundEngine& engine, Tuning& tuning, Song& song, juce::String& error);
 
 // The plugin problems of the last accepted load, one text per plugin slot that did not open.

@@ -1,9 +1,11 @@
 #include "model/FileCopies.h"
+#include "platform/FileKinds.h"
 #include <cstring>
 
 bool sameFileContents (const juce::File& a, const juce::File& b)
 {
-    if (a.getSize() != b.getSize())
+    // Only regular files are compared: a FIFO would hold the reader for good.
+    if (! isRegularFile (a) || ! isRegularFile (b) || a.getSize() != b.getSize())
         return false;
     juce::FileInputStream inA (a), inB (b);
     if (! inA.openedOk() || ! inB.openedOk())

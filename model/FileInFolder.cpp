@@ -18,9 +18,12 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& relativeP
         return {};
 
     const auto candidate = folder.getChildFile (path);
-    const auto real = resolvedFile (candidate);
+    return liesInFolder (folder, candidate) ? candidate : juce::File();
+}
+
+bool liesInFolder (const juce::File& folder, const juce::File& file)
+{
+    const auto real = resolvedFile (file);
     const auto realFolder = resolvedFile (folder);
-    if (real == juce::File() || realFolder == juce::File() || ! real.isAChildOf (realFolder) || ! isRegularFile (real))
-        return {};
-    return candidate;
+    return real != juce::File() && realFolder != juce::File() && real.isAChildOf (realFolder) && isRegularFile (real);
 }

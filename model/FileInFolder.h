@@ -12,5 +12,9 @@
 // may use either slash. Message thread.
 juce::File fileInFolder (const juce::File& folder, const juce::String& relativePath);
 
+// True when the file is a regular file once every symbolic link is followed and lies
+// within the folder at any depth (the folder's own links followed too). Message thread.
+bool liesInFolder (const juce::File& folder, const juce::File& file);
+
 // True for a full path in this system's form or another's ("C:\...", "\\server\...").
 bool isAnyAbsolutePath (const juce::String& path);

@@ -28,10 +28,13 @@ juce::String textOfFileBytes (const char* data, size_t size)
     return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
 }
 
-juce::String readTextFile (const juce::File& file)
+juce::String readTextFile (const juce::File& file, size_t largest, FileRead* how)
 {
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    const auto result = readRegularFile (file, largest, bytes);
+    if (how != nullptr)
+        *how = result;
+    if (result != FileRead::done)
         return {};
     return textOfFileBytes (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }

@@ -233,6 +233,75 @@ juce::String projectJsonText (const juce::var& value, size_t expectedSize)
 
 namespace
 {
+// Whether the writer copies these bytes as they are (none is a control character, beyond
+// ASCII, a quote or a backslash), eight at a time.
+bool plainBytes (const char* utf8, size_t bytes) noexcept
+{
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto hasZero = [] (uint64_t v) { return (v - ones) & ~v & highs; };
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8)
+    {
+        uint64_t w;
+        std::memcpy (&w, utf8 + i, 8);
+        if (((w & highs) | ((w - 0x20 * ones) & ~w & highs) | hasZero (w ^ (0x7f * ones)) | hasZero (w ^ (0x22 * ones))
+             | hasZero (w ^ (0x5c * ones)))
+            != 0)
+            return false;
+    }
+    for (; i < bytes; ++i)
+    {
+        const auto c = (unsigned char) utf8[i];
+        if (c < 32 || c >= 127 || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+size_t stringBound (const juce::String& s)
+{
+    const size_t bytes = s.getNumBytesAsUTF8();
+    // Escaped, a character takes at most a "\u" and four digits for each of its bytes.
+    return plainBytes (s.toRawUTF8(), bytes) ? bytes + 2 : 6 * bytes + 2;
+}
+
+// The longest number the writer makes: a sign, seven digits, a point and twenty decimals,
+// or the framework's exponent form.
+constexpr size_t numberBound = 32;
+
+size_t textBound (const juce::var& v, int indent)
+{
+    if (v.isDouble() || v.isInt() || v.isInt64())
+        return numberBound;
+    if (v.isString())
+        return stringBound (v.toString());
+    if (v.isVoid() || v.isUndefined() || v.isBool())
+        return 9;
+    if (auto* array = v.getArray())
+    {
+        size_t n = 4 + (size_t) indent;
+        for (const auto& element : *array)
+            n += 5 + (size_t) indent + textBound (element, indent + indentSize);
+        return n;
+    }
+    if (auto* object = v.getDynamicObject())
+    {
+        size_t n = 4 + (size_t) indent;
+        for (const auto& property : object->getProperties())
+            n += 7 + (size_t) indent + stringBound (property.name.toString()) + textBound (property.value, indent + indentSize);
+        return n;
+    }
+    return (size_t) juce::JSON::toString (v).getNumBytesAsUTF8();
+}
+} // namespace
+
+size_t projectJsonTextBound (const juce::var& value)
+{
+    return textBound (value, 0);
+}
+
+namespace
+{
 // A number's text (sign, digits, fraction, exponent) as the nearest double, for the numbers
 // the framework's reader cannot take: it sums the digits of the whole part in a 64-bit
 // integer and the exponent in an int, both of which overflow on long enough text. Beyond a
@@ -287,6 +356,7 @@ public:
 
     bool failed = false;
     bool tooDeep = false;   // nested deeper than any file of the program: refused, not read
+    size_t bound = 0;       // projectJsonTextBound of what was read, counted on the way
 
     // Deeper nesting than this is refused outright: the framework's reader would run out of
     // stack on it (a few ten thousand levels), and no file of the program comes near it.
@@ -343,7 +413,8 @@ private:
         if (c == '{') { ++p; return readObject(); }
         if (c == '[') { ++p; return readArray(); }
         if (c == '"') { ++p; juce::String s; return readString (s) ? juce::var (s) : fail(); }
-        if (c == '-' || (c >= '0' && c <= '9')) return readNumber();
+        if (c == '-' || (c >= '0' && c <= '9')) { bound += numberBound; return readNumber(); }
+        bound += 9;
         if (matchWord ("true")) return juce::var (true);
         if (matchWord ("false")) return juce::var (false);
         if (matchWord ("null")) return {};
@@ -362,13 +433,14 @@ private:
     bool readString (juce::String& result)
     {
         const char* start = p;
-        bool escaped = false;
+        bool escaped = false, plain = true;
 
         while (p < end && *p != '"')
         {
             const auto c = (unsigned char) *p;
             if (c < 32 || c >= 0x80)
                 return false;
+            plain = plain && c != 0x7f;
             if (c == '\\')
             {
                 escaped = true;
@@ -382,6 +454,7 @@ private:
 
         if (! escaped)
         {
+            bound += (plain ? 1 : 6) * (size_t) (p - start) + 2;
             result = juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (p));
             ++p;
             return true;
@@ -431,6 +504,7 @@ private:
         }
 
         result = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        bound += stringBound (result);
         ++p;
         return true;
     }
@@ -517,11 +591,15 @@ private:
         return (value >> 31) != 0 ? juce::var (corrected) : juce::var ((int) corrected);
     }
 
+    // The indentation the writer gives the container being read (its elements take two more).
+    size_t indent() const noexcept { return (size_t) (indentSize * (depth - 1)); }
+
     juce::var readObject()
     {
         const Nesting nesting (*this);
         if (failed)
             return {};
+        bound += 4 + indent();
         auto* object = new juce::DynamicObject();
         juce::var result (object);
         auto& properties = object->getProperties();
@@ -539,6 +617,7 @@ private:
             juce::String name;
             if (! readString (name) || name.isEmpty())
                 return fail();
+            bound += 7 + indent();
 
             skipWhitespace();
             if (p >= end || *p != ':')
@@ -564,6 +643,7 @@ private:
         const Nesting nesting (*this);
         if (failed)
             return {};
+        bound += 4 + indent();
         juce::var result { juce::Array<juce::var>() };
         auto* array = result.getArray();
 
@@ -574,6 +654,7 @@ private:
                 return fail();
             if (*p == ']') { ++p; break; }
 
+            bound += 5 + indent();
             array->add (readAny());
             if (failed)
                 return {};
@@ -741,42 +822,52 @@ juce::var parseWithTheFramework (const juce::String& text)
 }
 } // namespace
 
-juce::var parseJsonUtf8 (const char* text, size_t length)
+namespace
+{
+// The framework's reading of text the fast reader does not take, with its text bound.
+juce::var parsedByTheFramework (const char* text, size_t length, size_t* textBound)
+{
+    auto value = parseWithTheFramework (textOfFileBytes (text, length));
+    if (textBound != nullptr)
+        *textBound = projectJsonTextBound (value);
+    return value;
+}
+
+juce::var parsedText (const char* text, size_t length, size_t* textBound)
 {
     FastJsonReader reader (text, length);
     auto value = reader.readTop();
     if (! reader.failed)
+    {
+        if (textBound != nullptr)
+            *textBound = reader.bound;
         return value;
-    if (reader.tooDeep)
+    }
+    if (reader.tooDeep || length > (size_t) std::numeric_limits<int>::max())
         return {};
-    if (length > (size_t) std::numeric_limits<int>::max())
-        return {};
-    return parseWithTheFramework (textOfFileBytes (text, length));
+    return parsedByTheFramework (text, length, textBound);
+}
+} // namespace
+
+juce::var parseJsonUtf8 (const char* text, size_t length, size_t* textBound)
+{
+    return parsedText (text, length, textBound);
 }
 
-juce::var readJsonFile (const juce::File& file)
+juce::var readJsonFile (const juce::File& file, size_t largest, size_t* textBound)
 {
+    // A text beyond the framework's string sizes is none of the program's.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (readRegularFile (file, std::min (largest, (size_t) std::numeric_limits<int>::max()), bytes) != FileRead::done)
         return {};
 
     const auto* data = static_cast<const unsigned char*> (bytes.getData());
     const size_t size = bytes.getSize();
 
-    // Byte-order marks and NUL bytes (other encodings) are the framework's to read. A text
-    // beyond the framework's string sizes is none of the program's.
-    if (size > (size_t) std::numeric_limits<int>::max())
-        return {};
+    // Byte-order marks and NUL bytes (other encodings) are the framework's to read.
     const auto* text = reinterpret_cast<const char*> (data);
     const bool plain = size > 0 && data[0] < 0x80 && std::memchr (data, 0, size) == nullptr;
     if (! plain)
-        return parseWithTheFramework (textOfFileBytes (text, size));
-
-    FastJsonReader reader (text, size);
-    auto value = reader.readTop();
-    if (! reader.failed)
-        return value;
-    if (reader.tooDeep)
-        return {};
-    return parseWithTheFramework (textOfFileBytes (text, size));
+        return parsedByTheFramework (text, size, textBound);
+    return parsedText (text, size, textBound);
 }

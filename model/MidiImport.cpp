@@ -1,5 +1,6 @@
 #include "model/MidiImport.h"
 #include "model/TempoMap.h"
+#include "platform/FileKinds.h"
 #include <algorithm>
 #include <cmath>
 
@@ -78,9 +79,12 @@ bool importMidiFile (const juce::File& file, std::vector<ImportedTrack>& tracks,
 
     juce::MidiFile midi;
     {
-        juce::FileInputStream in (file);
+        // Only a regular file of a MIDI file's size: a FIFO or a device is never read.
+        juce::MemoryBlock bytes;
+        const bool read = readRegularFile (file, largestMidiFile, bytes) == FileRead::done;
+        juce::MemoryInputStream in (bytes, false);
         // Note-ons without a note-off are left unmatched here, so they are not imported.
-        if (! in.openedOk() || ! midi.readFrom (in, false))
+        if (! read || ! midi.readFrom (in, false))
         {
             error = "not a MIDI file";
             return false;

@@ -12,7 +12,10 @@ struct ImportedTrack
     std::vector<Note> notes;  // in note order, doubled notes dropped
 };
 
-// Reads a standard MIDI file: one ImportedTrack per channel with notes per MIDI track, in
+// The largest MIDI file read: songs of many thousand notes take a few hundred kilobytes.
+constexpr size_t largestMidiFile = (size_t) 64 << 20;
+
+// Reads a standard MIDI file (a regular file of at most `largestMidiFile` bytes): one ImportedTrack per channel with notes per MIDI track, in
 // file order. Empties `tracks`, sets `bpm` to 0 (no tempo at the start) and `beatsPerBar` to
 // 4 first, and appends the tempo changes after the start to `tempoPoints` (not cleaned). On
 // failure returns false with `error` set to "not a MIDI file", "this MIDI file counts time in

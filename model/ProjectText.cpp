@@ -1,4 +1,5 @@
 #include "model/ProjectText.h"
+#include "platform/WriterLock.h"
 
 juce::MemoryBlock crLfUtf8 (const juce::String& text)
 {
@@ -37,6 +38,13 @@ bool replaceFileWithUtf8 (const juce::File& target, const char* utf8, size_t len
 
 namespace
 {
+// Whether the program saves files of this name through a hidden file: projects,
+// instruments, the autosave, voices, MIDI exports and probe reports.
+bool isSavedKind (const juce::File& file)
+{
+    return file.hasFileExtension ("sorvelin;instrument;voice;mid;midi") || file.getFileName().endsWith (".probe.txt");
+}
+
 // The file a save writes: the target itself, or, when the target is a symbolic link (or a
 // chain of them), the file it points to, so that the link stays and the file it names gets
 // the text, as editors do. An invalid File for a chain that never ends.
@@ -87,25 +95,44 @@ bool replaceFileWithBytes (const juce::File& target, const void* data, size_t si
     const auto saving = savingFileFor (file);
     if (saving.exists() && ! saving.deleteFile())
         return false;
+    removeStaleSavingFiles (file.getParentDirectory());
 
-    bool written = false;
     {
-        juce::FileOutputStream out (saving, 16384);
-        if (out.openedOk())
+        // Held until the file has replaced the target: a tidy-up of the folder meanwhile, by
+        // this program or another copy of it, leaves the file alone.
+        const WriterLock writing (saving);
+        bool written = false;
         {
-            written = out.write (data, size);
-            out.flush();
-            written = written && out.getStatus().wasOk();
+            juce::FileOutputStream out (saving, 16384);
+            if (out.openedOk())
+            {
+                written = out.write (data, size);
+                out.flush();
+                written = written && out.getStatus().wasOk();
+            }
         }
-    }
 
-    const juce::TemporaryFile temp (file, saving);
-    if (! written || ! temp.overwriteTargetFileWithTemporary())
-    {
-        temp.deleteTemporaryFile();
-        return false;
+        const juce::TemporaryFile temp (file, saving);
+        if (! written || ! temp.overwriteTargetFileWithTemporary())
+        {
+            temp.deleteTemporaryFile();
+            return false;
+        }
     }
 
     removeOlderLeftovers (file);
     return true;
+}
+
+void removeStaleSavingFiles (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*.saving", juce::File::findFiles))
+    {
+        const auto name = entry.getFile().getFileName();
+        const auto saved = folder.getChildFile (name.substring (1, name.length() - 7));
+        if (name.length() > 8 && name.startsWithChar ('.') && isSavedKind (saved) && ! entry.getFile().isSymbolicLink())
+            deleteUnlessBeingWritten (entry.getFile());
+    }
 }

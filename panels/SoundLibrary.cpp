@@ -1,5 +1,6 @@
 #include "panels/SoundLibrary.h"
 #include "model/FileCopies.h"
+#include "platform/FileKinds.h"
 #include "platform/SystemFolders.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <algorithm>
@@ -46,9 +47,15 @@ juce::String formatSoundLength (double seconds)
 
 namespace
 {
+// The framework's readers open any file: a FIFO would hold them for good.
+std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    return std::unique_ptr<juce::AudioFormatReader> (isRegularFile (file) ? formats.createReaderFor (file) : nullptr);
+}
+
 double lengthOf (const juce::File& file, juce::AudioFormatManager& formats)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = readerFor (file, formats);
     if (reader == nullptr || reader->sampleRate <= 0.0)
         return 0.0;
     return (double) reader->lengthInSamples / reader->sampleRate;
@@ -117,7 +124,7 @@ int copySoundFilesInto (const juce::File& userFolder, const juce::StringArray& p
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
             continue;
         const juce::File source (path);
-        if (! source.existsAsFile() || ! isSoundFile (source))
+        if (! isRegularFile (source) || ! isSoundFile (source))
             continue;
         // The name and its numbered copies ("Kick(2)", "Kick(3)"...) in turn: one that holds
         // the same sound means it was added before; the first free name takes it.
@@ -131,7 +138,7 @@ int copySoundFilesInto (const juce::File& userFolder, const juce::StringArray& p
 std::vector<float> readSoundOverview (const juce::File& file, juce::AudioFormatManager& formats)
 {
     std::vector<float> peaks;
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = readerFor (file, formats);
     if (reader == nullptr || reader->lengthInSamples <= 0)
         return peaks;
     const auto length = reader->lengthInSamples;

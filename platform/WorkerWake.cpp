@@ -31,15 +31,26 @@ void wakeSleepers (const std::atomic<uint32_t>& word) noexcept
     syscall (SYS_futex, wordAddress (word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-bool raiseThreadToRealtime() noexcept
+int32_t currentThreadNumber() noexcept
 {
-    // Below the audio device's own thread, which the sound system usually runs higher.
-    const int lowest = sched_get_priority_min (SCHED_FIFO), highest = sched_get_priority_max (SCHED_FIFO);
-    if (lowest < 0 || highest < lowest)
+    thread_local const auto number = (int32_t) syscall (SYS_gettid);
+    return number;
+}
+
+bool runJustBelowThread (int32_t thread) noexcept
+{
+    const int policy = sched_getscheduler ((pid_t) thread);
+    sched_param theirs {};
+    if (policy < 0 || sched_getparam ((pid_t) thread, &theirs) != 0)
         return false;
-    sched_param param {};
-    param.sched_priority = std::max (lowest, std::min (highest, 70));
-    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+
+    sched_param ours {};
+    if (policy == SCHED_FIFO || policy == SCHED_RR)
+    {
+        ours.sched_priority = std::max (sched_get_priority_min (SCHED_FIFO), theirs.sched_priority - 1);
+        return pthread_setschedparam (pthread_self(), SCHED_FIFO, &ours) == 0;
+    }
+    return pthread_setschedparam (pthread_self(), SCHED_OTHER, &ours) == 0;
 }
 
 void nameCallingThread (const char* name) noexcept

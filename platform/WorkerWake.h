@@ -14,9 +14,17 @@ void sleepWhileEqual (const std::atomic<uint32_t>& word, uint32_t expected) noex
 // lock in this program, so the audio thread may use it.
 void wakeSleepers (const std::atomic<uint32_t>& word) noexcept;
 
-// Gives the calling thread real-time scheduling where the system allows it; false where
-// it does not (the thread then keeps its normal priority).
-bool raiseThreadToRealtime() noexcept;
+// The system's number of the calling thread, asked of the system once per thread (later
+// calls read it back without a system call).
+int32_t currentThreadNumber() noexcept;
+
+// Gives the calling thread the scheduling just below that of the thread with that number:
+// real-time one step lower when that thread runs real-time (the same lowest step when it
+// runs at the lowest), the system's normal scheduling when it does not. So a helper never
+// keeps the thread it helps, nor the sound system's threads above that one, off a
+// processor. False when the system refuses (the thread then keeps what it had) or the
+// thread is gone.
+bool runJustBelowThread (int32_t thread) noexcept;
 
 // Names the calling thread for the system's tools (at most 15 characters are kept).
 void nameCallingThread (const char* name) noexcept;

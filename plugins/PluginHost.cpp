@@ -1,11 +1,17 @@
 #include "plugins/PluginHost.h"
 #include <algorithm>
+#include "model/XmlText.h"
+#include "platform/FileKinds.h"
 #include "platform/SystemFolders.h"
 #include "plugins/PluginWindow.h"
 #include "plugins/ScannerWindow.h"
 
 namespace
 {
+// A known list of a few thousand plugins takes a few megabytes.
+constexpr size_t largestPluginList = (size_t) 64 << 20;
+constexpr juce::int64 largestCrashList = 1 << 20;
+
 std::unique_ptr<PluginHost>& processHost()
 {
     static std::unique_ptr<PluginHost> host;
@@ -56,8 +62,13 @@ PluginHost::PluginHost (const juce::File& file) : listFile (file)
 {
     formatManager.addFormat (new juce::VST3PluginFormat());
 
-    if (auto xml = juce::XmlDocument::parse (listFile))
-        knownPlugins.recreateFromXml (*xml);
+    // Only a regular file of a list's size, nested no deeper than a list: anything else
+    // (a FIFO, a device, a damaged or hostile file) leaves the list empty, and the next scan
+    // writes a new one.
+    juce::MemoryBlock bytes;
+    if (readRegularFile (listFile, largestPluginList, bytes) == FileRead::done)
+        if (auto xml = parseXmlFileBytes (bytes.getData(), bytes.getSize()))
+            knownPlugins.recreateFromXml (*xml);
 
     // Only now, so that reading the file does not write it back.
     knownPlugins.addChangeListener (this);
@@ -110,7 +121,12 @@ int PluginHost::getBlockSize() noexcept { return engineBlock.load(); }
 
 juce::File PluginHost::crashFile() const
 {
-    return listFile.getSiblingFile ("Plugin scan crash.txt");
+    // The framework's scan reads this file whole: one that is not a regular file of a few
+    // names (a FIFO would hold the scan forever) is left out of the scan.
+    const auto file = listFile.getSiblingFile ("Plugin scan crash.txt");
+    if (file.exists() && (! isRegularFile (file) || file.getSize() > largestCrashList))
+        return {};
+    return file;
 }
 
 void PluginHost::changeListenerCallback (juce::ChangeBroadcaster*)

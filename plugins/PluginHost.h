@@ -107,7 +107,8 @@ public:
     juce::KnownPluginList& getKnownPlugins() noexcept { return knownPlugins; }
     const juce::File& getListFile() const noexcept { return listFile; }
 
-    // "Plugin scan crash.txt" beside the list file.
+    // "Plugin scan crash.txt" beside the list file; none when something other than a small
+    // regular file has that name.
     juce::File crashFile() const;
 
     PluginHost (const PluginHost&) = delete;

@@ -37,13 +37,21 @@ void Recorder::reportProblem (const juce::String& text)
 
 bool Recorder::loadScript (juce::String& error)
 {
-    if (! scriptFile.existsAsFile())
+    // Only a regular file is a script: a FIFO or a device would hold the start for good.
+    FileRead read;
+    const auto text = readTextFile (scriptFile, largestScriptFile, &read);
+    if (read == FileRead::tooLarge)
+    {
+        error = "the script " + scriptFile.getFullPathName() + " is too long";
+        return false;
+    }
+    if (read != FileRead::done)
     {
         error = "no script " + scriptFile.getFullPathName();
         return false;
     }
 
-    const auto lines = juce::StringArray::fromLines (readTextFile (scriptFile));
+    const auto lines = juce::StringArray::fromLines (text);
     for (int i = 0; i < lines.size(); ++i)
     {
         const auto tokens = scriptLineTokens (lines[i]);

@@ -18,8 +18,8 @@ class WaveEditor;
 enum class ScriptPanel { spool, sounds, library, fxOrder, mixer };
 
 // What the demo recorder needs of the window it films. The program's main component
-// provides it; a window without some part yet answers null or false for it, and the
-// script's command then says so while the run goes on. Message thread only.
+// provides it; a window without some part (a test's stand-in) answers null or false for
+// it, and the script's command then says so while the run goes on. Message thread only.
 class RecorderHost
 {
 public:
@@ -51,7 +51,7 @@ public:
     virtual KeyboardView* keyboardView() = 0;
 
     //==============================================================================
-    // Actions; false where the window cannot do it yet.
+    // Actions; false where the window cannot do it.
     virtual bool setHoldFrequency (bool on) = 0;
     virtual juce::MidiKeyboardState& keyboardState() = 0;
     virtual bool forwardKey (const juce::KeyPress& key) = 0;

@@ -3,9 +3,16 @@
 
 juce::String cutScriptComment (const juce::String& line)
 {
-    for (int i = 0; i < line.length(); ++i)
-        if (line[i] == '#' && (i == 0 || juce::CharacterFunctions::isWhitespace (line[i - 1])))
-            return line.substring (0, i);
+    // Walked once: indexing the text by position would walk it again for every character.
+    const auto start = line.getCharPointer();
+    juce::juce_wchar previous = ' ';
+    for (auto p = start; ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c == '#' && juce::CharacterFunctions::isWhitespace (previous))
+            return juce::String (start, p);
+        previous = c;
+    }
     return line;
 }
 

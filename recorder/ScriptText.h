@@ -3,6 +3,9 @@
 
 // The text rules of demo scripts: comments, tokens, numbers and note names.
 
+// The longest script read: a demo of many minutes takes some ten kilobytes.
+constexpr size_t largestScriptFile = (size_t) 4 << 20;
+
 // The line with its comment cut: a "#" that starts the line or follows white space starts
 // one; a "#" after any other character (F#4) stays.
 juce::String cutScriptComment (const juce::String& line);

@@ -9,7 +9,7 @@ packages=(
   libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libjack-jackd2-dev jackd2
   fonts-inter ca-certificates shared-mime-info
-  xvfb xauth xdotool ffmpeg flac python3
+  xvfb xauth xdotool x11-utils ffmpeg flac python3
   openbox  # a light window manager: the tests of window stacking run under one too
 )
 

@@ -17,24 +17,60 @@ juce::File exportTrackFile (const juce::File& chosen, const juce::String& trackN
                                                      + chosen.getFileExtension());
 }
 
+namespace
+{
+// The file's stream, keeping its first failure where the export can see it after the stream
+// has gone: the framework's Ogg writer never looks at what its writes return, and it flushes
+// and deletes the stream itself when it closes.
+class FailureKeepingStream final : public juce::OutputStream
+{
+public:
+    FailureKeepingStream (std::unique_ptr<juce::FileOutputStream> s, bool* f) : file (std::move (s)), failed (f) {}
+    ~FailureKeepingStream() override { flush(); }
+
+    void flush() override
+    {
+        file->flush();
+        keep (true);
+    }
+    bool setPosition (juce::int64 position) override { return keep (file->setPosition (position)); }
+    juce::int64 getPosition() override { return file->getPosition(); }
+    bool write (const void* data, size_t size) override { return keep (file->write (data, size)); }
+
+private:
+    std::unique_ptr<juce::FileOutputStream> file;
+    bool* failed;
+
+    bool keep (bool ok)
+    {
+        ok = ok && file->getStatus().wasOk();
+        if (! ok && failed != nullptr)
+            *failed = true;
+        return ok;
+    }
+};
+} // namespace
+
 std::unique_ptr<juce::AudioFormatWriter> createExportWriter (const juce::File& file, double sampleRate,
-                                                              juce::String& error, const juce::File& writeTo)
+                                                              juce::String& error, const juce::File& writeTo,
+                                                              bool* writeFailed)
 {
     const auto destination = writeTo == juce::File() ? file : writeTo;
 
     // The framework's stream appends to an existing file: start from an empty one.
-    auto stream = std::make_unique<juce::FileOutputStream> (destination, 16384);
-    if (stream->openedOk())
+    auto fileStream = std::make_unique<juce::FileOutputStream> (destination, 16384);
+    if (fileStream->openedOk())
     {
-        stream->setPosition (0);
-        stream->truncate();
+        fileStream->setPosition (0);
+        fileStream->truncate();
     }
 
-    if (! stream->openedOk() || stream->getStatus().failed())
+    if (! fileStream->openedOk() || fileStream->getStatus().failed())
     {
         error = "could not write " + file.getFullPathName();
         return nullptr;
     }
+    auto stream = std::make_unique<FailureKeepingStream> (std::move (fileStream), writeFailed);
 
     const auto extension = file.getFileExtension().toLowerCase();
     std::unique_ptr<juce::AudioFormat> format;
@@ -211,7 +247,7 @@ std::unique_ptr<ExportFileWriter> ExportFileWriter::create (const juce::File& ta
     }
 
     result->temporary = std::make_unique<juce::TemporaryFile> (target);
-    result->writer = createExportWriter (target, sampleRate, error, result->temporary->getFile());
+    result->writer = createExportWriter (target, sampleRate, error, result->temporary->getFile(), &result->streamFailed);
     if (result->writer == nullptr)
         return nullptr;
 
@@ -229,7 +265,7 @@ bool ExportFileWriter::write (const float* left, const float* right, int numFram
     }
 
     const float* channels[] = { left, right };
-    if (writer != nullptr && writer->writeFromFloatArrays (channels, 2, numFrames))
+    if (writer != nullptr && writer->writeFromFloatArrays (channels, 2, numFrames) && ! streamFailed)
         return true;
 
     writeError = "could not write " + target.getFullPathName();
@@ -254,11 +290,14 @@ bool ExportFileWriter::finish (juce::String& error)
         return done;
     }
 
-    // Deleting the writer completes the header and closes the stream.
+    // Deleting the writer completes the header and closes the stream; what the file could
+    // not take on the way (a full disk) drops the partial file.
     writer.reset();
 
-    if (temporary == nullptr || ! temporary->getFile().existsAsFile() || ! temporary->overwriteTargetFileWithTemporary())
+    if (streamFailed || temporary == nullptr || ! temporary->getFile().existsAsFile()
+        || ! temporary->overwriteTargetFileWithTemporary())
     {
+        temporary.reset();
         error = "could not write " + target.getFullPathName();
         return false;
     }

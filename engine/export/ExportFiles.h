@@ -23,10 +23,12 @@ juce::File exportTrackFile (const juce::File& chosen, const juce::String& trackN
 // 24-bit WAV; stereo at the rate. The sound goes to `writeTo` (the file itself when
 // that is left empty), which is emptied first; the writer owns its stream. Empty on
 // failure, with the error "could not write " + the file's path, or "could not make a "
-// + extension + " file at " + rate + " Hz".
+// + extension + " file at " + rate + " Hz". `writeFailed` (when given) is set when a write
+// to the file fails, also one the writer makes as it closes.
 std::unique_ptr<juce::AudioFormatWriter> createExportWriter (const juce::File& file, double sampleRate,
                                                               juce::String& error,
-                                                              const juce::File& writeTo = {});
+                                                              const juce::File& writeTo = {},
+                                                              bool* writeFailed = nullptr);
 
 // One exported sound file being written, in any of the four formats: WAV, FLAC and Ogg
 // Vorbis through the framework's writers, MP3 streamed through LAME on a thread of its
@@ -42,7 +44,8 @@ public:
     // A writer for the target at the rate, or empty with the error set.
     static std::unique_ptr<ExportFileWriter> create (const juce::File& target, double sampleRate, juce::String& error);
 
-    // Appends a block of the two channels. False when the file could not take it.
+    // Appends a block of the two channels. False when the file could not take it (a full
+    // disk, also for the Ogg writer, which does not say so itself).
     bool write (const float* left, const float* right, int numFrames);
 
     // Closes the file (for MP3: flushes the encoder) and moves it over the target.
@@ -63,4 +66,5 @@ private:
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::unique_ptr<Mp3Queue> mp3;
     juce::String writeError;
+    bool streamFailed = false;   // a write to the file failed (a full disk)
 };

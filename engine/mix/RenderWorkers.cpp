@@ -133,6 +133,7 @@ void RenderWorkers::run (Job& j, int count, bool helped) noexcept // rendering t
         return;
 
     const int workers = active.load (std::memory_order_relaxed);
+    rendererThread.store (currentThreadNumber(), std::memory_order_relaxed);
     if (threads.empty() || workers == 0 || ! helped)
     {
         for (int i = 0; i < count; ++i)
@@ -196,12 +197,12 @@ void RenderWorkers::workerLoop (int index) noexcept // pool thread
     // The same arithmetic as the rendering thread, whose render turns denormals off, so
     // that a block sounds the same whichever thread renders a part of it.
     juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
-    raiseThreadToRealtime();
     char name[16];
     std::snprintf (name, sizeof name, "Sorvelin sound%d", index + 1);
     nameCallingThread (name);
 
     uint32_t lastRun = runOf (claim.load());
+    int32_t below = 0;   // the rendering thread whose priority this one runs just below
     using Clock = std::chrono::steady_clock;
     Clock::duration spinFor = shortestSpin;
     Clock::duration gaps[4] {}; // the last gaps between a run's end and the next run
@@ -221,6 +222,13 @@ void RenderWorkers::workerLoop (int index) noexcept // pool thread
         if (number != lastRun)
         {
             lastRun = number;
+            // Just below whichever thread renders (the audio device's, an export's), so a
+            // worker never keeps it, nor the sound system's own threads, off a processor.
+            if (const auto renderer = rendererThread.load (std::memory_order_relaxed); renderer != below)
+            {
+                below = renderer;
+                runJustBelowThread (renderer);
+            }
             gaps[gapIndex] = Clock::now() - ended;
             gapIndex = (gapIndex + 1) % 4;
             const auto longest = *std::max_element (std::begin (gaps), std::end (gaps));

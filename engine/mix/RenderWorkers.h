@@ -10,7 +10,9 @@
 // through one atomic word, takes tasks itself, and spins on a counter until the last one
 // is done; it never allocates, takes a lock or waits on the system. Workers spin a
 // moment after a run in case the next run follows at once, then sleep until the
-// rendering thread wakes them with a call that never blocks.
+// rendering thread wakes them with a call that never blocks. Each worker runs just below
+// the priority of the thread that renders (real-time one step lower under a real-time
+// audio thread, normal under a normal one), read when that thread changes.
 //
 // Threads are made by `start` (when the engine is prepared); `setActive` changes how
 // many of them take part at any time, also while blocks are rendered.
@@ -99,6 +101,7 @@ private:
     std::atomic<uint32_t> activeWord { 0 };   // raised when the active count changes
     std::atomic<int> active { 0 };
     std::atomic<bool> stopping { false };
+    std::atomic<int32_t> rendererThread { 0 }; // the system's number of the thread that ran the last run
     Observer* observer = nullptr;
     std::vector<std::thread> threads;
 

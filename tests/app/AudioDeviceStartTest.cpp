@@ -2,6 +2,7 @@
 // dialog kept for the next start.
 #include <gtest/gtest.h>
 #include "app/AudioDeviceStart.h"
+#include "tests/app/MessagePump.h"
 #include "tests/support/DummyJackServer.h"
 #include "tests/support/TestSoundFiles.h"
 
@@ -29,8 +30,7 @@ TEST (AudioDeviceStart, ARunningJackServerIsTheDefaultAndTheChoiceIsKept)
         auto setup = devices.getAudioDeviceSetup();
         setup.bufferSize = 512;
         devices.setAudioDeviceSetup (setup, true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        ASSERT_NE (settings.getXmlValue ("audioDevice"), nullptr);
+        ASSERT_TRUE (windowtest::pumpUntil ([&] { return settings.getXmlValue ("audioDevice") != nullptr; }));
     }
 
     // The next start opens what was stored.

@@ -50,12 +50,12 @@ struct ArrangementWindow
         window.setVisible (true);
         main->showPage (MainComponent::sequencerPage);
         main->sequencer.toggleView();
-        pumpMessages (200);
-        if (auto* peer = window.getPeer())
-            id = juce::String ((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
+        id = shownWindowId (window);
+        pointer = std::make_unique<PointerWatch> (*main);
     }
     ~ArrangementWindow()
     {
+        pointer = nullptr;
         window.clearContentComponent();
         unsetenv ("SORVELIN_USER_SOUNDS");
     }
@@ -66,20 +66,19 @@ struct ArrangementWindow
     {
         return main->getLocalPoint (&arrangement(), arrangement().pointAt (track, beat).roundToInt());
     }
-    bool pointerTo (juce::Point<int> p)
-    {
-        return runTool ({ "xdotool", "mousemove", "--window", id, juce::String (p.x), juce::String (p.y) });
-    }
+    // The pointer moved to a point of the main component, once the window has seen it there.
+    bool pointerTo (juce::Point<int> p) { return pointer->moveTo (id, p); }
+    // A click in the middle of a component, once the window has taken it in.
     bool click (juce::Component& c)
     {
-        const bool done = pointerTo (main->getLocalPoint (&c, c.getLocalBounds().getCentre())) && runTool ({ "xdotool", "click", "1" });
-        pumpMessages (200);
-        return done;
+        return pointerTo (main->getLocalPoint (&c, c.getLocalBounds().getCentre()))
+               && clickTaken ([] { return runTool ({ "xdotool", "click", "1" }); });
     }
 
     std::unique_ptr<Main> main;
     juce::DocumentWindow window { "Sorvelin clips test", juce::Colours::black, juce::DocumentWindow::allButtons, true };
     juce::String id;
+    std::unique_ptr<PointerWatch> pointer;
 };
 } // namespace
 
@@ -98,7 +97,7 @@ TEST (ClipDropsWindow, SoundsDroppedOnALaneLieEndToEndAndTheUnreadableOneIsNamed
     ASSERT_NE (track, main.currentLayer);
     main.refreshLayerList();
     main.sequencer.arrangeView.repaint();
-    pumpMessages (100);
+    ASSERT_TRUE (pumpPosted());
 
     const auto broken = scratch.file ("Broken.wav");
     broken.replaceWithText ("not a sound");
@@ -115,7 +114,7 @@ TEST (ClipDropsWindow, SoundsDroppedOnALaneLieEndToEndAndTheUnreadableOneIsNamed
     peer->handleDragMove (drop);
     EXPECT_TRUE (peer->handleDragDrop (drop));
     const auto& clips = main.song.audioClips[(size_t) track];
-    ASSERT_TRUE (pumpUntil ([&] { return clips.size() == 3; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return clips.size() == 3; }));
 
     const std::vector<std::pair<juce::String, double>> expected { { "One.wav", 8.0 }, { "Two.wav", 9.0 }, { "Three.aif", 11.0 } };
     for (size_t i = 0; i < expected.size(); ++i)
@@ -151,29 +150,28 @@ TEST (ClipDropsWindow, ASoundDraggedFromTheSoundsPanelLandsOnTheLaneUnderThePoin
 
     ASSERT_TRUE (w.click (main.soundsButton));
     auto& panel = main.soundsPanel;
-    ASSERT_TRUE (pumpUntil ([&] { return panel.isShowing(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return panel.isShowing(); }));
     const auto from = soundRowCentre (main, zap);
     ASSERT_TRUE (main.getLocalBounds().contains (from));
     const auto to = w.lanePoint (track, 6.1);
     ASSERT_TRUE (main.getLocalBounds().contains (to));
     ASSERT_FALSE (panel.getBoundsInParent().contains (to)) << "the lane is not under the panel";
 
+    // Each step of the drag is seen by the window before the next is made.
     ASSERT_TRUE (w.pointerTo (from));
-    pumpMessages (100);
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
     ASSERT_TRUE (runTool ({ "xdotool", "mousedown", "1" }));
-    pumpMessages (100);
+    ASSERT_TRUE (pumpUntil ([&] { return mouse.isDragging(); }));
     bool tinted = false;
     for (int step = 1; step <= 12; ++step)
     {
-        w.pointerTo (from + (to - from) * step / 12);
-        pumpMessages (40);
+        ASSERT_TRUE (w.pointerTo (from + (to - from) * step / 12));
+        ASSERT_TRUE (pumpPosted());
         tinted = tinted || w.arrangement().dropLane >= 0;
     }
-    pumpMessages (100);
-    tinted = tinted || w.arrangement().dropLane >= 0;
     ASSERT_TRUE (runTool ({ "xdotool", "mouseup", "1" }));
     const auto& clips = main.song.audioClips[(size_t) track];
-    ASSERT_TRUE (pumpUntil ([&] { return clips.size() == 1; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return clips.size() == 1; }));
     EXPECT_TRUE (tinted) << "the lane showed where the sound would land";
     EXPECT_EQ (clips[0].path, zap.getFullPathName());
     EXPECT_DOUBLE_EQ (clips[0].start, 6.0);
@@ -181,7 +179,7 @@ TEST (ClipDropsWindow, ASoundDraggedFromTheSoundsPanelLandsOnTheLaneUnderThePoin
 
     main.playbackState.startBeat = 2.0;
     ASSERT_TRUE (w.click (panel.putButton));
-    ASSERT_TRUE (pumpUntil ([&] { return clips.size() == 2; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return clips.size() == 2; }));
     EXPECT_DOUBLE_EQ (clips[1].start, 2.0);
     EXPECT_TRUE (main.alerts.isEmpty());
 

@@ -75,6 +75,11 @@ TEST (CommandLine, NormalStartOpensTheFirstExistingFile)
                                    second.getFullPathName() };
     EXPECT_EQ (firstExistingFileArgument (args), first);
     EXPECT_EQ (firstExistingFileArgument ({ "--update" }), std::nullopt);
+
+    // Quote marks that belong to the name stay in it.
+    const auto quoted = folder.getChildFile ("\"quoted\".sorvelin");
+    quoted.replaceWithText ("x");
+    EXPECT_EQ (firstExistingFileArgument ({ quoted.getFullPathName() }), quoted);
     folder.deleteRecursively();
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/ScreenInputLock.h"
 #include "app/ExportMenu.h"
 #include "tests/support/ExportRig.h"
+#include "tests/app/MessagePump.h"
 #include "platform/SystemFolders.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
@@ -52,14 +53,7 @@ struct MenuRig : ExportRigFor<ExportMenuHost>
     }
 };
 
-// Runs the message loop until the condition holds or a few seconds have passed.
-bool pumpUntil (std::function<bool()> condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return condition();
-}
+using windowtest::pumpUntil;
 
 juce::Component* desktopWindowNamed (const juce::String& name)
 {
@@ -220,7 +214,7 @@ TEST (ExportMenu, TheMenuAndTheSoundFileDialogLeadToTheExportOrToNothing)
     showExportMenu (rig);
     EXPECT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > before; })) << "the menu opens";
     juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    windowtest::pumpPosted();
     EXPECT_EQ (rig.chooser, nullptr);
     EXPECT_TRUE (rig.choosers.isEmpty());
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "app/MainComponent.h"
 #include "app/UiScale.h"
+#include "tests/app/MessagePump.h"
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
 #include "tests/support/Builders.h"
@@ -133,10 +134,8 @@ TEST (WindowKeys, ATextBoxWithTheFocusTakesTheKeysInARealWindow)
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (&main, true);
     window.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto id = juce::String ((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
+    const auto id = windowtest::shownWindowId (window);
+    ASSERT_TRUE (id.isNotEmpty());
     // With no window manager the window has the keys once the user clicks into it.
     const auto centre = box.getBounds().getCentre();
     for (int attempt = 0; attempt < 5 && ! box.hasKeyboardFocus (false); ++attempt)
@@ -147,7 +146,7 @@ TEST (WindowKeys, ATextBoxWithTheFocusTakesTheKeysInARealWindow)
         move.waitForProcessToFinish (5000);
         click.start (juce::StringArray { "xdotool", "click", "1" });
         click.waitForProcessToFinish (5000);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        windowtest::pumpUntil ([&] { return box.hasKeyboardFocus (false); }, windowtest::patience / 5);
     }
 
     ASSERT_TRUE (box.hasKeyboardFocus (false));

@@ -32,21 +32,20 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (&main, true);
     window.setVisible (true);
-    pumpMessages (200);
+    const auto id = shownWindowId (window);
+    ASSERT_TRUE (id.isNotEmpty());
 
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto id = juce::String ((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
     // With no window manager the window has the keys once the user clicks into it:
     // a click on a key plays it and gives the strip the keys. The server's own keys go to
     // the window with the X focus.
     ASSERT_TRUE (runTool ({ "xdotool", "windowfocus", "--sync", id }));
     const auto strip = main.keyboard.getBounds().getCentre();
+    PointerWatch pointer (main);
     for (int attempt = 0; attempt < 5 && ! main.keyboard.hasKeyboardFocus (false); ++attempt)
     {
-        ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", id, juce::String (strip.x), juce::String (strip.y) }));
-        ASSERT_TRUE (runTool ({ "xdotool", "click", "1" }));
-        pumpMessages (200);
+        ASSERT_TRUE (pointer.moveTo (id, strip));
+        ASSERT_TRUE (clickTaken ([] { return runTool ({ "xdotool", "click", "1" }); }));
+        pumpUntil ([&] { return main.keyboard.hasKeyboardFocus (false); }, patience / 4);
     }
     EXPECT_TRUE (main.keyboard.hasKeyboardFocus (false));
     for (int note = 0; note < 128; ++note)
@@ -60,25 +59,25 @@ TEST (MainWindowKeys, TypedKeysPlayOnTheKeyboardStripAndStopWhenLetGo)
         if (! main.keyboard.hasKeyboardFocus (false))
             main.keyboard.grabKeyboardFocus();
         ASSERT_TRUE (runTool ({ "xdotool", "keydown", "--window", id, "z" }));
-        sounded = pumpUntil ([&] { return main.keyboardState.isNoteOn (1, 48); }, 1000);
+        sounded = pumpUntil ([&] { return main.keyboardState.isNoteOn (1, 48); }, patience / 5);
         if (! sounded)
             runTool ({ "xdotool", "keyup", "--window", id, "z" });
     }
     EXPECT_TRUE (sounded);
 
     ASSERT_TRUE (runTool ({ "xdotool", "keyup", "--window", id, "z" }));
-    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }));
 
     // Held down for 2.5 s, while the X server repeats it, the key is one note.
     if (! main.keyboard.hasKeyboardFocus (false))
         main.keyboard.grabKeyboardFocus();
     NoteCounter notes (main.keyboardState);
     ASSERT_TRUE (runTool ({ "xdotool", "keydown", "z" }));
-    EXPECT_TRUE (pumpUntil ([&] { return main.keyboardState.isNoteOn (1, 48); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return main.keyboardState.isNoteOn (1, 48); }));
     pumpMessages (2500);
     ASSERT_TRUE (runTool ({ "xdotool", "keyup", "z" }));
-    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }, 2000));
-    pumpMessages (200);
+    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }));
+    pumpPosted();
     EXPECT_EQ (notes.ons.load(), 1);
     EXPECT_EQ (notes.offs.load(), 1);
 
@@ -117,7 +116,7 @@ TEST (MainWindowKeys, AHeldKeyRepeatedByTheSystemIsOneNoteLiveAndRecorded)
     }
     down = false;
     poll();
-    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! main.keyboardState.isNoteOn (1, 48); }));
     render (4);
     main.playbackState.playing = false;
     render (1);
@@ -145,7 +144,7 @@ TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
         window.setUsingNativeTitleBar (true);
         window.setContentNonOwned (&main, true);
         window.setVisible (true);
-        pumpMessages (200);
+        ASSERT_TRUE (shownWindowId (window).isNotEmpty());
 
         // What a window manager's activation amounts to: the window gets the focus.
         // (Other test programs' windows may take the display's focus meanwhile: then
@@ -153,7 +152,7 @@ TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
         for (int attempt = 0; attempt < 5 && ! main.keyboard.hasKeyboardFocus (false); ++attempt)
         {
             window.grabKeyboardFocus();
-            pumpMessages (200);
+            pumpUntil ([&] { return main.keyboard.hasKeyboardFocus (false); }, patience / 4);
         }
         EXPECT_TRUE (main.keyboard.hasKeyboardFocus (false));
 
@@ -166,8 +165,9 @@ TEST (MainWindowKeys, TheWindowTakingTheFocusHandsTheKeysToTheStrip)
         for (int attempt = 0; attempt < 5 && ! box.hasKeyboardFocus (false); ++attempt)
         {
             box.grabKeyboardFocus();
-            pumpMessages (50);
+            pumpUntil ([&] { return box.hasKeyboardFocus (false); }, patience / 4);
         }
+        ASSERT_TRUE (pumpPosted());
         EXPECT_FALSE (main.keyboardState.isNoteOn (1, 48));
         EXPECT_FALSE (main.keyStateChanged (true)) << "keys typed into a text box play nothing";
         main.removeChildComponent (&box);

@@ -3,6 +3,7 @@
 #include "app/MainComponent.h"
 #include "app/SorvelinApplication.h"
 #include "resources/ProgramIcon.h"
+#include "tests/app/MessagePump.h"
 #include "tests/support/ScreenInputLock.h"
 
 TEST (MainWindow, OpensAtTheSizeTheScreenAllowsWithTheProgramsLookAndIcon)
@@ -14,7 +15,7 @@ TEST (MainWindow, OpensAtTheSizeTheScreenAllowsWithTheProgramsLookAndIcon)
     auto content = std::make_unique<MainComponent> (false);
     auto* main = content.get();
     SorvelinApplication::MainWindow window ("Sorvelin window test", std::move (content));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_TRUE (windowtest::shownWindowId (window).isNotEmpty()) << "the window did not come on the screen";
 
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);

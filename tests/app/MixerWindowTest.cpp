@@ -22,7 +22,7 @@ struct MixerWindow
     void clickMixerButton()
     {
         main.sequencer.mixerButton.triggerClick();
-        windowtest::pumpMessages (30);
+        windowtest::pumpPosted();
     }
 
     const std::vector<std::unique_ptr<MixerPanel::Strip>>& strips() { return main.mixerPanel.getStrips(); }
@@ -89,7 +89,7 @@ TEST (MixerWindow, StripClicksSelectTheLayerMoveTheMasterSliderAndOpenTheBusEffe
     auto* track = w.strip (MixerPanel::Strip::track, second);
     ASSERT_NE (track, nullptr);
     track->nameButton.triggerClick();
-    windowtest::pumpMessages (30);
+    windowtest::pumpPosted();
     EXPECT_EQ (w.main.currentLayer, second);
     EXPECT_TRUE (w.strip (MixerPanel::Strip::track, second)->selected);
 
@@ -103,12 +103,12 @@ TEST (MixerWindow, StripClicksSelectTheLayerMoveTheMasterSliderAndOpenTheBusEffe
 
     // M mutes the layer and its row in the layer list shows it.
     w.strip (MixerPanel::Strip::track, second)->muteButton.triggerClick();
-    windowtest::pumpMessages (30);
+    windowtest::pumpPosted();
     EXPECT_TRUE (w.main.engine.layer (second).muted.load());
     EXPECT_TRUE (w.main.layerRowControls[1].mute.getToggleState());
 
     w.strip (MixerPanel::Strip::sendReturn, 1)->effectsButton.triggerClick();
-    windowtest::pumpMessages (30);
+    windowtest::pumpPosted();
     EXPECT_EQ (w.main.page, MainComponent::masterEffectsPage);
     EXPECT_EQ (w.main.selectedBusIndex, 2);
     EXPECT_EQ (w.main.busSelector.getText(), "Send B effects");
@@ -125,7 +125,7 @@ TEST (MixerWindow, AGroupRenamedFromItsStripNamesItInTheBusBoxAndTheOutBoxes)
     w.clickMixerButton();
 
     w.strip (MixerPanel::Strip::group, 1)->nameButton.triggerClick();
-    ASSERT_TRUE (windowtest::pumpUntil ([] { return modalAlert() != nullptr; }, 2000));
+    ASSERT_TRUE (windowtest::pumpUntil ([] { return modalAlert() != nullptr; }));
     auto* alert = modalAlert();
     EXPECT_EQ (alert->getName(), "Rename the group");
     ASSERT_NE (alert->getTextEditor ("name"), nullptr);
@@ -133,8 +133,8 @@ TEST (MixerWindow, AGroupRenamedFromItsStripNamesItInTheBusBoxAndTheOutBoxes)
     alert->getTextEditor ("name")->setText ("  Drums  ");
     ASSERT_NE (alertButton (*alert, "Rename"), nullptr);
     alertButton (*alert, "Rename")->triggerClick();
-    ASSERT_TRUE (windowtest::pumpUntil ([] { return modalAlert() == nullptr; }, 2000));
-    windowtest::pumpMessages (50);
+    ASSERT_TRUE (windowtest::pumpUntil ([] { return modalAlert() == nullptr; }));
+    ASSERT_TRUE (windowtest::pumpPosted());
 
     EXPECT_EQ (w.main.engine.groupNames[1], "Drums");
     EXPECT_EQ (w.strip (MixerPanel::Strip::group, 1)->nameButton.getButtonText(), "Drums");
@@ -145,10 +145,10 @@ TEST (MixerWindow, AGroupRenamedFromItsStripNamesItInTheBusBoxAndTheOutBoxes)
 
     // Cancel keeps the name.
     w.strip (MixerPanel::Strip::group, 1)->nameButton.triggerClick();
-    ASSERT_TRUE (windowtest::pumpUntil ([] { return modalAlert() != nullptr; }, 2000));
+    ASSERT_TRUE (windowtest::pumpUntil ([] { return modalAlert() != nullptr; }));
     modalAlert()->getTextEditor ("name")->setText ("Other");
     alertButton (*modalAlert(), "Cancel")->triggerClick();
-    ASSERT_TRUE (windowtest::pumpUntil ([] { return modalAlert() == nullptr; }, 2000));
+    ASSERT_TRUE (windowtest::pumpUntil ([] { return modalAlert() == nullptr; }));
     EXPECT_EQ (w.main.engine.groupNames[1], "Drums");
     w.main.removeFromDesktop();
 }

@@ -28,20 +28,15 @@ extern char** environ;
 
 namespace
 {
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 // Opens the Plugins menu and chooses the item, as a click on it ends the menu.
 bool chooseFromPluginMenu (MainComponent& main, int item)
 {
     main.showPluginMenu();
-    for (int waited = 0; juce::Component::getCurrentlyModalComponent() == nullptr && waited < 5000; waited += 20)
-        pump (20);
-    auto* menu = juce::Component::getCurrentlyModalComponent();
-    if (menu == nullptr)
+    if (! windowtest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }))
         return false;
-    menu->exitModalState (item);
-    pump (100);
-    return true;
+    juce::Component::getCurrentlyModalComponent()->exitModalState (item);
+    return windowtest::pumpPosted();
 }
 
 // The X server's stacking of a screen's windows, read on a connection of the test's own
@@ -276,7 +271,7 @@ TEST (PluginWindowInFront, APluginsWindowOpensInFrontOfTheMainWindowAndComesBack
         {
             window.grabKeyboardFocus();
             main.keyboard.grabKeyboardFocus();
-            pump (200);
+            windowtest::pumpUntil ([&] { return main.hasKeyboardFocus (true); }, windowtest::patience / 10);
         }
         ASSERT_TRUE (main.hasKeyboardFocus (true));
 
@@ -378,13 +373,22 @@ TEST (PluginWindowInFront, TheRealProgramsPluginWindowComesInFrontUnderEachWindo
         const auto pid = program.processId();
 
         // A start without a file shows the start panel over the window: its "New" closes it.
+        // The main window is titled "Sorvelin" for a moment before it names its song, so
+        // the panel is the other window of that title once the main one has its own.
         juce::String main, panel;
-        ASSERT_TRUE (waitFor ([&] { return (panel = screen.windowOf (pid, "^Sorvelin$")).isNotEmpty(); }, 30000))
+        ASSERT_TRUE (waitFor ([&]
+                              {
+                                  main = screen.windowOf (pid, "^Sorvelin  -  ");
+                                  panel = screen.windowOf (pid, "^Sorvelin$");
+                                  return main.isNotEmpty() && panel.isNotEmpty() && panel != main;
+                              }, 30000))
             << program.waitForExit (100).standardError;
-        main = screen.windowOf (pid, "^Sorvelin  -  ");
-        ASSERT_TRUE (main.isNotEmpty());
-        screen.run ({ "xdotool", "mousemove", "--window", panel, "481", "81", "click", "1" });
-        ASSERT_TRUE (waitFor ([&] { return screen.windowOf (pid, "^Sorvelin$").isEmpty(); }, 10000));
+        // A click that reaches the panel before it takes clicks is clicked again.
+        ASSERT_TRUE (waitFor ([&]
+                              {
+                                  screen.run ({ "xdotool", "mousemove", "--window", panel, "481", "81", "click", "1" });
+                                  return waitFor ([&] { return screen.windowOf (pid, "^Sorvelin$").isEmpty(); }, 3000);
+                              }, 30000));
 
         const auto click = [&] (juce::Point<int> p)
         {

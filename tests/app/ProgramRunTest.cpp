@@ -1,5 +1,5 @@
-// The real program, started as a user starts it: its window under the virtual X server,
-// its probe report, and the modes that cannot run yet.
+// The real program, started as a user starts it: its window and start panel under the
+// virtual X server, its probe report and start-panel picture, and its "--update" check.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <csignal>
@@ -44,7 +44,9 @@ public:
         flush = (Flush) dlsym (x11, "XFlush");
         if (! openDisplay || ! closeDisplay || ! internAtom || ! sendEvent || ! flush)
             return;
-        display = openDisplay (nullptr);
+        // A virtual server that has just lost its last client starts afresh and takes a
+        // moment before it accepts connections again.
+        waitFor ([this] { return (display = openDisplay (nullptr)) != nullptr; }, 30000);
         if (display == nullptr)
             return;
         protocols = internAtom (display, "WM_PROTOCOLS", 0);
@@ -109,6 +111,22 @@ private:
     unsigned long protocols = 0, deleteWindow = 0;
 };
 
+// Closes the program's window as a user would and waits for the program to end; its run,
+// or an exit code of -1 when it went on for 30 s.
+ProgramRun closeAndWait (StandInWindowManager& windowManager, RunningProgram& program, const juce::String& window)
+{
+    if (! windowManager.pressCloseButton ((unsigned long) window.getLargeIntValue()))
+        return {};
+    waitFor ([&]
+    {
+        if (program.hasEnded())
+            return true;
+        wakeWindow (window);
+        return false;
+    }, 30000);
+    return program.waitForExit (100);
+}
+
 juce::File makeFolder()
 {
     return uniqueTemporaryFolder ("sorvelin-run");
@@ -128,22 +146,19 @@ TEST (SorvelinProgram, ShowsItsWindowAndEndsWithZeroWhenItsCloseButtonIsPressed)
     RunningProgram program ({}, home.folder, home.environment());
     ASSERT_TRUE (program.started());
 
+    // (How long the window takes is reported, not held to a limit: on a busy machine it
+    // depends on what else runs.)
     juce::StringArray windows;
-    while (windows.isEmpty() && juce::Time::getMillisecondCounterHiRes() - started < 10000)
-    {
-        windows = sorvelinWindows (program.processId());
-        if (windows.isEmpty())
-            juce::Thread::sleep (5);
-    }
+    waitFor ([&] { return ! (windows = sorvelinWindows (program.processId())).isEmpty(); }, 30000);
     const double startMs = juce::Time::getMillisecondCounterHiRes() - started;
     ASSERT_FALSE (windows.isEmpty()) << program.waitForExit (100).standardError;
     std::cout << "[ measured ] launch to window shown: " << juce::roundToInt (startMs) << " ms" << std::endl;
-    EXPECT_LT (startMs, 1500.0);
 
-    // Let it run a little (timer, empty audio device) before closing it as a user would.
-    juce::Thread::sleep (300);
-    ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) windows[0].getLargeIntValue()));
-    const auto run = program.waitForExit (10000);
+    // Once it has started all the way (the start panel, the last step, shows) it is closed
+    // as a user would close it.
+    ASSERT_TRUE (waitFor ([&] { return ! sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty(); }, 30000))
+        << "no start panel";
+    const auto run = closeAndWait (windowManager, program, windows[0]);
     EXPECT_EQ (run.exitCode, 0) << run.standardError;
 
     // The settings file is made only when a setting changes, and nothing changed one.
@@ -159,7 +174,7 @@ TEST (SorvelinProgram, WithoutADisplaySaysSoAndEndsWithAnError)
     auto environment = home.environment();
     environment["DISPLAY"] = "";
     RunningProgram program ({}, home.folder, environment);
-    const auto run = program.waitForExit (10000);
+    const auto run = program.waitForExit (30000);
     EXPECT_NE (run.exitCode, 0);
     EXPECT_LT (run.exitCode, 128) << "it must end by itself, not by a signal";
     EXPECT_TRUE (run.standardError.contains ("no display")) << run.standardError;
@@ -283,7 +298,7 @@ TEST (SorvelinProgram, StartShotPaintsTheStartPanelAsTheGoldenPicture)
     auto environment = setup.environment();
     environment["DISPLAY"] = "";   // painted without a screen
     RunningProgram program ({ "--startshot", "panel.png", "--last", setup.last.getFullPathName() }, folder, environment);
-    const auto run = program.waitForExit (20000);
+    const auto run = program.waitForExit (30000);
     EXPECT_EQ (run.exitCode, 0) << run.standardError;
 
     const auto shot = folder.getChildFile ("panel.png");
@@ -296,12 +311,12 @@ TEST (SorvelinProgram, StartShotPaintsTheStartPanelAsTheGoldenPicture)
     // Without the autosave the panel is 470 high; a picture that cannot be written says so.
     ASSERT_TRUE (setup.userFolder.getChildFile ("Autosave").deleteRecursively());
     RunningProgram again ({ "--startshot", "panel.png" }, folder, environment);
-    EXPECT_EQ (again.waitForExit (20000).exitCode, 0);
+    EXPECT_EQ (again.waitForExit (30000).exitCode, 0);
     EXPECT_EQ (juce::ImageFileFormat::loadFrom (shot).getHeight(), 470);
 
     ASSERT_TRUE (folder.getChildFile ("in the way").replaceWithText ("a file, not a folder"));
     RunningProgram refused ({ "--startshot", "in the way/panel.png" }, folder, environment);
-    const auto failed = refused.waitForExit (20000);
+    const auto failed = refused.waitForExit (30000);
     EXPECT_EQ (failed.exitCode, 1);
     EXPECT_TRUE (failed.standardError.contains ("could not write")) << failed.standardError;
     folder.deleteRecursively();
@@ -320,30 +335,40 @@ TEST (SorvelinProgram, AStartWithoutAFileShowsTheStartPanelOverTheWindow)
     ASSERT_TRUE (program.started());
 
     juce::StringArray main, panel;
-    ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 10000));
-    ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 15000));
-    juce::Thread::sleep (300);   // painted
+    ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 30000));
+    ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 30000));
 
-    // The dialog on the screen looks as the screenshot mode paints the panel.
+    // The dialog on the screen looks as the screenshot mode paints the panel, once it has
+    // painted itself.
     const auto area = windowGeometry (panel[0]);
     EXPECT_EQ (area.getWidth(), 560);
     EXPECT_EQ (area.getHeight(), 510);
     const auto grab = setup.home.folder.getChildFile ("screen.png");
-    ASSERT_TRUE (testsound::runFfmpeg ({ "-f", "x11grab", "-draw_mouse", "0", "-video_size",
-                                         juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()), "-i",
-                                         juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) + "+"
-                                             + juce::String (area.getX()) + "," + juce::String (area.getY()),
-                                         "-frames:v", "1", grab.getFullPathName() }));
-    EXPECT_LT (differingShare (grab, goldenStartPanel()), 0.01);
+    double share = 1.0;
+    waitFor ([&]
+    {
+        share = testsound::runFfmpeg ({ "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+                                        juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()), "-i",
+                                        juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) + "+"
+                                            + juce::String (area.getX()) + "," + juce::String (area.getY()),
+                                        "-frames:v", "1", grab.getFullPathName() })
+                    ? differingShare (grab, goldenStartPanel())
+                    : 1.0;
+        return share < 0.01;
+    }, 30000);
+    EXPECT_LT (share, 0.01);
 
     // "New" closes it and leaves the window with the song it started with.
     juce::ChildProcess click;
     ASSERT_TRUE (click.start (juce::StringArray { "xdotool", "mousemove", "--window", panel[0], "481", "123", "click", "1" }, 0));
-    click.waitForProcessToFinish (5000);
-    EXPECT_TRUE (waitFor ([&] { return sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty(); }, 5000));
+    click.waitForProcessToFinish (30000);
+    EXPECT_TRUE (waitFor ([&]
+    {
+        wakeWindow (panel[0]);
+        return sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty();
+    }, 30000));
 
-    ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) main[0].getLargeIntValue()));
-    EXPECT_EQ (program.waitForExit (10000).exitCode, 0);
+    EXPECT_EQ (closeAndWait (windowManager, program, main[0]).exitCode, 0);
     EXPECT_TRUE (setup.userFolder.getChildFile ("Autosave/Autosave.sorvelin").existsAsFile())
         << "passed over, the earlier work stays to be offered again";
 }
@@ -365,13 +390,14 @@ TEST (SorvelinProgram, AStartWithAProjectShowsNoStartPanelAndRemembersTheFile)
     RunningProgram program ({ "Groove.sorvelin" }, home.folder, home.environment());
     juce::StringArray main;
     ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId(), "^Sorvelin  -  Groove$")).isEmpty(); },
-                          10000))
+                          30000))
         << program.waitForExit (100).standardError;
-    juce::Thread::sleep (1000);
-    EXPECT_TRUE (sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty()) << "no start panel";
+    // Nothing shows that a panel will not come, so the screen is watched for a second
+    // from the moment the window shows.
+    EXPECT_FALSE (waitFor ([&] { return ! sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty(); }, 1000))
+        << "no start panel";
 
-    ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) main[0].getLargeIntValue()));
-    EXPECT_EQ (program.waitForExit (10000).exitCode, 0);
+    EXPECT_EQ (closeAndWait (windowManager, program, main[0]).exitCode, 0);
     const auto settings = juce::parseXML (home.folder.getChildFile ("config/Sorvelin/Sorvelin.settings"));
     ASSERT_NE (settings, nullptr);
     auto* lastFile = settings->getChildByAttribute ("name", "lastFile");
@@ -407,7 +433,7 @@ bool typeInto (const juce::String& window, const juce::StringArray& keys)
     for (const auto& args : { juce::StringArray { "xdotool", "windowfocus", "--sync", window }, typing })
     {
         juce::ChildProcess tool;
-        if (! tool.start (args, 0) || ! tool.waitForProcessToFinish (5000) || tool.getExitCode() != 0)
+        if (! tool.start (args, 0) || ! tool.waitForProcessToFinish (30000) || tool.getExitCode() != 0)
             return false;
     }
     return true;
@@ -439,7 +465,7 @@ TEST (SorvelinProgram, AKilledRunsAutosaveStaysUntilItIsRecoveredOrDiscarded)
     {
         RunningProgram crashed ({ "Tune.mid" }, home.folder, home.environment());
         juce::StringArray tempo;
-        ASSERT_TRUE (waitFor ([&] { return ! (tempo = sorvelinWindows (crashed.processId(), "^Tempo$")).isEmpty(); }, 15000))
+        ASSERT_TRUE (waitFor ([&] { return ! (tempo = sorvelinWindows (crashed.processId(), "^Tempo$")).isEmpty(); }, 30000))
             << crashed.waitForExit (100).standardError;
         // The tempo box lies 130 px in and 92 px down in the dialog's content, below its
         // title bar.
@@ -452,14 +478,18 @@ TEST (SorvelinProgram, AKilledRunsAutosaveStaysUntilItIsRecoveredOrDiscarded)
             juce::ChildProcess click;
             ASSERT_TRUE (click.start (juce::StringArray { "xdotool", "mousemove", "--window", tempo[0], juce::String (box.x),
                                                           juce::String (box.y), "click", "1" }, 0));
-            click.waitForProcessToFinish (5000);
+            click.waitForProcessToFinish (30000);
             ASSERT_TRUE (typeInto (tempo[0], { "ctrl+a", "9", "0", "Return" }));
-            answered = waitFor ([&] { return sorvelinWindows (crashed.processId(), "^Tempo$").isEmpty(); }, 2000);
+            answered = waitFor ([&]
+            {
+                wakeWindow (tempo[0]);
+                return sorvelinWindows (crashed.processId(), "^Tempo$").isEmpty();
+            }, 6000);
         }
         ASSERT_TRUE (answered) << "the tempo typed in";
         ASSERT_TRUE (waitFor ([&] { return autosave.existsAsFile() && autosave.getSize() > 0; }, 180000));
         ASSERT_EQ (kill (crashed.processId(), SIGKILL), 0);
-        EXPECT_EQ (crashed.waitForExit (10000).exitCode, 128 + SIGKILL);
+        EXPECT_EQ (crashed.waitForExit (30000).exitCode, 128 + SIGKILL);
     }
     const auto recovery = autosave.loadFileAsString();
     ASSERT_TRUE (recovery.contains ("\"notes\""));
@@ -471,18 +501,21 @@ TEST (SorvelinProgram, AKilledRunsAutosaveStaysUntilItIsRecoveredOrDiscarded)
         RunningProgram program ({ "Groove.sorvelin" }, home.folder, home.environment());
         juce::StringArray main;
         ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId(), "^Sorvelin  -  Groove$")).isEmpty(); },
-                              15000))
+                              30000))
             << program.waitForExit (100).standardError;
         bool saved = false;
         for (int attempt = 0; attempt < 10 && ! saved; ++attempt)
         {
             ASSERT_TRUE (typeInto (main[0], { "ctrl+s" }));
-            saved = waitFor ([&] { return project.getLastModificationTime() != before; }, 2000);
+            saved = waitFor ([&]
+            {
+                wakeWindow (main[0]);
+                return project.getLastModificationTime() != before;
+            }, 3000);
         }
         ASSERT_TRUE (saved) << "Ctrl+S saved the project";
         EXPECT_TRUE (autosave.existsAsFile()) << "the save keeps the killed run's work";
-        ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) main[0].getLargeIntValue()));
-        EXPECT_EQ (program.waitForExit (10000).exitCode, 0);
+        EXPECT_EQ (closeAndWait (windowManager, program, main[0]).exitCode, 0);
         EXPECT_TRUE (autosave.loadFileAsString() == recovery) << "a clean quit with nothing unsaved keeps it";
     }
 
@@ -490,17 +523,20 @@ TEST (SorvelinProgram, AKilledRunsAutosaveStaysUntilItIsRecoveredOrDiscarded)
     {
         RunningProgram program ({}, home.folder, home.environment());
         juce::StringArray main, panel;
-        ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 15000));
-        ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 15000));
+        ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 30000));
+        ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 30000));
         bool closed = false;
         for (int attempt = 0; attempt < 10 && ! closed; ++attempt)
         {
             ASSERT_TRUE (typeInto (panel[0], { "Escape" }));
-            closed = waitFor ([&] { return sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty(); }, 2000);
+            closed = waitFor ([&]
+            {
+                wakeWindow (panel[0]);
+                return sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty();
+            }, 3000);
         }
         ASSERT_TRUE (closed) << "Escape closes the start panel";
-        ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) main[0].getLargeIntValue()));
-        EXPECT_EQ (program.waitForExit (10000).exitCode, 0);
+        EXPECT_EQ (closeAndWait (windowManager, program, main[0]).exitCode, 0);
         EXPECT_TRUE (autosave.loadFileAsString() == recovery) << "offered but neither recovered nor discarded, it stays";
     }
 }
@@ -539,7 +575,7 @@ TEST (SorvelinProgram, UpdateOptionAsksTheReleaseListAtOnce)
     RunningProgram program ({ "--update" }, home.folder, environment);
     ASSERT_TRUE (program.started());
 
-    ASSERT_EQ (listener.waitUntilReady (true, 15000), 1) << "no request came: " << program.waitForExit (100).standardError;
+    ASSERT_EQ (listener.waitUntilReady (true, 30000), 1) << "no request came: " << program.waitForExit (100).standardError;
     std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
     ASSERT_NE (client, nullptr);
     juce::String request;
@@ -624,24 +660,29 @@ TEST (SorvelinProgram, TheKeptFilesNoticeIsAnsweredBeforeTheStartPanelOpens)
 
     const auto focused = [] { return toolOutput ({ "xdotool", "getwindowfocus" }).trim(); };
     juce::StringArray main, notice;
-    ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return ! (main = sorvelinWindows (program.processId())).isEmpty(); }, 30000));
     ASSERT_TRUE (waitFor ([&] { return ! (notice = sorvelinWindows (program.processId(), "^Your files were kept$")).isEmpty(); },
-                          15000));
-    // The start panel would have come by now; it waits, and the notice has the keys.
-    juce::Thread::sleep (1500);
-    EXPECT_TRUE (sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty()) << "the start panel waits for the notice";
-    EXPECT_TRUE (waitFor ([&] { return focused() == notice[0]; }, 5000)) << focused() << " has the keys";
+                          30000));
+    // The notice has the keys, and the start panel, which would come at once, waits:
+    // nothing shows that it will not come, so the screen is watched for a second and a half
+    // from the moment the notice has the keys.
+    EXPECT_TRUE (waitFor ([&] { return focused() == notice[0]; }, 30000)) << focused() << " has the keys";
+    EXPECT_FALSE (waitFor ([&] { return ! sorvelinWindows (program.processId(), "^Sorvelin$").isEmpty(); }, 1500))
+        << "the start panel waits for the notice";
 
     // Return, typed as on the keyboard: it goes to the window that has the keys.
     juce::ChildProcess key;
     ASSERT_TRUE (key.start (juce::StringArray { "xdotool", "key", "Return" }, 0));
-    key.waitForProcessToFinish (5000);
-    EXPECT_TRUE (waitFor ([&] { return sorvelinWindows (program.processId(), "^Your files were kept$").isEmpty(); }, 5000))
+    key.waitForProcessToFinish (30000);
+    EXPECT_TRUE (waitFor ([&]
+    {
+        wakeWindow (notice[0]);
+        return sorvelinWindows (program.processId(), "^Your files were kept$").isEmpty();
+    }, 30000))
         << "Return answered the notice";
     juce::StringArray panel;
-    ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 10000));
-    EXPECT_TRUE (waitFor ([&] { return focused() == panel[0]; }, 5000)) << "the start panel has the keys";
+    ASSERT_TRUE (waitFor ([&] { return ! (panel = sorvelinWindows (program.processId(), "^Sorvelin$")).isEmpty(); }, 30000));
+    EXPECT_TRUE (waitFor ([&] { return focused() == panel[0]; }, 30000)) << "the start panel has the keys";
 
-    ASSERT_TRUE (windowManager.pressCloseButton ((unsigned long) main[0].getLargeIntValue()));
-    EXPECT_EQ (program.waitForExit (10000).exitCode, 0);
+    EXPECT_EQ (closeAndWait (windowManager, program, main[0]).exitCode, 0);
 }

@@ -98,6 +98,24 @@ void RunningProgram::drainError()
     }
 }
 
+bool RunningProgram::hasEnded()
+{
+    if (finished.has_value())
+        return true;
+    if (pid <= 0)
+        return false;
+    drainError();
+    int status = 0;
+    if (waitpid (pid, &status, WNOHANG) != pid)
+        return false;
+    ProgramRun run;
+    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    drainError();
+    run.standardError = collected;
+    finished = run;
+    return true;
+}
+
 ProgramRun RunningProgram::waitForExit (int timeoutMs)
 {
     if (finished.has_value())
@@ -214,6 +232,13 @@ juce::StringArray sorvelinWindows (pid_t pid, const juce::String& title, const j
         if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
             ids.add (line.trim());
     return ids;
+}
+
+void wakeWindow (const juce::String& window)
+{
+    juce::ChildProcess tool;
+    if (tool.start (juce::StringArray { "xprop", "-id", window, "-f", "_SORVELIN_TEST_WAKE", "8s", "-set", "_SORVELIN_TEST_WAKE", "1" }, 0))
+        tool.waitForProcessToFinish (30000);
 }
 
 juce::Rectangle<int> windowGeometry (const juce::String& window)

@@ -32,6 +32,9 @@ public:
 
     // Waits for the end; kills it after the timeout.
     ProgramRun waitForExit (int timeoutMs);
+    // True once it has ended (what it left is then kept for waitForExit); it goes on
+    // otherwise.
+    bool hasEnded();
 
 private:
     pid_t pid = -1;
@@ -64,6 +67,14 @@ struct TemporaryHome
     std::map<juce::String, juce::String> environment() const;
 };
 
+// Sends the window an event that means nothing to it (a property of no meaning set on
+// it). The framework reads its X events when its connection to the X server has data to
+// read, so events that its X library has already taken in while it waited for some reply
+// stay unread until the next event comes; on a desktop the user's hand moving the
+// pointer brings one. A wait for what the program does with a click, a key or a close
+// sends this now and then, as the only thing that moves meanwhile.
+void wakeWindow (const juce::String& window);
+
 // This test process's own HOME and XDG folders in a temporary home for its life, so that
 // Documents, the user folder, the autosave, the settings and the trash are the test's own.
 struct ScratchHome
@@ -83,12 +94,26 @@ juce::Rectangle<int> windowGeometry (const juce::String& window);
 // channel) between two pictures; 1 when their sizes differ or one is missing.
 double differingShare (const juce::Image& a, const juce::Image& b, int tolerance);
 
-// Checks the condition until it holds or the time is up (every 20 ms); true when it held.
+// Checks the condition until it holds or the time is up, doing `meanwhile` between checks;
+// true as soon as it held. Each check runs the condition once, so it may take a picture
+// or a recording.
+template <typename Condition, typename Meanwhile>
+bool waitFor (Condition done, int ms, Meanwhile meanwhile)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+    for (;;)
+    {
+        if (done())
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+        meanwhile();
+    }
+}
+
+// The same, checking every 20 ms.
 template <typename Condition>
 bool waitFor (Condition done, int ms)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::Thread::sleep (20);
-    return done();
+    return waitFor (done, ms, [] { juce::Thread::sleep (20); });
 }

@@ -187,7 +187,7 @@ TEST (RecorderEditorCommands, ClipCommandsStretchTheClipUnderTheBeatAndChopIt)
     second.start = 8.0;
     second.length = 1.0;   // beats 8 to 10
     clips = { first, second };
-    rig.main.loadClipSounds();
+    rig.main.loadClipSounds (rig.script.folder.getChildFile ("Song.sorvelin"));
     rig.main.publishSong();
 
     rig.run ("stretchclip 1 100\nstretchclip 6 90\n");

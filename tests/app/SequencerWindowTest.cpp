@@ -16,6 +16,7 @@ struct SequencerWindow
     MainComponent main { false };
     juce::DocumentWindow window { "Sorvelin sequencer test", juce::Colours::black, juce::DocumentWindow::allButtons, true };
     juce::String id;
+    PointerWatch pointer { main };
 
     SequencerWindow()
     {
@@ -23,19 +24,15 @@ struct SequencerWindow
         window.setContentNonOwned (&main, true);
         window.setVisible (true);
         main.showPage (MainComponent::sequencerPage);
-        if (auto* peer = window.getPeer())
-            id = juce::String ((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
-        if (! waitUntilOnScreen (id))
-            id = {};
+        id = shownWindowId (window);
     }
     ~SequencerWindow() { window.clearContentComponent(); }
 
-    // A click at a point of a component, in the window's own coordinates; true once the
-    // window has taken the press and the release in.
+    // A click at a point of a component; true once the window has seen the pointer there
+    // and taken the press and the release in.
     bool clickAt (juce::Component& c, juce::Point<int> local)
     {
-        const auto p = main.getLocalPoint (&c, local);
-        return runTool ({ "xdotool", "mousemove", "--window", id, juce::String (p.x), juce::String (p.y) })
+        return pointer.moveTo (id, main.getLocalPoint (&c, local))
                && clickTaken ([] { return runTool ({ "xdotool", "click", "1" }); });
     }
     bool click (juce::Component& c) { return clickAt (c, c.getLocalBounds().getCentre()); }
@@ -81,15 +78,14 @@ TEST (SequencerWindow, NoFocusButtonsLeaveTheKeysWhereTheyWereAndSpacePlaysAndSt
     do
     {
         ASSERT_TRUE (w.clickAt (page.pianoRoll, { 10, 200 }));
-        if (pumpUntil ([&] { return peer->isFocused(); }, 2000))
-            pumpMessages (100);   // the focus change the server has already sent
+        if (pumpUntil ([&] { return peer->isFocused(); }))
+            pumpPosted();   // what the focus change set off
     } while (++attempt < 2 || (attempt < 4 && ! (peer->isFocused() && page.pianoRoll.hasKeyboardFocus (false))));
     ASSERT_TRUE (page.pianoRoll.hasKeyboardFocus (false));
 
     for (auto* button : { &page.playButton, &page.loopButton, &page.clickButton, &page.tallerButton, &page.playButton })
     {
-        ASSERT_TRUE (w.click (*button));
-        pumpMessages (50);   // what the click set off
+        ASSERT_TRUE (w.click (*button));   // taken in, with what it set off
         EXPECT_TRUE (page.pianoRoll.hasKeyboardFocus (false)) << button->getButtonText() << " took the keys";
     }
     EXPECT_FALSE (player.playing.load()) << "Play clicked twice";
@@ -98,19 +94,19 @@ TEST (SequencerWindow, NoFocusButtonsLeaveTheKeysWhereTheyWereAndSpacePlaysAndSt
 
     // The tool box opens its list without taking the keys.
     ASSERT_TRUE (w.click (page.toolBox));
-    pumpUntil ([&] { return page.toolBox.isPopupActive(); }, 2000);
+    pumpUntil ([&] { return page.toolBox.isPopupActive(); });
     EXPECT_FALSE (page.toolBox.hasKeyboardFocus (true));
     ASSERT_TRUE (w.key ("Escape"));
-    pumpUntil ([&] { return ! page.toolBox.isPopupActive(); }, 2000);
+    pumpUntil ([&] { return ! page.toolBox.isPopupActive(); });
     if (! page.pianoRoll.hasKeyboardFocus (false))
         page.pianoRoll.grabKeyboardFocus();
 
     // Space plays, and Space again stops.
     ASSERT_TRUE (w.key ("space"));
-    EXPECT_TRUE (pumpUntil ([&] { return player.playing.load(); }, 2000));
-    EXPECT_TRUE (pumpUntil ([&] { return page.playButton.getButtonText() == "Stop"; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return player.playing.load(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return page.playButton.getButtonText() == "Stop"; }));
     ASSERT_TRUE (w.key ("space"));
-    EXPECT_TRUE (pumpUntil ([&] { return ! player.playing.load(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! player.playing.load(); }));
 }
 
 TEST (SequencerWindow, ASongDrawnWithTheMouseInAnEmptyProjectPlaysAndStops)
@@ -132,7 +128,7 @@ TEST (SequencerWindow, ASongDrawnWithTheMouseInAnEmptyProjectPlaysAndStops)
         const auto at = roll.pointAt (60 + 4 * i, i * 1.0).toInt() + juce::Point<int> (4, 0);
         ASSERT_TRUE (w.clickAt (roll, at));
     }
-    ASSERT_TRUE (pumpUntil ([&] { return w.main.song.notes[(size_t) track].size() == 3; }, 2000))
+    ASSERT_TRUE (pumpUntil ([&] { return w.main.song.notes[(size_t) track].size() == 3; }))
         << w.main.song.notes[(size_t) track].size() << " notes drawn";
     EXPECT_TRUE (page.songUndoButton.isEnabled());
     EXPECT_TRUE (page.trackLabel.getText().contains ("(3 notes)"));
@@ -141,7 +137,7 @@ TEST (SequencerWindow, ASongDrawnWithTheMouseInAnEmptyProjectPlaysAndStops)
     // moves.
     const double stopped = sound::rms (w.render (0.3));
     ASSERT_TRUE (w.click (page.playButton));
-    ASSERT_TRUE (pumpUntil ([&] { return w.main.playbackState.playing.load(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return w.main.playbackState.playing.load(); }));
     const auto heard = w.render (1.5);
     EXPECT_GT (sound::rms (heard), 1e-3);
     EXPECT_GT (sound::rms (heard), 30.0 * stopped);
@@ -151,10 +147,10 @@ TEST (SequencerWindow, ASongDrawnWithTheMouseInAnEmptyProjectPlaysAndStops)
 
     // Undo takes the last note back.
     ASSERT_TRUE (w.click (page.songUndoButton));
-    EXPECT_TRUE (pumpUntil ([&] { return w.main.song.notes[(size_t) track].size() == 2; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return w.main.song.notes[(size_t) track].size() == 2; }));
 
     ASSERT_TRUE (w.click (page.playButton));
-    ASSERT_TRUE (pumpUntil ([&] { return ! w.main.playbackState.playing.load(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! w.main.playbackState.playing.load(); }));
     w.render (0.5);   // the release dies away
     EXPECT_LT (sound::rms (w.render (0.3)), 2.0 * stopped + 1e-6);
 }
@@ -173,23 +169,22 @@ TEST (SequencerWindow, APatternMadeWithNewAndPlacedByMouseSoundsWhereItsBlockIsA
 
     // "New" opens an empty pattern a bar long in the piano roll; four clicks fill its beats.
     ASSERT_TRUE (w.click (page.newPatternButton));
-    ASSERT_TRUE (pumpUntil ([&] { return song.patterns.size() == 1; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return song.patterns.size() == 1; }));
     const int id = song.patterns[0].id;
     EXPECT_EQ (page.editorHost.openPatternId, id);
     EXPECT_EQ (page.patternBox.getText(), "Pattern 1");
     for (int beat = 0; beat < 4; ++beat)
     {
         ASSERT_TRUE (w.clickAt (page.pianoRoll, page.pianoRoll.pointAt (60, beat).toInt() + juce::Point<int> (4, 0)));
-        pumpMessages (150);
+        ASSERT_TRUE (pumpUntil ([&] { return song.patterns[0].notes.size() == (size_t) beat + 1; }));
     }
-    ASSERT_TRUE (pumpUntil ([&] { return song.patterns[0].notes.size() == 4; }, 2000));
     EXPECT_TRUE (song.notes[(size_t) track].empty()) << "the notes went into the pattern";
 
     // "Place" shows the arrangement; a click in the track's lane in bar 3 places a block.
     ASSERT_TRUE (w.click (page.placeButton));
-    ASSERT_TRUE (pumpUntil ([&] { return page.arrangeView.isVisible(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return page.arrangeView.isVisible(); }));
     ASSERT_TRUE (w.clickAt (page.arrangeView, page.arrangeView.pointAt (track, 9.0).toInt()));
-    ASSERT_TRUE (pumpUntil ([&] { return song.blocks[(size_t) track].size() == 1; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return song.blocks[(size_t) track].size() == 1; }));
     EXPECT_DOUBLE_EQ (song.blocks[(size_t) track][0].start, 8.0);
 
     // Played from the start at 120 bpm the song is silent until bar 3 (4 s), then sounds.
@@ -197,10 +192,10 @@ TEST (SequencerWindow, APatternMadeWithNewAndPlacedByMouseSoundsWhereItsBlockIsA
     {
         w.main.playbackState.startBeat = 0.0;
         EXPECT_TRUE (w.click (page.playButton));
-        EXPECT_TRUE (pumpUntil ([&] { return w.main.playbackState.playing.load(); }, 2000));
+        EXPECT_TRUE (pumpUntil ([&] { return w.main.playbackState.playing.load(); }));
         const auto heard = w.render (6.0);
         EXPECT_TRUE (w.click (page.playButton));
-        EXPECT_TRUE (pumpUntil ([&] { return ! w.main.playbackState.playing.load(); }, 2000));
+        EXPECT_TRUE (pumpUntil ([&] { return ! w.main.playbackState.playing.load(); }));
         w.render (1.0);   // the release dies away
         const auto part = [&] (double from, double to)
         {
@@ -216,12 +211,12 @@ TEST (SequencerWindow, APatternMadeWithNewAndPlacedByMouseSoundsWhereItsBlockIsA
     // The block's menu, from a right-click, dissolves it into the track's notes: it sounds
     // the same, from the track.
     const auto onBlock = page.arrangeView.pointAt (track, 8.5).toInt();
-    const auto p = w.main.getLocalPoint (&page.arrangeView, onBlock);
-    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", "--window", w.id, juce::String (p.x), juce::String (p.y) }));
+    ASSERT_TRUE (w.pointer.moveTo (w.id, w.main.getLocalPoint (&page.arrangeView, onBlock)));
     ASSERT_TRUE (runTool ({ "xdotool", "click", "3" }));
-    pumpMessages (400);
+    ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }))
+        << "the block's menu did not open";
     ASSERT_TRUE (runTool ({ "xdotool", "key", "Down", "Down", "Down", "Down", "Return" }));
-    ASSERT_TRUE (pumpUntil ([&] { return song.blocks[(size_t) track].empty(); }, 2000)) << "the block was not dissolved";
+    ASSERT_TRUE (pumpUntil ([&] { return song.blocks[(size_t) track].empty(); })) << "the block was not dissolved";
     EXPECT_EQ (song.notes[(size_t) track].size(), 4u);
     EXPECT_EQ (song.patterns.size(), 1u) << "the pattern stays";
     const auto [before2, inBlock2] = playFromStart();
@@ -230,6 +225,6 @@ TEST (SequencerWindow, APatternMadeWithNewAndPlacedByMouseSoundsWhereItsBlockIsA
 
     // Undo brings the block back.
     ASSERT_TRUE (w.click (page.songUndoButton));
-    ASSERT_TRUE (pumpUntil ([&] { return song.blocks[(size_t) track].size() == 1; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return song.blocks[(size_t) track].size() == 1; }));
     EXPECT_TRUE (song.notes[(size_t) track].empty());
 }

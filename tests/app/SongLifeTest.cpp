@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "platform/SystemFolders.h"
 #include "tests/app/ProgramRunner.h"
+#include "tests/app/MessagePump.h"
 #include "tests/support/Builders.h"
 #include "tests/support/ScreenInputLock.h"
 
@@ -33,13 +34,7 @@ void pump (int ms = 50)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-template <typename Condition>
-bool pumpUntil (Condition done, int ms = 5000)
-{
-    for (int waited = 0; waited < ms && ! done(); waited += 10)
-        pump (10);
-    return done();
-}
+using windowtest::pumpUntil;
 
 // The modal alert box on screen, if one is.
 juce::AlertWindow* shownAlert()
@@ -57,7 +52,7 @@ bool pressAlertButton (const juce::String& text)
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
         {
             button->triggerClick();
-            pumpUntil ([alert] { return shownAlert() != alert; }, 2000);
+            pumpUntil ([alert] { return shownAlert() != alert; });
             pump();
             return true;
         }
@@ -116,7 +111,7 @@ TEST (SongLife, SavedProjectReopensToTheSameTextWithCrLfLineEnds)
     const auto file = userDocumentsFolder().getChildFile ("Riff.sorvelin");
     ASSERT_TRUE (main.writeSongFile (file));
     EXPECT_EQ (main.songFile(), file);
-    EXPECT_EQ (main.savedText, songFileToJson (main.engine, main.tuning, main.song));
+    EXPECT_EQ (main.savedText, songFileDigest (main.engine, main.tuning, main.song));
     EXPECT_FALSE (main.isSongDirty());
 
     juce::MemoryBlock bytes;
@@ -127,7 +122,7 @@ TEST (SongLife, SavedProjectReopensToTheSameTextWithCrLfLineEnds)
 
     Main reopened (false);
     ASSERT_TRUE (reopened.openSongOrMedia (file));
-    EXPECT_EQ (songFileToJson (reopened.engine, reopened.tuning, reopened.song), main.savedText);
+    EXPECT_EQ (songFileDigest (reopened.engine, reopened.tuning, reopened.song), main.savedText);
     EXPECT_EQ (reopened.savedText, main.savedText);
     EXPECT_FALSE (reopened.songHistory.canUndo());
 
@@ -693,7 +688,7 @@ TEST (SongLife, TheMidiImportMessageAtTheStartIsLaidOutAtTheStoredSize)
                     shown = alert;
         return shown != nullptr && std::abs (juce::Desktop::getInstance().getGlobalScaleFactor() - 1.5f) < 1.0e-6f;
     }));
-    pump (200);
+    windowtest::pumpPosted();
 
     std::unique_ptr<juce::AlertWindow> madeNow (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
         "MIDI import", "4 more instruments than the 16 layers were left out", "OK", {}, {},

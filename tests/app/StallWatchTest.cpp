@@ -69,18 +69,13 @@ TEST (StallWatch, TheThreadAppendsEachStallToTheLogInCrLf)
         // The watch's thread looks when it will, so each step waits for it to have looked
         // (a busy machine may let it look late) instead of for a fixed time.
         const auto linesInLog = [&] { return juce::StringArray::fromLines (log.loadFileAsString().trim()).size(); };
-        const auto waitUntil = [] (const std::function<bool()>& done)
-        {
-            for (int i = 0; i < 1000 && ! done(); ++i)
-                juce::Thread::sleep (5);
-        };
         for (int freeze = 0; freeze < 2; ++freeze)
         {
             clock = clock.load() + 1500.0;   // the window stops for 1.5 s...
             const int seen = looks.load();
-            waitUntil ([&] { return looks.load() >= seen + 2; });
+            ASSERT_TRUE (waitFor ([&] { return looks.load() >= seen + 2; }, 30000));
             stallWatch.heartbeat = clock.load();   // ...and answers again
-            waitUntil ([&] { return linesInLog() >= 2 + freeze; });
+            ASSERT_TRUE (waitFor ([&] { return linesInLog() >= 2 + freeze; }, 30000));
         }
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "app/StartPanel.h"
+#include "tests/app/MessagePump.h"
 #include "tests/app/ProgramRunner.h"
 
 namespace
@@ -53,7 +54,7 @@ juce::Component* rowComponent (juce::ListBox& list, int row)
 void click (juce::Button& button)
 {
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_TRUE (windowtest::pumpPosted());
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "engine/synth/WaveFrames.h"
 #include "model/LayerParamKeys.h"
 #include "model/WaveShapes.h"
+#include "tests/app/MessagePump.h"
 #include "tests/support/SoundMeasure.h"
 #include "tests/support/TestSoundFiles.h"
 
@@ -258,8 +259,7 @@ TEST (VoicePageWiring, ADrumKitTakesTheWaveEditorsPlace)
     // Hearing a piece plays its key on channel 16 for 200 ms.
     drums.onHear (38);
     EXPECT_TRUE (rig.main.keyboardState.isNoteOn (16, 38));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    EXPECT_FALSE (rig.main.keyboardState.isNoteOn (16, 38));
+    EXPECT_TRUE (windowtest::pumpUntil ([&] { return ! rig.main.keyboardState.isNoteOn (16, 38); }));
 }
 
 TEST (VoicePageWiring, MasterBendAndModReachEveryLayer)

@@ -4,6 +4,7 @@
 #include "editors/StepGrid.h"
 #include "editors/TrackColours.h"
 #include "tests/editors/EditorRig.h"
+#include "tests/app/MessagePump.h"
 
 namespace
 {
@@ -152,8 +153,7 @@ TEST (StepGrid, DragLightsARowInOneUndoStepAndDragFromALitCellClears)
     // Grid drawn notes auditioned: on now, off 150 ms later.
     EXPECT_EQ (std::get<2> (rig.fake.auditions.front()), true);
     EXPECT_FALSE (rig.fake.auditionsBalanced());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    EXPECT_TRUE (rig.fake.auditionsBalanced());
+    EXPECT_TRUE (windowtest::pumpUntil ([&] { return rig.fake.auditionsBalanced(); }));
 }
 
 TEST (StepGrid, ShiftClickTogglesTheAccentOneUndoStepEach)

@@ -2,8 +2,10 @@
 #include "files/LayerJson.h"
 #include "files/PluginSongState.h"
 #include "files/ProjectFile.h"
+#include "files/VoiceLibrary.h"
 #include "model/Song.h"
 #include "model/Tuning.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestPluginHost.h"
 #include <gtest/gtest.h>
 
@@ -61,10 +63,11 @@ TEST (PluginSongState, LayerPluginsRoundTripWithTheirState)
     EXPECT_TRUE (opened.effectSlots[0].isEmpty());
 }
 
-// Damaged entries: no description or one that is not XML say the song does not say which
-// plugin; a plugin not in the known list, or known but no longer installed, is named; a bad
-// state gives the plugin at its default settings without a word. Unopened plugins keep
-// their entry for the next save.
+// Damaged entries: no description, one that is not XML or one nested too deep to parse say
+// the song does not say which plugin; a plugin not in the known list, or known but no
+// longer installed, is named; a bad state (also one nested too deep to parse) gives the
+// plugin at its default settings without a word. Unopened plugins keep their entry for the
+// next save.
 TEST (PluginSongState, DamagedEntriesGiveTheirMessageOrTheDefaultState)
 {
     testplugins::ScopedHost scoped;
@@ -82,6 +85,14 @@ TEST (PluginSongState, DamagedEntriesGiveTheirMessageOrTheDefaultState)
     noPlugin->setProperty ("state", "4.AAAA");
     auto* badXml = new juce::DynamicObject();
     badXml->setProperty ("plugin", "<PLUGIN name=\"Half");
+    // Nested beyond the framework's parser, in the description and in the state it parses.
+    auto* deepXml = new juce::DynamicObject();
+    deepXml->setProperty ("plugin", "<PLUGIN name=\"Half Gain\">" + hostile::nestedXml (30000) + "</PLUGIN>");
+    juce::MemoryOutputStream deepState;
+    const auto deep = hostile::nestedXml (100000);
+    deepState.writeInt (0x21324356);
+    deepState.writeInt ((int) deep.getNumBytesAsUTF8());
+    deepState << deep;
 
     struct Case
     {
@@ -93,6 +104,8 @@ TEST (PluginSongState, DamagedEntriesGiveTheirMessageOrTheDefaultState)
     const Case cases[] = {
         { juce::var (noPlugin), "the song does not say which plugin", 0, false },
         { juce::var (badXml), "the song does not say which plugin", 0, false },
+        { juce::var (deepXml), "the song does not say which plugin", 0, false },
+        { entryFor (half, deepState.getMemoryBlock().toBase64Encoding()), "", 0.5f, false },
         { entryFor (stranger, "9.abc"), "Stranger: it is not among the plugins found on this computer", 0, true },
         { entryFor (gone, "9.abc"), "Gone Gain: ", 0, true },
         { entryFor (half, "not base64 at all"), "", 0.5f, false },
@@ -240,4 +253,44 @@ TEST (PluginSongState, BusPluginsInProjects)
     EXPECT_TRUE (engine.busPlugins[3][2].isEmpty());
     const auto text = songFileToJson (engine, tuning, song);
     EXPECT_TRUE (juce::JSON::parse (text)["busPlugins"][3][2].isObject());
+}
+
+// A project of 90 KB whose layer names its instrument by 30,000 nested elements, and a voice
+// whose effect does the same, crashed the program in the framework's XML parser: now the
+// project opens, with that plugin among the missing, and the voice gives its layer no plugin.
+TEST (PluginSongState, XmlNestedTooDeepInASongOrVoiceLeavesItsPluginMissing)
+{
+    testplugins::ScopedHost scoped;
+    testsound::ScratchFolder folder;
+
+    KeyFrequencyTable keys;
+    SoundEngine engine (keys);
+    Tuning tuning;
+    Song song;
+    auto root = juce::JSON::parse (songFileToJson (engine, tuning, song));
+    root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", hostile::deepPluginEntry());
+    const auto project = folder.file ("deep.sorvelin");
+    ASSERT_TRUE (project.replaceWithText (juce::JSON::toString (root)));
+    EXPECT_GT (project.getSize(), 90000);
+
+    juce::String error;
+    ASSERT_TRUE (loadSongFile (project, engine, tuning, song, error)) << error;
+    EXPECT_EQ (missingPlugins(), juce::StringArray ({ "the song does not say which plugin" }));
+    EXPECT_TRUE (engine.layer (engine.layerOrder().front()).instrument.isEmpty());
+
+    auto layer = root["layers"][0];
+    layer.getDynamicObject()->removeProperty ("instrumentPlugin");
+    layer.getDynamicObject()->setProperty ("pluginEffects", juce::Array<juce::var> { hostile::deepPluginEntry(), {}, {}, {} });
+    auto* voice = new juce::DynamicObject();
+    voice->setProperty ("format", "sorvelin-voice");
+    voice->setProperty ("layer", layer);
+    ASSERT_TRUE (folder.file ("voices").getChildFile ("deep.voice").create());
+    ASSERT_TRUE (folder.file ("voices").getChildFile ("deep.voice").replaceWithText (juce::JSON::toString (juce::var (voice))));
+    std::vector<LibraryVoice> voices;
+    readVoiceFile (folder.file ("voices"), false, voices);
+    ASSERT_EQ (voices.size(), 1u);
+    auto& target = engine.layer (engine.layerOrder().front());
+    testplugins::install (target.effectSlots[0], scoped.make (testplugins::halfGain));
+    voices[0].applyToLayer (target);
+    EXPECT_TRUE (target.effectSlots[0].isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "model/Song.h"
 #include "model/SongEditing.h"
 #include "model/Tuning.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/ProjectRig.h"
 #include "tests/support/TestPluginHost.h"
 #include "tests/support/TestSoundFiles.h"
@@ -114,7 +115,9 @@ TEST (ProjectFile, RoundTripKeepsTextAndFollowsLayersToTheirNewSlots)
     EXPECT_TRUE (a.text() == a.text());
 }
 
-// Refused files leave the song, the tuning, the engine and the plugin list as they were.
+// Refused files leave the song, the tuning, the engine and the plugin list as they were:
+// damaged ones, those of a newer version or without layers, a FIFO, /dev/zero and a file of
+// 3 GB (too large to open, refused before a byte is read).
 TEST (ProjectFile, RefusedFilesChangeNothing)
 {
     testsound::ScratchFolder folder;
@@ -132,7 +135,13 @@ TEST (ProjectFile, RefusedFilesChangeNothing)
         { writeText (folder.file ("e"), "{\"format\": \"sorvelin-instrument\", \"layers\": []}"), "no layers in the file" },
         { writeText (folder.file ("f"), "{\"format\": \"sorvelin-instrument\", \"layers\": {\"name\": \"x\"}}"), "no layers in the file" },
         { writeText (folder.file ("g"), "{\"format\": \"synth-instrument\"}"), "no layers in the file" },
+        { folder.file ("fifo.sorvelin"), "not an instrument file" },
+        { folder.file ("zeros.sorvelin"), "not an instrument file" },
+        { folder.file ("huge.sorvelin"), "too large to open" },
     };
+    ASSERT_TRUE (hostile::makeFifo (folder.file ("fifo.sorvelin")));
+    ASSERT_TRUE (hostile::linkToZeros (folder.file ("zeros.sorvelin")));
+    ASSERT_TRUE (hostile::makeSparse (folder.file ("huge.sorvelin"), (juce::int64) 3 << 30));
     for (const auto& [file, phrase] : cases)
     {
         juce::String error;

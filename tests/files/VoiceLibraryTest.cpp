@@ -2,6 +2,7 @@
 #include "engine/synth/WaveFrames.h"
 #include "model/LayerParamKeys.h"
 #include "files/VoiceLibrary.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestSoundFiles.h"
 #include "tests/support/ScopedHome.h"
 #include "files/LayerJson.h"
@@ -38,6 +39,11 @@ TEST (VoiceLibrary, ReadsVoiceFilesInLibraryOrder)
     writeVoice (root.getChildFile ("Keys/other format.voice"), "{\"format\": \"Sorvelin-voice\", " + layer + "}");
     writeVoice (root.getChildFile ("Keys/no layer.voice"), "{\"format\": \"sorvelin-voice\"}");
     writeVoice (root.getChildFile ("Keys/broken.voice"), "{\"format\": ");
+    // Special files named as voices are passed over without being read: a FIFO would hold
+    // the start for good, /dev/zero and a file of 3 GB would fill the memory.
+    ASSERT_TRUE (hostile::makeFifo (root.getChildFile ("Keys/fifo.voice")));
+    ASSERT_TRUE (hostile::linkToZeros (root.getChildFile ("Keys/Old/zeros.voice")));
+    ASSERT_TRUE (hostile::makeSparse (root.getChildFile ("huge.voice"), (juce::int64) 3 << 30));
 
     std::vector<LibraryVoice> list;
     readVoiceFile (root, true, list);

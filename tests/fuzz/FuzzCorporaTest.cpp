@@ -9,6 +9,7 @@
 #include "model/Song.h"
 #include "model/Tuning.h"
 #include "platform/MediaCodec.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -78,17 +79,33 @@ void makeSeeds (const juce::String& target, const juce::File& folder)
     if (target == "project" || target == "json")
     {
         Instrument i;
-        keepText (folder, "seed.sorvelin", songFileToJson (i.engine, i.tuning, i.song));
+        const auto text = songFileToJson (i.engine, i.tuning, i.song);
+        keepText (folder, "seed.sorvelin", text);
+
+        // The same project with deep XML as its layer's instrument and as a bus plugin.
+        auto root = juce::JSON::parse (text);
+        root["layers"][0].getDynamicObject()->setProperty ("instrumentPlugin", hostile::deepPluginEntry());
+        juce::Array<juce::var> buses;
+        for (int bus = 0; bus < SoundEngine::numBuses; ++bus)
+            buses.add (juce::Array<juce::var> { bus == 0 ? hostile::deepPluginEntry() : juce::var(), {}, {}, {} });
+        root.getDynamicObject()->setProperty ("busPlugins", buses);
+        keepText (folder, "deep-xml-plugin.sorvelin", projectJsonText (root));
     }
     else if (target == "voice")
     {
         Instrument i;
         auto* root = new juce::DynamicObject();
+        const juce::var voice (root);
         root->setProperty ("format", "sorvelin-voice");
         root->setProperty ("name", "Seed");
         root->setProperty ("category", "Keys");
         root->setProperty ("layer", writeLayerSound (i.engine.layer (i.engine.layerOrder().front())));
-        keepText (folder, "seed.voice", projectJsonText (juce::var (root)));
+        keepText (folder, "seed.voice", projectJsonText (voice));
+
+        // Its layer's first effect named by deep XML.
+        root->getProperty ("layer").getDynamicObject()->setProperty ("pluginEffects",
+                                                                    juce::Array<juce::var> { hostile::deepPluginEntry(), {}, {}, {} });
+        keepText (folder, "deep-xml-plugin.voice", projectJsonText (voice));
     }
     else if (target == "midi")
     {

@@ -55,7 +55,7 @@ TEST (ScaleTextFuzz, DamagedScalaFilesGiveAPlayableTuningOrTheLineAtFault)
 
         juce::String description = "untouched";
         Tuning tuning;
-        tuning.scale = importScalaFile (readTextFile (file), description);
+        tuning.scale = importScalaFile (readTextFile (file, largestScalaFile), description);
         EXPECT_NE (description, "untouched") << "case " << n;
 
         if (parseScaleText (tuning))

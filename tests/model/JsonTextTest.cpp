@@ -154,6 +154,53 @@ TEST (JsonText, LongNumbersReadAsTheNearestDouble)
         }
 }
 
+// The bound on a value's text, by which a project too large to open is told before it is
+// read into the song, is never below the text the writer makes of the value, whatever it
+// holds: short numbers written long, strings that need escapes or hold characters beyond
+// ASCII, deep and empty containers, a project-like layer list of many notes. For the texts
+// the program writes it stays close, so no file of its own looks larger than it is.
+TEST (JsonText, TheTextBoundIsNeverBelowTheText)
+{
+    juce::Array<juce::var> notes;
+    for (int i = 0; i < 20000; ++i)
+        notes.add (juce::Array<juce::var> { 60 + i % 12, i * 0.1234567891234, 1.0 / 3.0, (double) 0.7f });
+    auto* layer = new juce::DynamicObject();
+    layer->setProperty ("name", juce::String::fromUTF8 ("tab\there, \"quotes\", \xc3\xbc, \x7f"));
+    layer->setProperty ("notes", notes);
+    layer->setProperty ("frames", juce::Array<juce::var> { juce::String::repeatedString ("AbC+.", 2000) });
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("format", "sorvelin-instrument");
+    root->setProperty ("layers", juce::Array<juce::var> { juce::var (layer), juce::var (new juce::DynamicObject()) });
+    root->setProperty ("flags", juce::Array<juce::var> { true, false, juce::var(), -2147483647 - 1, (juce::int64) 1 << 62,
+                                                         -1.0e-5, 1.0e300, -123456.78901234567 });
+    juce::var nested = juce::Array<juce::var>();
+    for (int i = 0; i < 100; ++i)
+        nested = juce::Array<juce::var> { nested };
+    root->setProperty ("nested", nested);
+    const juce::var project (root);
+
+    const auto text = projectJsonUtf8 (project);
+    const auto bound = projectJsonTextBound (project);
+    EXPECT_GE (bound, text.size());
+    EXPECT_LE (bound, 2 * text.size()) << "a text of the program's own stays close to its bound";
+    size_t counted = 0;
+    parseJsonUtf8 (text.data(), text.size(), &counted);
+    EXPECT_EQ (counted, bound) << "the reader counts the same bound as it reads";
+    const juce::var beyondTheBasicPlane (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9 and \x01"));
+    EXPECT_GE (projectJsonTextBound (beyondTheBasicPlane), projectJsonUtf8 (beyondTheBasicPlane).size());
+
+    // Short numbers, as a hostile file may write millions of notes, are bounded at their
+    // longest, and the parsed text of such a file bounds what the writer makes of it.
+    juce::String shortNotes = "[";
+    for (int i = 0; i < 20000; ++i)
+        shortNotes << (i > 0 ? "," : "") << "[0,0,0,0]";
+    const auto shortText = (shortNotes + "]").toStdString();
+    const auto parsed = parseJsonUtf8 (shortText.data(), shortText.size(), &counted);
+    EXPECT_EQ (counted, projectJsonTextBound (parsed));
+    EXPECT_GE (counted, projectJsonUtf8 (parsed).size());
+    EXPECT_GE (counted, (size_t) 20000 * 100);
+}
+
 // The framework's reader takes the character after a minus sign for the first digit, one
 // beyond ASCII too, and sums the digits after it into a 64-bit integer from that
 // character's value, overflowing it. Such a character stands for the 0 it replaced, as an

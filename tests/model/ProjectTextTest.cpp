@@ -1,4 +1,5 @@
 #include "model/ProjectText.h"
+#include "platform/WriterLock.h"
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
@@ -141,9 +142,11 @@ TEST (ProjectText, ACutShortSaveLeavesNothingOnceTheNextSaveSucceeds)
         replaceFileWithText (target, text);
         ::_exit (0);
     }
-    // Killed once its hidden file is being written.
+    // Killed once its hidden file is being written (a loaded machine may take a while to
+    // make the text and start).
     const auto saving = t.dir.getChildFile (".song.sorvelin.saving");
-    for (int wait = 0; wait < 1000 && saving.getSize() == 0; ++wait)
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (saving.getSize() == 0 && juce::Time::getMillisecondCounter() < deadline)
         ::usleep (5000);
     ::kill (child, SIGKILL);
     int status = 0;
@@ -158,4 +161,27 @@ TEST (ProjectText, ACutShortSaveLeavesNothingOnceTheNextSaveSucceeds)
         names.add (entry.getFile().getFileName());
     names.sort (false);
     EXPECT_EQ (names.joinIntoString (","), ".other_temp1a2b3c4d.sorvelin,song.sorvelin");
+}
+
+// The hidden files of saves cut short (killed) stayed until their own project was saved
+// again: any save into the folder now removes them, only those named after the program's
+// kinds of file, and never one that a save under way holds.
+TEST (ProjectText, LeftoversOfCutShortSavesGoWithTheNextSaveInTheirFolder)
+{
+    TempDir t;
+    for (const auto* name : { ".Riff.sorvelin.saving", ".Kit.instrument.saving", ".Pad.voice.saving", ".Song.mid.saving",
+                              ".take.probe.txt.saving", ".notes.txt.saving", ".saving", "Riff.sorvelin.saving" })
+        ASSERT_TRUE (t.dir.getChildFile (name).replaceWithText ("cut short"));
+    const auto busy = t.dir.getChildFile (".Busy.sorvelin.saving");
+    {
+        const WriterLock elsewhere (busy);   // as another copy of the program holds it while it saves
+        ASSERT_TRUE (replaceFileWithText (t.dir.getChildFile ("Other.sorvelin"), "saved"));
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (t.dir, false, "*", juce::File::findFiles))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        EXPECT_EQ (names.joinIntoString (","), ".Busy.sorvelin.saving,.notes.txt.saving,.saving,Other.sorvelin,Riff.sorvelin.saving");
+    }
+    removeStaleSavingFiles (t.dir);
+    EXPECT_FALSE (busy.exists()) << "once the save that held it is gone, it is a leftover";
 }

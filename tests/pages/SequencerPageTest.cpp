@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "model/EffectParamKeys.h"
 #include "model/LayerParamKeys.h"
+#include "tests/app/MessagePump.h"
 #include "tests/pages/PageRig.h"
 
 namespace
@@ -318,8 +319,7 @@ TEST (SequencerPageTransport, APlayheadSetWhilePlayingRestartsTheSongFromThere)
     page.page->editorHost.setPlayhead (2.0);
     EXPECT_FALSE (player.playing.load());
     EXPECT_EQ (player.startBeat.load(), 2.0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_TRUE (player.playing.load());
+    EXPECT_TRUE (windowtest::pumpUntil ([&] { return player.playing.load(); }));
 }
 
 TEST (SequencerPageTransport, TheEditorHostEditsThroughTheWindow)

@@ -7,6 +7,7 @@
 #include "pages/PatternMenus.h"
 #include "tests/editors/EditorRig.h"
 #include "tests/pages/PageRig.h"
+#include "tests/app/MessagePump.h"
 #include "tests/support/ScreenInputLock.h"
 
 namespace
@@ -19,13 +20,7 @@ void click (juce::Button& b)
     pump();
 }
 
-template <typename Condition>
-bool pumpUntil (Condition condition, int ms = 3000)
-{
-    for (int waited = 0; waited < ms && ! condition(); waited += 10)
-        pump (10);
-    return condition();
-}
+using windowtest::pumpUntil;
 
 // The pop-up menu on the screen, or nullptr.
 juce::Component* shownMenu()

@@ -2,6 +2,7 @@
 #include "editors/EditorHost.h"
 #include "model/Song.h"
 #include "pages/SequencerPickers.h"
+#include "tests/app/MessagePump.h"
 #include "tests/support/ScreenInputLock.h"
 
 namespace
@@ -181,6 +182,5 @@ TEST (SequencerPickers, TheHelpWindowShowsEveryBindingAndOwnsItsText)
     // Escape closes it, and the window takes its text with it.
     juce::Component::SafePointer<juce::DialogWindow> safe (help);
     static_cast<juce::Component*> (help)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_EQ (safe.getComponent(), nullptr);
+    EXPECT_TRUE (windowtest::pumpUntil ([&] { return safe.getComponent() == nullptr; }));
 }

@@ -3,6 +3,7 @@
 #include "panels/DrumKitHost.h"
 #include "engine/mix/Layer.h"
 #include "engine/synth/DrumKit.h"
+#include "tests/app/MessagePump.h"
 #include "tests/panels/PanelTestSupport.h"
 
 namespace
@@ -157,8 +158,7 @@ TEST (DrumKitEditor, BoundToAHostEditsRebuildTheLayersKitAndHearingPlaysChannel1
 
     paneltest::click (editor.rows[0]->hearButton);
     EXPECT_TRUE (host.state.isNoteOn (16, 36));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (350);
-    EXPECT_FALSE (host.state.isNoteOn (16, 36));
+    EXPECT_TRUE (windowtest::pumpUntil ([&] { return ! host.state.isNoteOn (16, 36); }));
 
     host.layer->drumEdits[38] = {};
     loadDrumKitEditor (editor, *host.layer);

@@ -6,12 +6,12 @@
 
 namespace
 {
-// Waits for a file that a started program writes.
+// Waits for a file that a started program writes whole (for up to 30 s).
 juce::String waitForText (const juce::File& file)
 {
-    for (int i = 0; i < 300 && ! file.existsAsFile(); ++i)
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
+    while (! file.existsAsFile() && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (10);
-    juce::Thread::sleep (50);
     return file.loadFileAsString();
 }
 } // namespace
@@ -21,7 +21,10 @@ TEST (ProgramLaunch, ArgumentsArriveAsTheyAreWithNoShellBetween)
     testsound::ScratchFolder scratch;
     const auto record = scratch.file ("arguments.txt");
     const auto program = scratch.file ("record me.sh");
-    program.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '" + record.getFullPathName() + "'; done\n",
+    // The record appears at once when it is complete.
+    const auto path = record.getFullPathName();
+    program.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '" + path + ".part'; done\nmv '" + path
+                                 + ".part' '" + path + "'\n",
                              false, false, "\n");
     ASSERT_TRUE (makeOwnerExecutable (program));
 

@@ -2,6 +2,7 @@
 // are handed out at the next tick, not when the server next happens to send something.
 #include "platform/WindowEvents.h"
 #include <gtest/gtest.h>
+#include "tests/app/MessagePump.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <dlfcn.h>
 
@@ -77,6 +78,31 @@ private:
     Keycode keycodeOf = nullptr;
 };
 
+// A virtual X server of the test's own (Xvfb on a display number no other server has). It
+// ends by itself when its last client leaves, which for the framework's connection is
+// when this process ends. `name` is empty when none started.
+struct OwnXServer
+{
+    OwnXServer()
+    {
+        for (int n = 300 + (int) (::getpid() % 500), tries = 0; tries < 20 && name.isEmpty(); ++n, ++tries)
+        {
+            const juce::File socket ("/tmp/.X11-unix/X" + juce::String (n));
+            if (socket.exists() || juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+                continue;
+            if (! server.start (juce::StringArray { "Xvfb", ":" + juce::String (n), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-terminate" }, 0))
+                return;
+            if (waitFor ([&] { return socket.exists() || ! server.isRunning(); }, windowtest::patience)
+                && server.isRunning())
+                name = ":" + juce::String (n);
+            else
+                server.kill();
+        }
+    }
+    juce::ChildProcess server;
+    juce::String name;
+};
+
 struct KeyTarget : juce::Component
 {
     bool keyPressed (const juce::KeyPress&) override
@@ -84,7 +110,13 @@ struct KeyTarget : juce::Component
         ++presses;
         return true;
     }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        ++paints;
+    }
     int presses = 0;
+    int paints = 0;
 };
 } // namespace
 
@@ -92,6 +124,14 @@ TEST (WindowEvents, AnEventReadWhileAskingTheServerIsHandedOutAtTheNextTick)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    // Anything the server sends this process meanwhile would hand the press out: on the
+    // shared display other tests' windows, focus changes and key maps send something to
+    // every client now and then. This test has a server of its own.
+    OwnXServer own;
+    ASSERT_TRUE (own.name.isNotEmpty()) << "no X server of the test's own started (Xvfb)";
+    // The framework opens its connection with the first window, to the display named then;
+    // it keeps that connection for the rest of the process, and so does DISPLAY.
+    setenv ("DISPLAY", own.name.toRawUTF8(), 1);
     OtherClient other;
     ASSERT_TRUE (other.ready());
 
@@ -100,11 +140,15 @@ TEST (WindowEvents, AnEventReadWhileAskingTheServerIsHandedOutAtTheNextTick)
     target.addToDesktop (0);
     target.setVisible (true);
     auto& messages = *juce::MessageManager::getInstance();
-    for (int i = 0; i < 200 && ! target.isShowing(); ++i)
-        messages.runDispatchLoopUntil (10);
-    ASSERT_TRUE (target.isShowing());
+    // Once the window is on the screen and painted, what its mapping and its painting sent
+    // (the server's word that a picture was drawn comes after it) is read in by a question
+    // to the server and handed out, so nothing more is on its way.
+    ASSERT_TRUE (windowtest::shownWindowId (target).isNotEmpty());
+    ASSERT_TRUE (windowtest::pumpUntil ([&] { return target.paints > 0; }));
+    juce::Desktop::getMousePosition();
+    handOutWindowEventsAlreadyRead();
+    windowtest::pumpPosted();
     EXPECT_GE (windowSystemConnection(), 0) << "the X connection is among the event loop's";
-    messages.runDispatchLoopUntil (200);   // whatever the window's mapping sent is handled
 
     // The press reaches this process's socket; asking where the mouse is reads it into
     // the X library's queue, so the socket is empty again and the loop never sees it.

@@ -1,5 +1,7 @@
 #include "plugins/PluginHost.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestPluginHost.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -138,4 +140,26 @@ TEST (PluginHost, BrokenListFileGivesAnEmptyListThatIsWrittenOnChange)
     ASSERT_TRUE (file.replaceWithText ("<KNOWNPLUGINS><PLUGIN name="));
     PluginHost broken (file);
     EXPECT_EQ (broken.getKnownPlugins().getNumTypes(), 0);
+
+    // Lists that hung or crashed the start: a FIFO, /dev/zero behind a link, 100,000 levels
+    // of elements, in the list or in an entity. Each gives an empty list at once.
+    struct Case { const char* name; std::function<bool (const juce::File&)> make; };
+    const Case hostileLists[] = {
+        { "FIFO", hostile::makeFifo },
+        { "zeros", hostile::linkToZeros },
+        { "nested", [] (const juce::File& f) { return f.replaceWithText ("<KNOWNPLUGINS>" + hostile::nestedXml (100000)); } },
+        { "entity", [] (const juce::File& f)
+          { return f.replaceWithText ("<!DOCTYPE k [<!ENTITY e \"" + hostile::nestedXml (100000) + "\">]><KNOWNPLUGINS>&e;</KNOWNPLUGINS>"); } },
+    };
+    for (const auto& c : hostileLists)
+    {
+        ASSERT_TRUE (c.make (file)) << c.name;
+        PluginHost refused (file);
+        EXPECT_EQ (refused.getKnownPlugins().getNumTypes(), 0) << c.name;
+    }
+
+    // A crash file the scan could not read is left out of it.
+    ASSERT_TRUE (hostile::makeFifo (file.getSiblingFile ("Plugin scan crash.txt")));
+    EXPECT_EQ (broken.crashFile(), juce::File());
+    EXPECT_EQ (broken.scanFolder (folder.file ("none").getFullPathName()), 0);
 }

@@ -1,7 +1,10 @@
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestSoundFiles.h"
 #include <gtest/gtest.h>
 #include "recorder/Recorder.h"
 #include "recorder/RecordingFiles.h"
+#include "recorder/ScriptText.h"
+#include <functional>
 #include "tests/recorder/FakeRecorderHost.h"
 #include "tests/recorder/ScriptRig.h"
 
@@ -170,4 +173,27 @@ TEST (RecorderRun, ScriptErrorsNameTheirLineAndStopBeforeAnyFrame)
     juce::String error;
     EXPECT_FALSE (recorder.loadScript (error));
     EXPECT_EQ (error, "no script /nonexistent/demo.txt");
+
+    // A FIFO or /dev/zero named as the script is no script (reading either never ended); a
+    // script beyond any demo's length is refused unread; a token of a megabyte is refused
+    // as any other.
+    ScriptFolder place;
+    const auto script = place.folder.getChildFile ("special.txt");
+    missing.scriptFile = script;
+    for (const auto& make : { std::function<bool (const juce::File&)> (hostile::makeFifo), std::function<bool (const juce::File&)> (hostile::linkToZeros) })
+    {
+        ASSERT_TRUE (make (script));
+        Recorder special (host, missing);
+        EXPECT_FALSE (special.loadScript (error));
+        EXPECT_EQ (error, "no script " + script.getFullPathName());
+    }
+    ASSERT_TRUE (hostile::makeSparse (script, (juce::int64) largestScriptFile + 1));
+    Recorder huge (host, missing);
+    EXPECT_FALSE (huge.loadScript (error));
+    EXPECT_EQ (error, "the script " + script.getFullPathName() + " is too long");
+
+    const juce::String token = juce::String::repeatedString ("x", 1 << 20);
+    Recorder longToken (host, place.settings ("wait 1\nclick " + token + "\n"));
+    EXPECT_FALSE (longToken.loadScript (error));
+    EXPECT_TRUE (error.startsWith ("line 2: ")) << error.substring (0, 80);
 }

@@ -66,7 +66,7 @@ TEST_F (InstallerLaunch, TheVerifiedInstallerStartsAsAnUpdateAndTheProgramQuits)
         EXPECT_EQ (rig.quits, 0) << "nothing starts before the owner runs the action";
 
         rig.handedOver.front()();
-        pumpUntil ([&] { return FakeProgram::startsRecordedIn (record).size() == 1; }, 5000);
+        pumpUntil ([&] { return FakeProgram::startsRecordedIn (record).size() == 1; });
         const auto starts = FakeProgram::startsRecordedIn (record);
         ASSERT_EQ (starts.size(), 1u);
         EXPECT_EQ (starts.front(),

@@ -1,4 +1,5 @@
 #include <iostream>
+#include "tests/app/MessagePump.h"
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/UpdateCheck.h"
 
@@ -93,7 +94,7 @@ TEST_F (UpdateCheck, AnAutomaticCheckSpeaksOnlyOfANewerReleaseNotSkipped)
         UpdaterRig rig;
         rig.settings->setValue ("skipVersion", c.skip);
         ASSERT_TRUE (rig.checkAgainst (server.url (testPath (c.path)), true)) << c.path;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        windowtest::pumpPosted();
         if (c.dialog)
             EXPECT_NE (waitForAlert ("Sorvelin 99.0 is out"), nullptr) << c.path << " skip " << c.skip;
         else
@@ -169,6 +170,6 @@ TEST_F (UpdateCheckThread, AResultArrivingAfterTheUpdaterIsGoneDoesNothing)
     setenv ("SORVELIN_UPDATE_URL", server.url (testPath ("latest")).toRawUTF8(), 1);
     rig->updater->startUpdateCheck (false);
     rig->updater.reset();   // waits for the thread; its result is still queued
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    windowtest::pumpPosted();
     EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
 }

@@ -47,7 +47,7 @@ TEST_F (UpdateDialog, AnInstalledCopyIsOfferedTheUpdateAndCanSkipIt)
     EXPECT_TRUE (dialog->isCurrentlyModal()) << "the dialog waits for an answer without blocking the loop";
 
     // On screen: the notes are written in their block and every button is drawn.
-    pumpUntil ([&] { return dialog->isShowing(); }, 2000);
+    pumpUntil ([&] { return dialog->isShowing(); });
     const auto picture = dialog->createComponentSnapshot (dialog->getLocalBounds());
     for (auto* child : dialog->getChildren())
         if (dynamic_cast<juce::TextEditor*> (child) != nullptr || dynamic_cast<juce::TextButton*> (child) != nullptr)

@@ -1,4 +1,5 @@
 #include <iostream>
+#include "tests/app/MessagePump.h"
 #include "tests/updater/UpdaterTestRig.h"
 #include "updater/UpdateDownload.h"
 
@@ -196,7 +197,7 @@ TEST_F (UpdateDownload, CancelEndsTheDownloadAtOnceWhateverTheServerDoes)
         std::cout << "[ measured ] Cancel to closed window (" << path << "): " << ms << " ms" << std::endl;
         EXPECT_LT (ms, 1000.0) << path;
         EXPECT_FALSE (log.sawThreadKilledByForce()) << path;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        windowtest::pumpPosted();
         EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
         EXPECT_TRUE (rig.handedOver.empty());
         setenv ("SORVELIN_UPDATE_URL", server.url (testPath ("none")).toRawUTF8(), 1);
@@ -223,7 +224,7 @@ TEST_F (UpdateDownload, AnUpdaterDestroyedDuringADownloadStopsItAtOnce)
         std::cout << "[ measured ] quitting during a download (" << path << "): " << ms << " ms" << std::endl;
         EXPECT_LT (ms, 1000.0) << path;
         EXPECT_FALSE (log.sawThreadKilledByForce()) << path;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        windowtest::pumpPosted();
         EXPECT_TRUE (alertWindows().empty()) << describeAlerts();
         EXPECT_TRUE (rig->handedOver.empty());
     }

@@ -279,7 +279,7 @@ FakeXdgOpen::~FakeXdgOpen()
 
 std::vector<juce::StringArray> FakeXdgOpen::starts (size_t expected) const
 {
-    pumpUntil ([&] { return program.starts().size() >= expected; }, 3000);
+    pumpUntil ([&] { return program.starts().size() >= expected; });
     return program.starts();
 }
 

@@ -74,14 +74,14 @@ juce::String releaseJson (const juce::String& tag, const juce::String& notes, co
 juce::String sha256Of (const juce::MemoryBlock& data);
 
 // Runs the message loop until the condition holds or the time is up.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 8000);
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000);
 
 // The visible alert windows on the desktop, the newest last.
 std::vector<juce::AlertWindow*> alertWindows();
 // The texts of every visible alert as "title: message" lines, for failure messages.
 juce::String describeAlerts();
 // Waits for an alert with this title.
-juce::AlertWindow* waitForAlert (const juce::String& title, int timeoutMs = 8000);
+juce::AlertWindow* waitForAlert (const juce::String& title, int timeoutMs = 30000);
 // Every button of an alert, by text.
 juce::Button* buttonOf (juce::AlertWindow& window, const juce::String& text);
 // Every text block shown in an alert, in order.

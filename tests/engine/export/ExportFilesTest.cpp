@@ -3,6 +3,9 @@
 #include "tests/support/TestSoundFiles.h"
 #include "tests/engine/export/ExternalAudioTools.h"
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 TEST (ExportFiles, TrackFileNamesAddTheTrackNumberedOnACaseBlindClash)
 {
@@ -144,4 +147,86 @@ TEST (ExportFiles, FailuresNameTheFileOrTheRate)
 
     EXPECT_EQ (ExportFileWriter::create (scratch.file ("x.mp3"), 12345.0, error), nullptr);
     EXPECT_TRUE (error.contains ("12345 Hz")) << error;
+}
+
+namespace
+{
+// A folder whose disk is full after a megabyte: a small memory file system mounted on it
+// where the system lets the test mount one, else a limit of a megabyte on the size of any
+// file this process writes (and the signal for going past it ignored, so the write fails).
+class FullDisk
+{
+public:
+    FullDisk()
+    {
+        folder.createDirectory();
+        if (::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=1m") == 0)
+        {
+            mounted = true;
+            return;
+        }
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        struct rlimit limit = previous;
+        limit.rlim_cur = 1 << 20;
+        limited = ::setrlimit (RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FullDisk()
+    {
+        if (mounted)
+            ::umount (folder.getFullPathName().toRawUTF8());
+        if (limited)
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+        if (! mounted)
+            std::signal (SIGXFSZ, previousHandler);
+        folder.deleteRecursively();
+    }
+    bool ready() const { return mounted || limited; }
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    int files() const { return folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*")
+                               + folder.getNumberOfChildFiles (juce::File::findFiles, ".*"); }
+
+private:
+    juce::File folder = testsound::uniqueTemporaryFile ("sorvelin-full-disk");
+    bool mounted = false, limited = false;
+    struct rlimit previous {};
+    void (*previousHandler) (int) = SIG_DFL;
+};
+} // namespace
+
+// Every format on a disk that fills up says the file could not be written, and leaves
+// nothing behind: the Ogg writer, which never looks at its writes, kept 40 s of an 88 s song
+// under the song's name and said nothing.
+TEST (ExportFiles, AFullDiskFailsEveryFormatAndLeavesNoPartialFile)
+{
+    FullDisk disk;
+    if (! disk.ready())
+        GTEST_SKIP() << "neither a small file system nor a file size limit could be set";
+
+    juce::Random random (7);
+    std::vector<float> left (4096), right (4096);
+    for (const char* name : { "Song.wav", "Song.flac", "Song.ogg", "Song.mp3" })
+    {
+        const auto target = disk.file (name);
+        juce::String error;
+        auto writer = ExportFileWriter::create (target, 48000.0, error);
+        ASSERT_NE (writer, nullptr) << name << ": " << error;
+
+        // Noise, which no encoder squeezes below a megabyte in two minutes.
+        bool taken = true;
+        for (int block = 0; block < 48000 * 120 / 4096 && taken; ++block)
+        {
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = random.nextFloat() - 0.5f;
+                right[i] = random.nextFloat() - 0.5f;
+            }
+            taken = writer->write (left.data(), right.data(), 4096);
+        }
+        EXPECT_FALSE (writer->finish (error)) << name;
+        EXPECT_FALSE (error.isEmpty()) << name;
+        writer.reset();
+        EXPECT_FALSE (target.exists()) << name;
+        EXPECT_EQ (disk.files(), 0) << name << ": no partial file is left";
+    }
 }

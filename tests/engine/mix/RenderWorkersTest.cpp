@@ -10,6 +10,10 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
 
 namespace
 {
@@ -93,4 +97,74 @@ TEST (RenderWorkers, EveryTaskRunsOnceWhileWorkersComeAndGo)
     }
     done = true;
     changer.join();
+}
+
+namespace
+{
+// Each worker's scheduling as it starts taking part in a run.
+struct SchedulingSeen final : RenderWorkers::Observer
+{
+    std::mutex lock;
+    std::map<std::thread::id, std::pair<int, int>> byThread;   // policy and priority
+
+    void runStarted() noexcept override
+    {
+        sched_param param {};
+        int policy = 0;
+        pthread_getschedparam (pthread_self(), &policy, &param);
+        const std::lock_guard<std::mutex> held (lock);
+        byThread[std::this_thread::get_id()] = { policy, param.sched_priority };
+    }
+    void runEnded() noexcept override {}
+
+    // True once every one of `workers` threads was seen at that policy and priority.
+    bool allAt (size_t workers, int policy, int priority)
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        if (byThread.size() < workers)
+            return false;
+        for (const auto& [thread, seen] : byThread)
+            if (seen != std::make_pair (policy, priority))
+                return false;
+        return true;
+    }
+};
+} // namespace
+
+// The workers run just below the thread that renders: one real-time step under a real-time
+// audio thread (they ran at 70 above JACK's client thread at 5 and its server at 10, and kept
+// both off processors while they spun), and at the normal scheduling under a normal thread
+// (an export's), following it when the rendering thread changes.
+TEST (RenderWorkers, WorkersRunJustBelowTheRenderingThread)
+{
+    SchedulingSeen seen;   // outlives the workers, which end before it goes
+    RenderWorkers workers;
+    workers.setObserver (&seen);
+    workers.start (3);
+    CountingJob job;
+
+    const auto renderUntil = [&] (int policy, int priority)
+    {
+        for (int r = 0; r < 20000 && ! seen.allAt (3, policy, priority); ++r)
+        {
+            workers.run (job, CountingJob::tasks);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+        return seen.allAt (3, policy, priority);
+    };
+
+    bool realTime = false, followed = false;
+    std::thread audio ([&]
+    {
+        sched_param param {};
+        param.sched_priority = 30;
+        realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+        if (realTime)
+            followed = renderUntil (SCHED_FIFO, 29);
+    });
+    audio.join();
+    if (! realTime)
+        GTEST_SKIP() << "the system gives this test no real-time scheduling";
+    EXPECT_TRUE (followed) << "one step below the real-time rendering thread";
+    EXPECT_TRUE (renderUntil (SCHED_OTHER, 0)) << "normal below a normal rendering thread";
 }

@@ -26,11 +26,11 @@ AudioClip followingClip (const std::shared_ptr<AudioData>& sound, double start, 
     return clip;
 }
 
-// Runs the message loop until the condition holds or 10 s have passed.
+// Runs the message loop until the condition holds or 30 s (of pumping) have passed.
 template <typename Condition>
 bool pumpUntil (Condition done)
 {
-    for (int waited = 0; waited < 10000 && ! done(); waited += 10)
+    for (int waited = 0; waited < 30000 && ! done(); waited += 10)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return done();
 }

@@ -118,7 +118,8 @@ int project (const uint8_t* data, size_t size)
     }
     else
     {
-        check (error == "not an instrument file" || error == "made by a newer version" || error == "no layers in the file",
+        check (error == "not an instrument file" || error == "made by a newer version" || error == "no layers in the file"
+                   || error == "too large to open",
                "a refused project gives its phrase");
     }
     return 0;
@@ -160,7 +161,7 @@ int midi (const uint8_t* data, size_t size)
 int scala (const uint8_t* data, size_t size)
 {
     // Read as the program reads a Scala file.
-    const auto text = readTextFile (scratchInput ("scl", data, size));
+    const auto text = readTextFile (scratchInput ("scl", data, size), largestScalaFile);
     juce::String description;
     Tuning tuning;
     tuning.scale = importScalaFile (text, description);
