@@ -189,6 +189,17 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
             hissNow = hiss.value;
             widthNow = width.value;
         }
+        // A chop's piece and the reciprocal of its ramp for 1, 2 and 4 divisions (divisions / 2
+        // picks them), the same for the whole block.
+        double pieces[3], perRamps[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            pieces[k] = S * (k == 0 ? 1.0 : (k == 1 ? 0.5 : 0.25)); // exact: powers of two
+            perRamps[k] = 1.0 / std::min (pieces[k] * 0.25, rampLimit);
+        }
+        // What the resting settings make of every sample alike, worked out once.
+        const double restingMaxLag = std::min (maxLagLimit, (double) warp.value * 0.6 * rate);
+        const float restingHissLevel = hissNow * 0.0015f;
 
         // The block goes in stretches of up to `stretch` samples, each in two passes: first
         // what does not depend on the sound (slices, transport, heads, every random draw),
@@ -254,7 +265,8 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
                 }
 
                 // 3: write (the samples themselves in the second pass).
-                ahead.writeGain[i] = resting ? inputGain.value : inputGain.next (tInputGain);
+                if constexpr (! resting)
+                    ahead.writeGain[i] = inputGain.next (tInputGain);
                 if (! frozen)
                 {
                     if (++writeIndex >= L)
@@ -278,7 +290,7 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
                 }
 
                 // 8: read head.
-                const double maxLag = std::min (maxLagLimit, (double) wp * 0.6 * rate);
+                const double maxLag = resting ? restingMaxLag : std::min (maxLagLimit, (double) wp * 0.6 * rate);
                 if (! lagStarted)
                 {
                     readLag = maxLag;
@@ -306,14 +318,14 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
                 if (event.on)
                 {
                     eventFade = 1.0f + (eventFade - 1.0f) * k3;
-                    const double piece = S * (event.divisions == 1 ? 1.0 : (event.divisions == 2 ? 0.5 : 0.25)); // exact: powers of two
+                    const int kind = event.divisions >> 1; // chooseSlice gives 1, 2 or 4
+                    const double piece = pieces[kind];
                     if (event.position >= piece)
                     {
                         event.position -= piece;
                         event.readOffset = 0.0;
                     }
-                    const double ramp = std::min (piece * 0.25, rampLimit);
-                    const double perRamp = 1.0 / ramp;
+                    const double perRamp = perRamps[kind];
                     envelope = (float) std::max (0.0, std::min ({ 1.0, event.position * perRamp, (piece - event.position) * perRamp }));
                     const double o = std::min (event.sourceLength - 1.0, event.readOffset);
                     eventPos = wrap (event.reverse ? event.sourceStart + event.sourceLength - 1.0 - o : event.sourceStart + o, L);
@@ -346,12 +358,15 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
                     ahead.eventRight[i] = rightOffset != 0.0 ? wrap (eventPos + rightOffset, L) : eventPos;
                     ahead.eventWeight[i] = eventFade * envelope;
                 }
-                const float hissLevel = hissNow * 0.0015f;
+                const float hissLevel = resting ? restingHissLevel : hissNow * 0.0015f;
                 ahead.hissLeft[i] = hissLevel * nL;
                 ahead.hissRight[i] = hissLevel * nR;
                 ahead.drop[i] = drop;
-                ahead.mix[i] = mix.value;
-                ahead.gain[i] = outputGain.value;
+                if constexpr (! resting)
+                {
+                    ahead.mix[i] = mix.value;
+                    ahead.gain[i] = outputGain.value;
+                }
             }
 
             // The second pass: the tape, left and right side by side, with the drive
@@ -364,7 +379,7 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
                 const float inL = outLeft[n + i], inR = outRight[n + i];
                 if (! frozen)
                 {
-                    const float g = ahead.writeGain[i];
+                    const float g = resting ? inputGain.value : ahead.writeGain[i];
                     tapeLeft[w] = g * inL;
                     tapeRight[w] = g * inR;
                     markOverview (w, g * inL, g * inR);
@@ -407,9 +422,9 @@ int Spool::processChop (TapeBlock& t, float* left, float* right, int numSamples,
 
                 // 15
                 const float inL = outLeft[n + i], inR = outRight[n + i];
-                const float m = ahead.mix[i];
+                const float m = resting ? mix.value : ahead.mix[i];
                 const StereoFloat in = stereo (inL, inR);
-                const StereoFloat out = ((frozen ? in : (1.0f - m) * in) + wet * m) * ahead.gain[i];
+                const StereoFloat out = ((frozen ? in : (1.0f - m) * in) + wet * m) * (resting ? outputGain.value : ahead.gain[i]);
                 const float outL = out[0], outR = out[1];
                 outLeft[n + i] = outL;
                 outRight[n + i] = outR;

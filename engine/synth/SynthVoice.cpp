@@ -264,11 +264,12 @@ __attribute__ ((target ("arch=x86-64-v3"))) void readWavetableAvx2 (const float*
             alignas (32) float values[16];
             _mm256_store_ps (values, v0);
             _mm256_store_ps (values + 8, v1);
-            for (int i = 0; i < 16; ++i)
+            // Only the samples at the last entry, one bit each.
+            const int ends = _mm256_movemask_ps (_mm256_castsi256_ps (atEnd0)) | (_mm256_movemask_ps (_mm256_castsi256_ps (atEnd1)) << 8);
+            for (int bits = ends; bits != 0; bits &= bits - 1)
             {
+                const int i = __builtin_ctz ((unsigned) bits);
                 const uint32_t ph = phase + (uint32_t) i * increment;
-                if ((ph >> fractionBits) != (uint32_t) waveFrameSize - 1)
-                    continue;
                 constexpr int last = waveFrameSize - 1;
                 const float f = (float) (int32_t) (ph & ((1u << fractionBits) - 1)) * fractionScale;
                 float value = a[last] + (a[0] - a[last]) * f;

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <algorithm>
 
 // A voice's attack-decay-sustain-release envelope: linear ramps with exactly the values,
 // states and parameter handling of the framework's juce::ADSR, so a voice sounds as it
@@ -87,8 +88,10 @@ public:
                 case State::sustain:
                 {
                     const float held = (state == State::idle ? 0.0f : (value = parameters.sustain)) * scale;
-                    for (; i < d; ++i)
-                        out[i] = held;
+                    if (i == 0 && d == wholePiece)
+                        std::fill_n (out, wholePiece, held); // a length the compiler knows: two vector stores
+                    else
+                        std::fill (out + i, out + d, held);
                     return;
                 }
                 case State::attack: i = fillStage<&VoiceEnvelope::stepAttack> (State::attack, scale, out, i, d); break;
@@ -117,6 +120,7 @@ public:
     }
 
 private:
+    static constexpr int wholePiece = 16; // the synthesiser's usual piece
     enum class State { idle, attack, decay, sustain, release };
 
     // Steps one stage from sample i while it lasts and the piece does, writing each
