@@ -44,7 +44,7 @@ endLoad
 # also in CTest's list of failed tests.
 echo
 echo "Stress run: $load busy processes, $((seconds / 60)) min $((seconds % 60)) s, ended with $result."
-retried=$(sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*\*\*\*.*$/\1/p' "$log" | sort | uniq -c)
+retried=$(sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*\*\*\*(Failed|Timeout|Exception|Not Run).*$/\1/p' "$log" | sort | uniq -c)
 if [ -z "$retried" ]; then
     echo "No test needed a second try."
 else

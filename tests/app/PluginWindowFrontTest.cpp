@@ -339,9 +339,11 @@ TEST (PluginWindowInFront, TheRealProgramsPluginWindowComesInFrontUnderEachWindo
     const auto pluginsButton = centreOf (reference, reference.pluginsButton);
     const auto layerListBelowItsRows = centreOf (reference, reference.addLayerButton) - juce::Point<int> (0, 200);
 
+    // Not icewm: a click of xdotool's into the main window there does not always give it
+    // the keyboard focus back, so the test could not drive the menu with its keys.
     const std::pair<const char*, const char*> cases[] = {
         { "", testplugins::halfGain }, { "", "ZamDelay" },        { "openbox", testplugins::halfGain },
-        { "openbox", "ZamDelay" },     { "metacity", "ZamDelay" }, { "icewm", "ZamDelay" }, { "fluxbox", "ZamDelay" },
+        { "openbox", "ZamDelay" },     { "metacity", "ZamDelay" }, { "fluxbox", "ZamDelay" },
         { "xfwm4", "ZamDelay" },
     };
     for (const auto& [manager, pluginName] : cases)
