@@ -133,7 +133,8 @@ TEST_F (UpdateDialog, UpdateWithoutAskingGoesStraightToTheDownload)
         rig.updater->installWithoutAsking = true;
         setenv ("SORVELIN_UPDATE_URL", server.url (testPath ("with-installer")).toRawUTF8(), 1);
         rig.updater->startUpdateCheck (false);
-        ASSERT_TRUE (pumpUntil ([&] { return rig.updater->isDownloading(); }));
+        // A small download may be over between two looks; its folder stays.
+        ASSERT_TRUE (pumpUntil ([&] { return rig.updater->isDownloading() || rig.updater->lastDownloadFolder() != juce::File(); }));
         EXPECT_EQ (waitForAlert ("Sorvelin 99.0 is out", 300), nullptr) << "no question";
         rig.waitForDownload();
     }
