@@ -399,15 +399,26 @@ TEST (PluginWindowInFront, TheRealProgramsPluginWindowComesInFrontUnderEachWindo
         // Opens the Plugins menu and, with the keys, the second entry's submenu, whose
         // first item it chooses: "Add a plugin effect" and the only plugin known, then
         // the plugin's own entry and "Open its window".
+        // The keys go to the main window itself, which hands them to its menu, whichever
+        // window the manager has given the focus; should they still go astray, the menu is
+        // closed and opened again.
         const auto chooseSecondEntrysFirstItem = [&]
         {
-            if (! click (pluginsButton) || ! waitFor ([&] { return screen.menusOf (pid) == 1; }, 30000))
-                return false;
-            screen.run ({ "xdotool", "key", "Down", "Down", "Right" });
-            if (! waitFor ([&] { return screen.menusOf (pid) == 2; }, 30000))
-                return false;
-            screen.run ({ "xdotool", "key", "Return" });
-            return waitFor ([&] { return screen.menusOf (pid) == 0; }, 30000);
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                if (! click (pluginsButton) || ! waitFor ([&] { return screen.menusOf (pid) == 1; }, 30000))
+                    return false;
+                screen.run ({ "xdotool", "key", "--window", main, "Down", "Down", "Right" });
+                if (waitFor ([&] { return screen.menusOf (pid) == 2; }, 10000))
+                {
+                    screen.run ({ "xdotool", "key", "--window", main, "Return" });
+                    return waitFor ([&] { return screen.menusOf (pid) == 0; }, 30000);
+                }
+                screen.run ({ "xdotool", "key", "--window", main, "Escape", "Escape" });
+                if (! waitFor ([&] { return screen.menusOf (pid) == 0; }, 30000))
+                    return false;
+            }
+            return false;
         };
         const auto inFront = [&] (const juce::String& upper, const juce::String& lower)
         {
