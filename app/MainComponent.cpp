@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr int timerIntervalMs = 33;
 constexpr int trackMidiBuffersBytes = 8192;
 } // namespace
 
@@ -115,7 +114,7 @@ MainComponent::MainComponent (bool isInteractive)
     stallWatch = std::make_unique<StallWatch> (loadPeak);
     stallWatch->startThread (juce::Thread::Priority::low);
 
-    startTimer (timerIntervalMs);
+    ticks.start();
 
     // The untouched start song counts as saved, unless a file opened meanwhile (from the
     // command line) has decided its saved state: a project's, or an imported song's unsaved one.
@@ -144,7 +143,7 @@ MainComponent::MainComponent (bool isInteractive)
 
 MainComponent::~MainComponent()
 {
-    stopTimer();
+    ticks.stop();
 
     // A take being written is finished before anything it reads goes away.
     if (soundIn.takeRecording.load())

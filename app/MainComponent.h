@@ -12,6 +12,7 @@
 #include <vector>
 #include "app/AudioDeviceStart.h"
 #include "app/ChoiceTooltipWindow.h"
+#include "editors/FrameTick.h"
 #include "pages/ButtonRow.h"
 #include "app/ExportMenu.h"
 #include "panels/LevelMeter.h"
@@ -62,7 +63,6 @@
 // input, and runs no timer: its sound comes from renderBlockOffline. Sounds are dragged
 // from the sounds panel to the arrangement through it (the drag-and-drop container).
 class MainComponent : public juce::AudioAppComponent,
-                      public juce::Timer,
                       public juce::FocusChangeListener,
                       public juce::FileDragAndDropTarget,
                       public juce::DragAndDropContainer,
@@ -178,7 +178,9 @@ public:
     // track excepted while MIDI is recorded). audio thread (or the one offline renderer)
     void applyAutomation (double beat) noexcept;
 
-    void timerCallback() override;
+    // The window's steady work, about 30 times a second (`ticks`): status and live views,
+    // the unsaved-changes check and autosave, the load readout.
+    void tick();
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     // The commit point after every change of the song: brings the clips' stretched copies
@@ -359,6 +361,9 @@ public:
     // The tempo-following copies of the clips' sounds.
     ClipStretchCache stretchCache;
     SongHistory songHistory;
+
+    // The window's steady tick (`tick`), started in the interactive window only.
+    FrameTick ticks { *this, 33, [this] { tick(); } };
 
     // The song as a document.
     int timerTicks = 0;

@@ -1,8 +1,9 @@
-// The 33 ms message-thread timer: the stall watch's heartbeat, the status display (which
-// the demo recorder also runs before each frame), the Spool tapes, the unsaved mark and
-// the autosave, and the window events the X connection holds back.
+// The window's 33 ms tick: the stall watch's heartbeat, the status display (which the
+// demo recorder also runs before each frame), the Spool tapes, the window's repaint beat,
+// the unsaved mark and the autosave, and the window events the X connection holds back.
 #include "app/MainComponent.h"
 #include "app/LoadReadout.h"
+#include "app/RepaintRate.h"
 #include "files/ProjectFile.h"
 #include "model/ProjectText.h"
 #include "platform/SystemFolders.h"
@@ -14,7 +15,7 @@ constexpr int dirtyCheckTicks = 150;   // about 5 s
 constexpr int autosaveTicks = 1800;    // about a minute
 } // namespace
 
-void MainComponent::timerCallback()
+void MainComponent::tick()
 {
     if (stallWatch != nullptr)
     {
@@ -24,6 +25,8 @@ void MainComponent::timerCallback()
 
     updateStatusDisplay();
     engine.ensureSpoolTapes();
+    if (interactive)
+        repaintAtScreenRateWhereUnknown();
 
     if (interactive)
     {

@@ -5,6 +5,7 @@
 #include "app/MainRecorderHost.h"
 #include "app/MainWindowSize.h"
 #include "app/ProbeReport.h"
+#include "app/RepaintRate.h"
 #include "app/SorvelinLook.h"
 #include "app/StartPanel.h"
 #include "app/Version.h"
@@ -229,7 +230,11 @@ void SorvelinApplication::startNormally (const juce::StringArray& args)
         return;
     }
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::make_unique<MainComponent> (true));
+    // The content sets the interface scale, which finds the screens again; the window's
+    // repaint beat is set when it is made.
+    auto main = std::make_unique<MainComponent> (true);
+    repaintAtScreenRateWhereUnknown();
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::move (main));
     auto* content = dynamic_cast<MainComponent*> (mainWindow->getContentComponent());
 
     if (const auto file = firstExistingFileArgument (args))

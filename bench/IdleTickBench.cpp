@@ -74,7 +74,7 @@ void idleTickWithPaint (benchmark::State& state)
     {
         for (int b = 0; b < 3; ++b)   // what the device renders between two ticks
             main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 512));
-        main.timerCallback();
+        main.tick();
     };
     // Settled: the first ticks and paints after the scene opened, its posted messages run.
     for (int i = 0; i < 30; ++i)
@@ -91,7 +91,7 @@ void idleTickWithPaint (benchmark::State& state)
         for (int b = 0; b < 3; ++b)
             main.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 512));
         state.ResumeTiming();
-        main.timerCallback();
+        main.tick();
         for (const auto& r : recorder->areas)
             pixels += (double) r.getIntersection (main.getLocalBounds()).getWidth() * r.getIntersection (main.getLocalBounds()).getHeight();
         paintMarked();

@@ -146,7 +146,7 @@ void idleWindowOnScreen (benchmark::State& state)
     {
         MainComponent& main;
         explicit Tick (MainComponent& m) : main (m) {}
-        void timerCallback() override { main.timerCallback(); }
+        void timerCallback() override { main.tick(); }
     } tick (main);
     if (state.range (0) != 0)
         tick.startTimer (33);

@@ -2,9 +2,9 @@
 // plays, on each page and with each side panel open, and while it plays an 11-track
 // General MIDI song: the program runs under the X display against a dummy JACK server
 // (48 kHz, 256 frames), is clicked through with xdotool, and each thread's processor time
-// is read from /proc over 10 s a scene. It reports and never fails: a busy machine changes
-// the figures a little (the load average is printed beside them), not the thread times'
-// meaning, which count only the time a thread ran.
+// and how often it woke are read from /proc over 10 s a scene. It reports and never fails:
+// a busy machine changes the figures a little (the load average is printed beside them),
+// not the thread times' meaning, which count only the time a thread ran.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/sorvelin_bench --benchmark_filter=programThreadCpu
 //
@@ -28,6 +28,7 @@ struct ThreadTime
     juce::String name;
     int policy = 0;
     double seconds = 0.0;
+    double wakes = 0.0;   // times the thread went to sleep and woke (its context switches)
 };
 
 std::map<int, ThreadTime> threadTimes (pid_t pid)
@@ -49,6 +50,9 @@ std::map<int, ThreadTime> threadTimes (pid_t pid)
             t.seconds = sched.upToFirstOccurrenceOf (" ", false, false).getLargeIntValue() * 1.0e-9;
         else
             t.seconds = (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / (double) sysconf (_SC_CLK_TCK);
+        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+            if (line.contains ("ctxt_switches:"))
+                t.wakes += line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
         times[tid] = t;
     }
     return times;
@@ -85,9 +89,9 @@ void measureScene (pid_t pid, const juce::String& scene, double seconds)
     const auto after = threadTimes (pid);
     const double wall = (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
 
-    std::map<juce::String, double> kinds;
+    std::map<juce::String, double> kinds, kindWakes;
     int workers = 0;
-    double total = 0.0;
+    double total = 0.0, totalWakes = 0.0;
     for (const auto& [tid, t] : after)
     {
         const auto was = before.find (tid);
@@ -96,15 +100,19 @@ void measureScene (pid_t pid, const juce::String& scene, double seconds)
         workers += kind == "render workers" ? 1 : 0;
         kinds[kind] += used;
         total += used;
+        const double woke = t.wakes - (was != before.end() ? was->second.wakes : 0.0);
+        kindWakes[kind] += woke;
+        totalWakes += woke;
     }
     std::cout << std::fixed << std::setprecision (2) << scene << "  (load average " << load0 << " -> " << loadAverage()
               << ", " << wall << " s)\n";
     for (const auto& [kind, used] : kinds)
         if (used / wall >= 0.0001 || kind == "message" || kind == "render workers")
             std::cout << "    " << std::setw (32) << std::left << (kind == "render workers" ? kind + " (" + juce::String (workers) + " together)" : kind)
-                      << std::right << std::setw (7) << used / wall * 100.0 << " %\n";
+                      << std::right << std::setw (7) << used / wall * 100.0 << " %" << std::setw (9) << std::setprecision (0)
+                      << kindWakes[kind] / wall << " wake-ups/s\n" << std::setprecision (2);
     std::cout << "    " << std::setw (32) << std::left << "whole program" << std::right << std::setw (7) << total / wall * 100.0 << " %"
-              << std::endl;
+              << std::setw (9) << std::setprecision (0) << totalWakes / wall << " wake-ups/s" << std::setprecision (2) << std::endl;
 }
 
 juce::Point<int> centreOf (MainComponent& reference, juce::Component& c)

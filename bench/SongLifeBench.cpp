@@ -88,7 +88,7 @@ void timerTickNothingToSave (benchmark::State& state)
 {
     ScratchHome home;
     MainComponent main (true);
-    main.stopTimer();
+    main.ticks.stop();
     fillLargeSong (main.song);
     main.publishSong();
     main.markSongSaved (home.folder.getChildFile ("large.sorvelin"));
@@ -96,7 +96,7 @@ void timerTickNothingToSave (benchmark::State& state)
     for (auto _ : state)
     {
         main.timerTicks = checking ? 149 : 150;
-        main.timerCallback();
+        main.tick();
     }
 }
 BENCHMARK (timerTickNothingToSave)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
@@ -107,7 +107,7 @@ void autosaveWhilePlaying (benchmark::State& state)
 {
     ScratchHome home;
     MainComponent main (true);
-    main.stopTimer();
+    main.ticks.stop();
     main.prepareToPlay (512, 48000.0);
     fillLargeSong (main.song);
     main.publishSong();

@@ -259,12 +259,12 @@ void StepGrid::mouseUp (const juce::MouseEvent&)
 void StepGrid::visibilityChanged()
 {
     if (isVisible())
-        startTimer (33);
+        ticks.start();
     else
-        stopTimer();
+        ticks.stop();
 }
 
-void StepGrid::timerCallback()
+void StepGrid::tick()
 {
     // Only the playing column moves on its own: a still transport needs no repaint.
     const bool playing = host->isPlaying && host->isPlaying();

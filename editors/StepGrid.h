@@ -3,13 +3,14 @@
 #include <functional>
 #include <vector>
 #include "editors/EditorHost.h"
+#include "editors/FrameTick.h"
 
 // A drum-machine style editor of the pattern open in the editors: one row per pitch, one
 // column per grid step, a cell lit where a note of that pitch starts in that step. A click
 // sets or clears a cell, a drag paints or erases across cells, Shift toggles an accent,
 // and a small slider sets the pattern's swing. It edits patterns only, never a track's own
 // notes, and reaches the song only through its host.
-class StepGrid : public juce::Component, private juce::Timer
+class StepGrid : public juce::Component
 {
 public:
     static constexpr int labelWidth = 120;
@@ -51,7 +52,7 @@ public:
     juce::Slider swing;
 
 private:
-    void timerCallback() override;
+    void tick();
     Pattern* openPattern() const;
     int findNoteOfKey (int pitch, int step) const;
     // The step a note starting at the beat falls in (a hair before a boundary counts as after it).
@@ -63,6 +64,7 @@ private:
     int dragMode = 0;          // 0 none, 1 a drag sets cells, 2 a drag clears them
     bool undoPushed = false;   // the current gesture has pushed its undo step
     bool wasPlaying = false;   // the transport ran at the last tick
+    FrameTick ticks { *this, 33, [this] { tick(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StepGrid)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepGrid)

@@ -31,7 +31,8 @@ ClipStretchCache::~ClipStretchCache()
 void ClipStretchCache::stop()
 {
     stopFlag->store (true);
-    pool.removeAllJobs (true, stopWaitMs);
+    if (pool != nullptr)
+        pool->removeAllJobs (true, stopWaitMs);
 }
 
 void ClipStretchCache::refresh (Song& song)
@@ -73,8 +74,14 @@ void ClipStretchCache::refresh (Song& song)
             request.ratio = ratio;
             request.key = key;
             request.cancel = stopFlag;
-            pool.addJob (new StretchClipJob (std::move (request)), true);
+            if (pool == nullptr)
+                pool = std::make_unique<juce::ThreadPool>();
+            pool->addJob (new StretchClipJob (std::move (request)), true);
         }
+
+    // Every copy asked for has come: the pool's threads go until one is asked for again.
+    if (pending.empty())
+        pool = nullptr;
 
     // Only now are copies that no clip took dropped: a copy that has just arrived is held
     // by the cache alone until the clips above pick it up.

@@ -12,7 +12,9 @@
 // copy of its sound stretched by the ratio of the song tempo at its start to its own tempo.
 // Copies are made on a thread pool, filed by key (the clip file's path, "|" and the ratio
 // with six decimals) and shared by every clip of that file and ratio; a clip whose copy is
-// still being made has none meanwhile. Everything but the jobs runs on the message thread.
+// still being made has none meanwhile. The pool's threads exist only while copies are on
+// their way (idle, each would wake twice a second). Everything but the jobs runs on the
+// message thread.
 class ClipStretchCache : public StretchClipOwner
 {
 public:
@@ -40,7 +42,7 @@ public:
 
 private:
     std::shared_ptr<std::atomic<bool>> stopFlag = std::make_shared<std::atomic<bool>> (false);
-    juce::ThreadPool pool;   // one thread per processor core
+    std::unique_ptr<juce::ThreadPool> pool;   // one thread per processor core, while copies are made
 };
 
 // The cache key of a clip file's copy at a ratio: path + "|" + the ratio with 6 decimals.

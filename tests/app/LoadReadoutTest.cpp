@@ -53,6 +53,6 @@ TEST (LoadReadout, IdleBlocksReadTheirOwnCostWhileTheProcessorIsShared)
     });
     audio.join();
     EXPECT_LT (readPeak, 0.05);
-    main.timerCallback();
+    main.tick();
     EXPECT_TRUE (main.loadLabel.getText().startsWith ("Sound ")) << main.loadLabel.getText();
 }

@@ -49,7 +49,7 @@ TEST (MainComponentPages, AnOpenedOggBecomesTheRecordingThatPlaysBackOnTopOfTheO
     juce::AudioBuffer<float> block (2, 512);
     main.renderBlockOffline (block, 0, 512);
     EXPECT_GT (peakOf (block), 0.2f);
-    main.timerCallback();
+    main.tick();
     EXPECT_EQ (main.capturePageView.playButton.getButtonText(), "Stop playing");
     for (int i = 0; i < 40; ++i)
         main.renderBlockOffline (block, 0, 512);

@@ -66,7 +66,7 @@ TEST (MainComponent, TheRecordersCopyOpensNoDeviceNoSettingsAndNoTimer)
         MainComponent main (false);
         EXPECT_EQ (main.deviceManager.getCurrentAudioDevice(), nullptr);
         EXPECT_EQ (main.settings, nullptr);
-        EXPECT_FALSE (main.isTimerRunning());
+        EXPECT_FALSE (main.ticks.isRunning());
         EXPECT_EQ (main.getWidth(), 1400);
         EXPECT_EQ (main.getHeight(), 900);
         EXPECT_TRUE (main.keyboard.isVisible());

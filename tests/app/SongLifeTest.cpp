@@ -19,7 +19,7 @@ struct Main : MainComponent
 {
     explicit Main (bool interactive) : MainComponent (interactive)
     {
-        stopTimer();   // the tests tick it themselves
+        ticks.stop();   // the tests tick it themselves
     }
     void setShownFrameForTest (const WaveFrame& frame) { replaceWaveFrame (engine.layer (currentLayer).frames, currentFrame, frame); }
     void showAlert (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
@@ -80,7 +80,7 @@ bool leaveAnEarlierAutosave()
 void tickTo (MainComponent& main, int n)
 {
     main.timerTicks = n - 1;
-    main.timerCallback();
+    main.tick();
 }
 
 // A standard MIDI file of `tracks` tracks with one note each; the last note ends at `lastEnd`.
@@ -672,7 +672,7 @@ TEST (SongLife, TheMidiImportMessageAtTheStartIsLaidOutAtTheStoredSize)
     } scaleBack;
 
     MainComponent main (true);
-    main.stopTimer();
+    main.ticks.stop();
     juce::DocumentWindow window ("", juce::Colours::black, 0, true);
     window.setContentNonOwned (&main, true);
     window.setVisible (true);
