@@ -26,6 +26,15 @@ AudioClip followingClip (const std::shared_ptr<AudioData>& sound, double start, 
     return clip;
 }
 
+// This process's threads named as the cache's pool names its own.
+int poolThreads()
+{
+    int count = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        count += task.getChildFile ("comm").loadFileAsString().trim() == "Pool" ? 1 : 0;
+    return count;
+}
+
 // Runs the message loop until the condition holds or 30 s (of pumping) have passed.
 template <typename Condition>
 bool pumpUntil (Condition done)
@@ -46,9 +55,11 @@ TEST (ClipStretchCache, AClipOfAnotherTempoGetsOneJobAndTheCopyWhenItArrives)
     ClipStretchCache cache;
     int filed = 0;
     cache.onCopyFiled = [&] { ++filed; };
+    const int threadsBefore = poolThreads();
     cache.refresh (song);
 
     EXPECT_EQ (cache.pending, (std::set<juce::String> { "/loops/drums.wav|1.200000" }));
+    EXPECT_GT (poolThreads(), threadsBefore) << "copies are made on the pool's threads";
     EXPECT_EQ (song.audioClips[0][0].stretched, nullptr) << "no copy until the job hands it back";
     EXPECT_DOUBLE_EQ (song.audioClips[0][0].stretchedRatio, 1.2);
 
@@ -63,6 +74,7 @@ TEST (ClipStretchCache, AClipOfAnotherTempoGetsOneJobAndTheCopyWhenItArrives)
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (song.audioClips[3][0].stretched, copy) << "both clips share one copy";
     EXPECT_EQ (copy->buffer.getNumSamples(), 40000);   // ceil (48000 / 1.2)
+    EXPECT_EQ (poolThreads(), threadsBefore) << "with every copy in, the pool's threads are gone";
 }
 
 TEST (ClipStretchCache, RatiosFollowTheTempoAtTheClipStart)
