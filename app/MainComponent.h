@@ -60,7 +60,7 @@
 // the song, the tuning and its key frequencies, the song player and the keyboard, keeps
 // the settings file, and is the audio source of the device. The copy that the demo
 // recorder drives (interactive false) opens no device, no settings file and no MIDI
-// input, and runs no timer: its sound comes from renderBlockOffline. Sounds are dragged
+// input, and runs no tick: its sound comes from renderBlockOffline. Sounds are dragged
 // from the sounds panel to the arrangement through it (the drag-and-drop container).
 class MainComponent : public juce::AudioAppComponent,
                       public juce::FocusChangeListener,
@@ -228,7 +228,7 @@ public:
     // Forgets every song undo and redo step.
     void clearSongUndo();
 
-    // The timer's status work, and the demo recorder's before each frame: what the window
+    // The tick's status work, and the demo recorder's before each frame: what the window
     // shows of the audio thread, the sound input's take, the playhead and position, the
     // links and the mixer.
     void updateStatusDisplay();
@@ -329,7 +329,7 @@ public:
     std::atomic<int> soundInTrack { 0 };
     juce::AudioBuffer<float> inputCopy { 2, 8192 };
     SoundInTake soundIn { playbackState.playing };
-    // What a take asks of the window; the timer opens and closes takes through it.
+    // What a take asks of the window; the tick opens and closes takes through it.
     MainSoundInHost soundInHost { *this };
 
     // The demo script's stand-in for the sound input (offline render only).
@@ -380,7 +380,7 @@ public:
     // Deletes the autosave file, unless it holds an earlier run's work still to be offered
     // or recovered. Only in the interactive window.
     void deleteAutosaveUnlessKept();
-    // The timer's last check: the project text it built and whether that was unsaved;
+    // The tick's last check: the project text it built and whether that was unsaved;
     // checkedTextCurrent is cleared when the saved text changes. Texts are kept as their
     // digests: a large project's text runs to gigabytes.
     ProjectChangeCheck projectChanges;

@@ -67,7 +67,7 @@ void MainRecorderHost::renderSound (juce::AudioBuffer<float>& buffer, int start,
 
 void MainRecorderHost::updateStatusDisplay()
 {
-    // The window's own status work: its timer does not run while it is filmed.
+    // The window's own status work: its tick does not run while it is filmed.
     main.updateStatusDisplay();
 }
 

@@ -7,7 +7,7 @@ class SoundEngine;
 struct Tuning;
 
 // Tells cheaply whether the project text could have changed since the last look, so that
-// the timer's regular check for unsaved changes builds the whole text (tens of
+// the window tick's regular check for unsaved changes builds the whole text (tens of
 // milliseconds for a large song) only after something changed. The song's notes are
 // compared by identity: the record keeps a copy of the song, so a track whose notes were
 // touched since has a list of its own. The rest of the song is compared by value, and the

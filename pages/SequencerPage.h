@@ -141,7 +141,7 @@ public:
     void refreshTrackLabel();
     // "Sound in" shows the switch, and reads "Sound in: REC" while a take records.
     void refreshSoundInButton();
-    // The timer's share: the MIDI take, the playhead followed and shown, the position.
+    // The window tick's share: the MIDI take, the playhead followed and shown, the position.
     void updateStatus();
 
     // Play and stop (the Play button and Space), and the Record button's take.
