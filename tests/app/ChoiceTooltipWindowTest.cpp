@@ -9,6 +9,8 @@ TEST (ChoiceTooltipWindow, ShowsATipThenRestsUntilTheMouseMovesAgain)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    if (! runTool ({ "xdotool", "version" }))
+        GTEST_SKIP() << "needs xdotool";
     ScreenInputLock screen;
     ChoiceTooltipWindow tips;
     ASSERT_TRUE (tips.looksForTheMouse());
