@@ -10,6 +10,7 @@ constexpr int tipDelayMs = 700;
 // The timers behind the tooltip window's and the desktop's looks. Both are private bases
 // of their classes; the casts reach them as the standard allows for such bases.
 juce::Timer& tipTimer (juce::TooltipWindow& tip) { return *(juce::Timer*) &tip; }
+const juce::Timer& tipTimer (const juce::TooltipWindow& tip) { return *(const juce::Timer*) &tip; }
 juce::Timer& desktopMousePoll() { return *(juce::Timer*) &juce::Desktop::getInstance(); }
 } // namespace
 
@@ -71,8 +72,7 @@ ChoiceTooltipWindow::~ChoiceTooltipWindow() = default;
 
 bool ChoiceTooltipWindow::looksForTheMouse() const
 {
-    auto& self = const_cast<ChoiceTooltipWindow&> (*this);
-    return tipTimer (self).isTimerRunning() || desktopMousePoll().isTimerRunning();
+    return tipTimer (*this).isTimerRunning() || desktopMousePoll().isTimerRunning();
 }
 
 juce::String ChoiceTooltipWindow::tipWithWholeChoice (juce::ComboBox& box)

@@ -1,6 +1,7 @@
 // The header bar's commands (New, Open, Save, the Audio and MIDI dialog, the UI scale),
 // the start-up task, the window's shortcuts and dropped files, and starting a new song.
 #include "app/MainComponent.h"
+#include "app/RepaintRate.h"
 #include "app/AudioDeviceStart.h"
 #include "app/UiScale.h"
 #include "editors/TimelineView.h"
@@ -106,7 +107,11 @@ void MainComponent::applyUiScale (double factor)
     factor = juce::jlimit (0.5, 3.0, factor);
     auto& desktop = juce::Desktop::getInstance();
     if (std::abs ((float) factor - desktop.getGlobalScaleFactor()) > 1.0e-6f)
+    {
+        // A new scale finds the screens again, before the window takes its new size.
         desktop.setGlobalScaleFactor ((float) factor);
+        repaintAtScreenRateWhereUnknown();
+    }
 
     if (settings != nullptr)
     {

@@ -1,9 +1,8 @@
 // The window's 33 ms tick: the stall watch's heartbeat, the status display (which the
-// demo recorder also runs before each frame), the Spool tapes, the window's repaint beat,
-// the unsaved mark and the autosave, and the window events the X connection holds back.
+// demo recorder also runs before each frame), the Spool tapes, the unsaved mark and the
+// autosave, and the window events the X connection holds back.
 #include "app/MainComponent.h"
 #include "app/LoadReadout.h"
-#include "app/RepaintRate.h"
 #include "files/ProjectFile.h"
 #include "model/ProjectText.h"
 #include "platform/SystemFolders.h"
@@ -25,8 +24,6 @@ void MainComponent::tick()
 
     updateStatusDisplay();
     engine.ensureSpoolTapes();
-    if (interactive)
-        repaintAtScreenRateWhereUnknown();
 
     if (interactive)
     {

@@ -8,6 +8,6 @@
 // rest. It holds for windows made, moved or resized after the call.
 void repaintAtScreenRateWhereUnknown (juce::Array<juce::Displays::Display>& displays);
 
-// The same for the desktop's screens, as found now (they are found again when the
-// screens or the interface scale change, so the window's tick calls it again).
+// The same for the desktop's screens, as found now: called before the main window is
+// made and after each change of the interface scale, which finds the screens again.
 void repaintAtScreenRateWhereUnknown();

@@ -14,12 +14,6 @@ FrameTick::FrameTick (juce::Component& owner, int interval, std::function<void()
 {
 }
 
-FrameTick::~FrameTick()
-{
-    stopTimer();
-    cancelPendingUpdate();
-}
-
 void FrameTick::start()
 {
     running = true;
@@ -63,11 +57,6 @@ void FrameTick::timerCallback()
     // No beat (off screen, hidden or no window yet): the timer ticks.
     if (getTimerInterval() != intervalMs)
         startTimer (intervalMs);
-    tick (now);
-}
-
-void FrameTick::tick (double now)
-{
     lastTick = now;
     onTick();
 }

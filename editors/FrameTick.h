@@ -13,7 +13,6 @@ class FrameTick : private juce::Timer, private juce::AsyncUpdater
 {
 public:
     FrameTick (juce::Component& owner, int intervalMs, std::function<void()> onTick);
-    ~FrameTick() override;
 
     void start();
     void stop();
@@ -29,7 +28,6 @@ private:
     void frame();
     void timerCallback() override;
     void handleAsyncUpdate() override;
-    void tick (double now);
 
     int intervalMs;
     std::function<void()> onTick;

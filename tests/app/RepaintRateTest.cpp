@@ -2,6 +2,8 @@
 // 100; a rate a screen names stays.
 #include <gtest/gtest.h>
 #include "app/RepaintRate.h"
+#include "app/MainComponent.h"
+#include "tests/app/ProgramRunner.h"
 #include "tests/app/MessagePump.h"
 
 TEST (RepaintRate, ScreensWithoutARateGetSixtyHertzAndOthersKeepTheirs)
@@ -46,4 +48,22 @@ TEST (RepaintRate, AWindowMadeAfterwardsBeatsAtItsScreensRate)
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     EXPECT_LT ((beats - first) / seconds, rate * 1.3) << "the screen's rate is " << rate << " Hz";
     window.clearContentComponent();
+}
+
+TEST (RepaintRate, AChangedInterfaceScaleKeepsTheBeatOfAScreenWithoutARate)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    ScratchHome home;
+    MainComponent main (true);
+    main.ticks.stop();
+    repaintAtScreenRateWhereUnknown();
+    const auto rate = [] { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->verticalFrequencyHz.value_or (0.0); };
+    const double before = rate();
+
+    // The new scale makes the framework find the screens again, named rates and all.
+    main.applyUiScale (1.25);
+    EXPECT_DOUBLE_EQ (rate(), before);
+    main.applyUiScale (1.0);
+    EXPECT_DOUBLE_EQ (rate(), before);
 }
