@@ -30,16 +30,17 @@ TEST (LoadReadout, IdleBlocksReadTheirOwnCostWhileTheProcessorIsShared)
     MainComponent main (false);
     main.prepareToPlay (256, 48000.0);
     std::atomic<bool> sharing { true };
+    bool pinned = false, rivalPinned = false;
     double readPeak = 0.0;
     std::thread audio ([&]
     {
         cpu_set_t one;
         CPU_ZERO (&one);
         CPU_SET (sched_getcpu(), &one);
-        pthread_setaffinity_np (pthread_self(), sizeof one, &one);
+        pinned = pthread_setaffinity_np (pthread_self(), sizeof one, &one) == 0;
         std::thread rival ([&]
         {
-            pthread_setaffinity_np (pthread_self(), sizeof one, &one);
+            rivalPinned = pthread_setaffinity_np (pthread_self(), sizeof one, &one) == 0;
             volatile double x = 1.0;
             while (sharing.load (std::memory_order_relaxed))
                 x = x * 1.0000001;
@@ -52,6 +53,8 @@ TEST (LoadReadout, IdleBlocksReadTheirOwnCostWhileTheProcessorIsShared)
         rival.join();
     });
     audio.join();
+    if (! pinned || ! rivalPinned)
+        GTEST_SKIP() << "the system would not keep both threads on one processor";
     EXPECT_LT (readPeak, 0.05);
     main.tick();
     EXPECT_TRUE (main.loadLabel.getText().startsWith ("Sound ")) << main.loadLabel.getText();

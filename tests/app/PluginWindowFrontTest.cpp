@@ -289,7 +289,7 @@ TEST (PluginWindowInFront, APluginsWindowOpensInFrontOfTheMainWindowAndComesBack
         auto asked = requests.take (3);
         ASSERT_FALSE (asked.empty());
         EXPECT_EQ (asked.back(), windowId (pluginWindow)) << "the main window is asked to the front last";
-        EXPECT_TRUE (windowtest::pumpUntil ([&] { return stacking.isAbove (windowId (pluginWindow), windowId (window)); }, 5000))
+        EXPECT_TRUE (windowtest::pumpUntil ([&] { return stacking.isAbove (windowId (pluginWindow), windowId (window)); }))
             << "the plugin's window opened behind the main window";
 
         // The user clicks into the main window: a window manager raises it and makes it
@@ -297,7 +297,7 @@ TEST (PluginWindowInFront, APluginsWindowOpensInFrontOfTheMainWindowAndComesBack
         stacking.raise (windowId (window));
         window.toFront (true);
         requests.take (1);
-        ASSERT_TRUE (windowtest::pumpUntil ([&] { return stacking.isAbove (windowId (window), windowId (pluginWindow)); }, 5000));
+        ASSERT_TRUE (windowtest::pumpUntil ([&] { return stacking.isAbove (windowId (window), windowId (pluginWindow)); }));
 
         // Then they ask for the plugin's window again.
         ASSERT_TRUE (chooseFromPluginMenu (main, PluginMenuIds::openEffect));
@@ -305,7 +305,7 @@ TEST (PluginWindowInFront, APluginsWindowOpensInFrontOfTheMainWindowAndComesBack
         asked = requests.take (3);
         ASSERT_FALSE (asked.empty());
         EXPECT_EQ (asked.back(), windowId (pluginWindow)) << "the main window is asked to the front last";
-        EXPECT_TRUE (windowtest::pumpUntil ([&] { return stacking.isAbove (windowId (pluginWindow), windowId (window)); }, 5000))
+        EXPECT_TRUE (windowtest::pumpUntil ([&] { return stacking.isAbove (windowId (pluginWindow), windowId (window)); }))
             << "asked for again, the plugin's window stays behind the main window";
 
         std::unique_ptr<juce::AudioPluginInstance> none;

@@ -1,6 +1,7 @@
 #include "model/ProjectText.h"
 #include "platform/WriterLock.h"
 #include <gtest/gtest.h>
+#include "tests/support/FileSizeLimit.h"
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,28 +17,6 @@ struct TempDir
 };
 
 juce::String bytesOf (const juce::MemoryBlock& b) { return juce::String::fromUTF8 ((const char*) b.getData(), (int) b.getSize()); }
-
-// Limits the size of any file this process writes, as a full disk would, while it lives.
-struct FileSizeLimit
-{
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-};
 } // namespace
 
 TEST (ProjectText, LineFeedsBecomeCrLfOnce)

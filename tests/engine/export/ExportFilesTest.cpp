@@ -3,6 +3,8 @@
 #include "tests/support/TestSoundFiles.h"
 #include "tests/engine/export/ExternalAudioTools.h"
 #include <gtest/gtest.h>
+#include <optional>
+#include "tests/support/FileSizeLimit.h"
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -165,32 +167,24 @@ public:
             mounted = true;
             return;
         }
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        struct rlimit limit = previous;
-        limit.rlim_cur = 1 << 20;
-        limited = ::setrlimit (RLIMIT_FSIZE, &limit) == 0;
+        limit.emplace (1 << 20);
     }
     ~FullDisk()
     {
         if (mounted)
             ::umount (folder.getFullPathName().toRawUTF8());
-        if (limited)
-            ::setrlimit (RLIMIT_FSIZE, &previous);
-        if (! mounted)
-            std::signal (SIGXFSZ, previousHandler);
+        limit.reset();
         folder.deleteRecursively();
     }
-    bool ready() const { return mounted || limited; }
+    bool ready() const { return mounted || (limit && limit->active); }
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
     int files() const { return folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*")
                                + folder.getNumberOfChildFiles (juce::File::findFiles, ".*"); }
 
 private:
     juce::File folder = testsound::uniqueTemporaryFile ("sorvelin-full-disk");
-    bool mounted = false, limited = false;
-    struct rlimit previous {};
-    void (*previousHandler) (int) = SIG_DFL;
+    bool mounted = false;
+    std::optional<FileSizeLimit> limit;
 };
 } // namespace
 

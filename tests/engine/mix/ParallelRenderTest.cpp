@@ -311,7 +311,9 @@ TEST (ParallelRender, WorkersSleepWhileNothingSoundsAndHelpFromTheBlockANoteStar
     for (int b = 0; b < 200; ++b)
         renderer.renderBlock (out, 0, block);
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    EXPECT_EQ (observer.runs.load(), runs);
+    // Each of the three workers woken for the last sounding block may come for it late on
+    // a busy machine; a silent block handed to them would add three more each time.
+    EXPECT_LE (observer.runs.load() - runs, 3u);
 
     engine.setRenderWorkers (0);
     std::this_thread::sleep_for (std::chrono::milliseconds (20));

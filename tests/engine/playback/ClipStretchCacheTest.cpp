@@ -35,6 +35,17 @@ int poolThreads()
     return count;
 }
 
+// Waits, without running the message loop, until the count of the pool's threads makes
+// the condition hold (threads name themselves once started and leave a moment after they
+// are stopped) or 20 s have passed; the count then.
+template <typename Condition>
+int poolThreadsOnceSettled (Condition holds)
+{
+    for (int waited = 0; waited < 20000 && ! holds (poolThreads()); waited += 5)
+        juce::Thread::sleep (5);
+    return poolThreads();
+}
+
 // Runs the message loop until the condition holds or 30 s (of pumping) have passed.
 template <typename Condition>
 bool pumpUntil (Condition done)
@@ -59,7 +70,8 @@ TEST (ClipStretchCache, AClipOfAnotherTempoGetsOneJobAndTheCopyWhenItArrives)
     cache.refresh (song);
 
     EXPECT_EQ (cache.pending, (std::set<juce::String> { "/loops/drums.wav|1.200000" }));
-    EXPECT_GT (poolThreads(), threadsBefore) << "copies are made on the pool's threads";
+    EXPECT_GT (poolThreadsOnceSettled ([&] (int n) { return n > threadsBefore; }), threadsBefore)
+        << "copies are made on the pool's threads";
     EXPECT_EQ (song.audioClips[0][0].stretched, nullptr) << "no copy until the job hands it back";
     EXPECT_DOUBLE_EQ (song.audioClips[0][0].stretchedRatio, 1.2);
 
@@ -74,7 +86,8 @@ TEST (ClipStretchCache, AClipOfAnotherTempoGetsOneJobAndTheCopyWhenItArrives)
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (song.audioClips[3][0].stretched, copy) << "both clips share one copy";
     EXPECT_EQ (copy->buffer.getNumSamples(), 40000);   // ceil (48000 / 1.2)
-    EXPECT_EQ (poolThreads(), threadsBefore) << "with every copy in, the pool's threads are gone";
+    EXPECT_EQ (poolThreadsOnceSettled ([&] (int n) { return n == threadsBefore; }), threadsBefore)
+        << "with every copy in, the pool's threads are gone";
 }
 
 TEST (ClipStretchCache, RatiosFollowTheTempoAtTheClipStart)
