@@ -92,8 +92,10 @@ bool replaceFileWithBytes (const juce::File& target, const void* data, size_t si
     if (file == juce::File() || file.isDirectory())
         return false;
 
+    // One left by a save cut short goes; one that another copy of the program is writing
+    // now is that save's, and this one gives way (a link is never a save's own file).
     const auto saving = savingFileFor (file);
-    if (saving.exists() && ! saving.deleteFile())
+    if (saving.isSymbolicLink() ? ! saving.deleteFile() : saving.exists() && ! deleteUnlessBeingWritten (saving))
         return false;
     removeStaleSavingFiles (file.getParentDirectory());
 

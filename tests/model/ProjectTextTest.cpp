@@ -164,3 +164,27 @@ TEST (ProjectText, LeftoversOfCutShortSavesGoWithTheNextSaveInTheirFolder)
     removeStaleSavingFiles (t.dir);
     EXPECT_FALSE (busy.exists()) << "once the save that held it is gone, it is a leftover";
 }
+
+// Two copies of the program saving one file (their autosaves share a path): a save never
+// takes away the hidden file that the other is still writing, and so never has its own
+// half-written file renamed onto the target by the other's finishing save.
+TEST (ProjectText, ASaveGivesWayToOneUnderWayOfTheSameFile)
+{
+    TempDir t;
+    const auto target = t.dir.getChildFile ("Song.sorvelin");
+    ASSERT_TRUE (replaceFileWithText (target, "first"));
+    const auto saving = t.dir.getChildFile (".Song.sorvelin.saving");
+    {
+        const WriterLock elsewhere (saving);
+        {
+            juce::FileOutputStream half (saving);   // into the locked file itself
+            ASSERT_TRUE (half.writeText ("the other copy's half", false, false, nullptr));
+        }
+        EXPECT_FALSE (replaceFileWithText (target, "second"));
+        EXPECT_EQ (target.loadFileAsString(), "first");
+        EXPECT_EQ (saving.loadFileAsString(), "the other copy's half");
+    }
+    ASSERT_TRUE (replaceFileWithText (target, "second")) << "with that save gone, its file is a leftover";
+    EXPECT_EQ (target.loadFileAsString(), "second");
+    EXPECT_FALSE (saving.exists());
+}
