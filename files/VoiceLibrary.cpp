@@ -36,10 +36,14 @@ std::vector<float> peaksOf (const juce::AudioBuffer<float>& sound)
     return peaks;
 }
 
+// A voice is one layer: its waves and a plugin's state take a few megabytes at most, so a
+// larger file is not read (the library reads every voice file at the start).
+constexpr size_t largestVoiceFile = (size_t) 256 << 20;
+
 // The voice one file holds, or none when it is not an acceptable voice file.
 std::optional<LibraryVoice> readOneVoice (const juce::File& file, const juce::File& folder, bool builtIn)
 {
-    const auto root = readJsonFile (file);
+    const auto root = readJsonFile (file, largestVoiceFile);
     if (! root.isObject() || root.getProperty ("format", {}).toString() != "sorvelin-voice" || ! root.hasProperty ("layer"))
         return std::nullopt;
 

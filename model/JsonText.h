@@ -30,8 +30,7 @@ size_t projectJsonTextBound (const juce::var& value);
 // reader, and bytes that are not UTF-8 are read one character per byte (Latin-1) rather than
 // as the control characters the framework makes of them. Message thread.
 // `textBound`, when given, gets projectJsonTextBound of the value, counted as it is read.
-juce::var readJsonFile (const juce::File& file, size_t largest = (size_t) std::numeric_limits<int>::max(),
-                        size_t* textBound = nullptr);
+juce::var readJsonFile (const juce::File& file, size_t largest, size_t* textBound = nullptr);
 
 // The same for UTF-8 text in memory.
 juce::var parseJsonUtf8 (const char* text, size_t length, size_t* textBound = nullptr);

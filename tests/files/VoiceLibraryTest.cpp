@@ -40,10 +40,11 @@ TEST (VoiceLibrary, ReadsVoiceFilesInLibraryOrder)
     writeVoice (root.getChildFile ("Keys/no layer.voice"), "{\"format\": \"sorvelin-voice\"}");
     writeVoice (root.getChildFile ("Keys/broken.voice"), "{\"format\": ");
     // Special files named as voices are passed over without being read: a FIFO would hold
-    // the start for good, /dev/zero and a file of 3 GB would fill the memory.
+    // the start for good, /dev/zero and a file of 1 GB (no voice is near that) would fill
+    // the memory.
     ASSERT_TRUE (hostile::makeFifo (root.getChildFile ("Keys/fifo.voice")));
     ASSERT_TRUE (hostile::linkToZeros (root.getChildFile ("Keys/Old/zeros.voice")));
-    ASSERT_TRUE (hostile::makeSparse (root.getChildFile ("huge.voice"), (juce::int64) 3 << 30));
+    ASSERT_TRUE (hostile::makeSparse (root.getChildFile ("huge.voice"), (juce::int64) 1 << 30));
 
     std::vector<LibraryVoice> list;
     readVoiceFile (root, true, list);

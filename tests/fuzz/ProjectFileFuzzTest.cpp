@@ -236,7 +236,7 @@ TEST (ProjectFileFuzz, TextThatIsNotUtf8IsReadAsLatin1)
         const auto expected = juce::JSON::toString (juce::JSON::parse (juce::String::fromUTF8 (asLatin1)), true);
         EXPECT_EQ (juce::JSON::toString (parseJsonUtf8 (damaged, std::strlen (damaged)), true), expected) << asLatin1;
         const auto file = fuzz::writeBytes (folder.file ("latin1.json"), damaged);
-        EXPECT_EQ (juce::JSON::toString (readJsonFile (file), true), expected) << asLatin1;
+        EXPECT_EQ (juce::JSON::toString (readJsonFile (file, (size_t) 1 << 20), true), expected) << asLatin1;
     }
 }
 

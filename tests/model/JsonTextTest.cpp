@@ -241,6 +241,6 @@ TEST (JsonText, AMinusAtTheEndIsRefusedWithoutReadingPastTheText)
         file.replaceWithData (text.data(), text.size());
         const AllocationFill fill ('}');
         EXPECT_TRUE (parseJsonUtf8 (text.data(), text.size()).isVoid()) << text;
-        EXPECT_TRUE (readJsonFile (file).isVoid()) << text;
+        EXPECT_TRUE (readJsonFile (file, (size_t) 1 << 20).isVoid()) << text;
     }
 }
