@@ -34,9 +34,6 @@ bool severalTracksPlay (const SoundEngine& engine, const Song& song)
 
 bool MainComponent::openSongOrMedia (const juce::File& file)
 {
-    // What saves cut short left in the folder goes.
-    removeStaleSavingFiles (file.getParentDirectory());
-
     if (isProjectFile (file))
     {
         juce::String error;
@@ -52,6 +49,9 @@ bool MainComponent::openSongOrMedia (const juce::File& file)
         if (! loaded)
             return false;   // the caller says so
 
+        // What saves cut short left in the project's folder goes (a sound or MIDI file's
+        // folder, a sample collection or Downloads, is not ours to tidy).
+        removeStaleSavingFiles (file.getParentDirectory());
         loadClipSounds (file);
 
         if (! missingPlugins().isEmpty() && interactive)

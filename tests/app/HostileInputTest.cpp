@@ -59,7 +59,7 @@ TEST (HostileInput, SpecialFilesAreRefusedByEveryReaderAndTheSongStays)
     rig.song.bpm = 131.0;
     const auto real = folder.file ("real.sorvelin");
     ASSERT_TRUE (rig.save (real));
-    // Opening a file also takes away what a save cut short left in its folder.
+    // Opening a project also takes away what a save cut short left in its folder.
     ASSERT_TRUE (folder.file (".Lost.sorvelin.saving").replaceWithText ("cut short"));
     ASSERT_TRUE (main.openSongOrMedia (real));
     EXPECT_EQ (main.song.bpm, 131.0);
