@@ -80,22 +80,36 @@ void writeDouble (std::string& out, double d)
     out.append (buffer, (size_t) length);
 }
 
+// Whether the writer copies these bytes as they are (none is a control character, beyond
+// ASCII, a quote or a backslash), eight at a time.
+bool plainBytes (const char* utf8, size_t bytes) noexcept
+{
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto hasZero = [] (uint64_t v) { return (v - ones) & ~v & highs; };
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8)
+    {
+        uint64_t w;
+        std::memcpy (&w, utf8 + i, 8);
+        if (((w & highs) | ((w - 0x20 * ones) & ~w & highs) | hasZero (w ^ (0x7f * ones)) | hasZero (w ^ (0x22 * ones))
+             | hasZero (w ^ (0x5c * ones)))
+            != 0)
+            return false;
+    }
+    for (; i < bytes; ++i)
+    {
+        const auto c = (unsigned char) utf8[i];
+        if (c < 32 || c >= 127 || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
 void writeString (std::string& out, const juce::String& s)
 {
     const char* utf8 = s.toRawUTF8();
-    bool plain = true;
-    for (const char* p = utf8; *p != 0; ++p)
-    {
-        const auto c = (unsigned char) *p;
-        if (c < 32 || c >= 127 || c == '"' || c == '\\')
-        {
-            plain = false;
-            break;
-        }
-    }
-
     out += '"';
-    if (plain)
+    if (plainBytes (utf8, s.getNumBytesAsUTF8()))
         out += utf8;
     else
         out += juce::JSON::escapeString (s).toStdString();
@@ -233,31 +247,6 @@ juce::String projectJsonText (const juce::var& value, size_t expectedSize)
 
 namespace
 {
-// Whether the writer copies these bytes as they are (none is a control character, beyond
-// ASCII, a quote or a backslash), eight at a time.
-bool plainBytes (const char* utf8, size_t bytes) noexcept
-{
-    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    const auto hasZero = [] (uint64_t v) { return (v - ones) & ~v & highs; };
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8)
-    {
-        uint64_t w;
-        std::memcpy (&w, utf8 + i, 8);
-        if (((w & highs) | ((w - 0x20 * ones) & ~w & highs) | hasZero (w ^ (0x7f * ones)) | hasZero (w ^ (0x22 * ones))
-             | hasZero (w ^ (0x5c * ones)))
-            != 0)
-            return false;
-    }
-    for (; i < bytes; ++i)
-    {
-        const auto c = (unsigned char) utf8[i];
-        if (c < 32 || c >= 127 || c == '"' || c == '\\')
-            return false;
-    }
-    return true;
-}
-
 size_t stringBound (const juce::String& s)
 {
     const size_t bytes = s.getNumBytesAsUTF8();

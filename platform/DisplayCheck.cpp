@@ -1,6 +1,6 @@
 #include "platform/DisplayCheck.h"
-#include <dlfcn.h>
 #include <cstdlib>
+#include "platform/XLibrary.h"
 
 namespace
 {
@@ -26,29 +26,18 @@ bool windowDisplayAvailable()
     if (noDisplayNamed())
         return false;
 
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        x11 = dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return false;
-
     using OpenFn = void* (*) (const char*);
     using CloseFn = int (*) (void*);
-    auto openDisplay = reinterpret_cast<OpenFn> (dlsym (x11, "XOpenDisplay"));
-    auto closeDisplay = reinterpret_cast<CloseFn> (dlsym (x11, "XCloseDisplay"));
+    const auto openDisplay = xFunction<OpenFn> ("XOpenDisplay");
+    const auto closeDisplay = xFunction<CloseFn> ("XCloseDisplay");
 
-    bool reachable = false;
-    if (openDisplay != nullptr && closeDisplay != nullptr)
-    {
-        if (void* display = openDisplay (nullptr))
-        {
-            reachable = true;
-            closeDisplay (display);
-        }
-    }
-
-    // The library stays loaded: the framework loads the same one for its windows.
-    return reachable;
+    if (openDisplay == nullptr || closeDisplay == nullptr)
+        return false;
+    void* display = openDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    closeDisplay (display);
+    return true;
 }
 
 juce::String noDisplayMessage()

@@ -1,27 +1,19 @@
 #include "platform/WindowRaise.h"
-#include <dlfcn.h>
+#include "platform/XLibrary.h"
 
 bool raiseWindowOnScreen (unsigned long nativeWindow)
 {
     if (nativeWindow == 0)
         return false;
 
-    static void* const x11 = []
-    {
-        void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-        return library != nullptr ? library : dlopen ("libX11.so", RTLD_LAZY | RTLD_LOCAL);
-    }();
-    if (x11 == nullptr)
-        return false;
-
     using OpenFn = void* (*) (const char*);
     using RaiseFn = int (*) (void*, unsigned long);
     using SyncFn = int (*) (void*, int);
     using CloseFn = int (*) (void*);
-    auto openDisplay = reinterpret_cast<OpenFn> (dlsym (x11, "XOpenDisplay"));
-    auto raiseWindow = reinterpret_cast<RaiseFn> (dlsym (x11, "XRaiseWindow"));
-    auto sync = reinterpret_cast<SyncFn> (dlsym (x11, "XSync"));
-    auto closeDisplay = reinterpret_cast<CloseFn> (dlsym (x11, "XCloseDisplay"));
+    const auto openDisplay = xFunction<OpenFn> ("XOpenDisplay");
+    const auto raiseWindow = xFunction<RaiseFn> ("XRaiseWindow");
+    const auto sync = xFunction<SyncFn> ("XSync");
+    const auto closeDisplay = xFunction<CloseFn> ("XCloseDisplay");
     if (openDisplay == nullptr || raiseWindow == nullptr || sync == nullptr || closeDisplay == nullptr)
         return false;
 
