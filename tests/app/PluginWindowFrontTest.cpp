@@ -267,13 +267,17 @@ TEST (PluginWindowInFront, APluginsWindowOpensInFrontOfTheMainWindowAndComesBack
         window.setVisible (true);
         // What a window manager's activation amounts to: the window gets the focus (other
         // test programs' windows may take it meanwhile: then it is activated again).
-        for (int attempt = 0; attempt < 10 && ! main.hasKeyboardFocus (true); ++attempt)
+        const auto activateMain = [&]
         {
-            window.grabKeyboardFocus();
-            main.keyboard.grabKeyboardFocus();
-            windowtest::pumpUntil ([&] { return main.hasKeyboardFocus (true); }, windowtest::patience / 10);
-        }
-        ASSERT_TRUE (main.hasKeyboardFocus (true));
+            for (int attempt = 0; attempt < 10 && ! main.hasKeyboardFocus (true); ++attempt)
+            {
+                window.grabKeyboardFocus();
+                main.keyboard.grabKeyboardFocus();
+                windowtest::pumpUntil ([&] { return main.hasKeyboardFocus (true); }, windowtest::patience / 10);
+            }
+            return main.hasKeyboardFocus (true);
+        };
+        ASSERT_TRUE (activateMain());
 
         testplugins::install (main.engine.layer (main.currentLayer).effectSlots[0], scoped.make (testplugins::halfGain));
         main.showPage (MainComponent::layerEffectsPage);
@@ -298,6 +302,7 @@ TEST (PluginWindowInFront, APluginsWindowOpensInFrontOfTheMainWindowAndComesBack
         window.toFront (true);
         requests.take (1);
         ASSERT_TRUE (windowtest::pumpUntil ([&] { return stacking.isAbove (windowId (window), windowId (pluginWindow)); }));
+        ASSERT_TRUE (activateMain()) << "the main window has the keys, as after a click into it";
 
         // Then they ask for the plugin's window again.
         ASSERT_TRUE (chooseFromPluginMenu (main, PluginMenuIds::openEffect));
