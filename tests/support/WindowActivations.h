@@ -5,7 +5,8 @@
 
 // What a window manager hears from the program on its own X connection: the requests to
 // bring a window to the front (_NET_ACTIVE_WINDOW, sent to the screen's root window),
-// which is all a window manager goes by; without one nothing else tells.
+// which is all a window manager goes by; without one nothing else tells. Only requests
+// for this process's own windows count: other test programs share the screen.
 class ActivationRequests
 {
 public:
@@ -41,8 +42,8 @@ public:
 
     bool ready() const noexcept { return display != nullptr; }
 
-    // The windows asked to the front since the last call, in order, once `count` have come
-    // or after 5 s.
+    // This process's windows asked to the front since the last call, in order, once `count`
+    // have come or after 5 s.
     std::vector<unsigned long> take (size_t count)
     {
         std::vector<unsigned long> windows;
@@ -57,7 +58,7 @@ public:
                                            unsigned long messageType; } client; long pad[24]; } event {};
                 next (display, &event);
                 constexpr int clientMessage = 33;
-                if (event.type == clientMessage && event.client.messageType == activeWindow)
+                if (event.type == clientMessage && event.client.messageType == activeWindow && ours (event.client.window))
                     windows.push_back (event.client.window);
             }
         }
@@ -65,6 +66,14 @@ public:
     }
 
 private:
+    static bool ours (unsigned long window)
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if ((unsigned long) (juce::pointer_sized_int) juce::ComponentPeer::getPeer (i)->getNativeHandle() == window)
+                return true;
+        return false;
+    }
+
     void* x11 = nullptr;
     void* display = nullptr;
     unsigned long activeWindow = 0;
