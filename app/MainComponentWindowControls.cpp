@@ -24,13 +24,19 @@ constexpr int scratchSize = SampleFifo::capacity;
 // Moves what waits in the queue into the scope (null: dropped, so the queue never fills).
 void drainInto (SampleFifo& fifo, Scope* scope, std::vector<float>& scratch)
 {
+    // A feed no scope shows is emptied without copying: while a song plays, copying out
+    // every layer's samples was a fifth of the tick's own work.
+    if (scope == nullptr)
+    {
+        fifo.discardAll();
+        return;
+    }
     for (;;)
     {
         const int got = fifo.read (scratch.data(), (int) scratch.size());
         if (got <= 0)
             return;
-        if (scope != nullptr)
-            scope->pushSamples (scratch.data(), got);
+        scope->pushSamples (scratch.data(), got);
     }
 }
 } // namespace

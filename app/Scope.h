@@ -17,6 +17,7 @@ public:
 
     // Appends the samples to the ring and repaints, unless the scope already showed
     // silence and the samples are silent too (the picture could not visibly change).
+    // Shown, it repaints only the rows its last painted trace and the new one cross.
     void pushSamples (const float* values, int count);
 
     // Forgets every sample (the ring becomes silence) and repaints.
@@ -34,9 +35,21 @@ private:
     int writeIndex = 0;
     int silentRun = ringSize;   // how many of the newest samples lie on the centre line
     mutable std::array<float, (size_t) ringSize> unrolled {};
-    std::vector<float> spanTop, spanBottom;   // the trace's extent in each column of pixels
+
+    // The trace of the ring as it is, for a size: its extent in each column of pixels, and
+    // the rows it and its smoothed edges cover.
+    struct Trace
+    {
+        std::vector<float> top, bottom;
+        int width = -1, height = -1;
+        juce::Range<int> rows;
+        bool current = false;   // drawn from the ring's present samples
+    };
+    Trace trace;
+    juce::Range<int> paintedRows;   // the rows of the trace last painted
 
     void unroll() const noexcept;
+    void traceSamples();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Scope)
 };

@@ -6,20 +6,11 @@
 // core; "px" the pixels a tick repaints.
 #include <benchmark/benchmark.h>
 #include "app/MainComponent.h"
+#include "tests/support/RepaintRecorder.h"
 #include <functional>
 
 namespace
 {
-// Keeps what the component and its children ask to repaint, in place of a display.
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    juce::RectangleList<int> areas;
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { areas.add ({ 0, 0, 1 << 20, 1 << 20 }); return true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
-    void releaseResources() override {}
-};
-
 struct Scene
 {
     const char* name;

@@ -18,6 +18,9 @@ public:
     // Copies min (n, values waiting) values into out and returns that count. Message thread.
     int read (float* out, int n) noexcept;
 
+    // Drops every value waiting, as a read that is thrown away would. Message thread.
+    void discardAll() noexcept { fifo.finishedRead (fifo.getNumReady()); }
+
     // Values waiting to be read.
     int getNumReady() const noexcept { return fifo.getNumReady(); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include "pages/RecordingView.h"
 #include "app/Scope.h"
+#include "tests/support/RepaintRecorder.h"
 
 namespace
 {
@@ -73,6 +74,51 @@ TEST (Scope, SilenceShowsTheNewestSamplesAndAHalfScaleSineFillsTheHeight)
 
     scope.clear();
     EXPECT_EQ (scope.triggerIndex(), 3071);
+}
+
+// Shown, the scope asks to repaint only the rows its trace crosses, before and after: every
+// pixel outside them reads the same in both pictures, and a quiet trace asks for a band.
+TEST (Scope, ShownItRepaintsOnlyTheRowsItsTraceLeavesAndReaches)
+{
+    // The window's top records what its children ask to repaint.
+    juce::Component window;
+    window.setBounds (100, 100, 320, 220);
+    Scope scope;
+    scope.setBounds (10, 10, 300, 200);
+    window.addAndMakeVisible (scope);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (scope.isShowing());
+    auto* recorder = new RepaintRecorder();
+    window.setCachedComponentImage (recorder);
+
+    const auto sine = [] (float amplitude, float period)
+    {
+        std::vector<float> v (4096);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = amplitude * std::sin (juce::MathConstants<float>::twoPi * (float) i / period + 1.0f);
+        return v;
+    };
+    struct Step { float amplitude, period; int mostRows; };
+    const Step steps[] = { { 0.4f, 90.0f, 200 }, { 0.05f, 130.0f, 200 }, { 0.04f, 70.0f, 40 }, { 0.0f, 1.0f, 40 }, { 0.3f, 50.0f, 200 } };
+    auto before = scope.createComponentSnapshot (scope.getLocalBounds());
+    for (const auto& step : steps)
+    {
+        recorder->areas.clear();
+        const auto samples = sine (step.amplitude, step.period);
+        scope.pushSamples (samples.data(), (int) samples.size());
+        const auto asked = recorder->areas.getBounds() - scope.getPosition();
+        const auto after = scope.createComponentSnapshot (scope.getLocalBounds());
+        EXPECT_LE (asked.getHeight(), step.mostRows) << step.amplitude;
+        int differentOutside = 0;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+                if (! asked.contains (x, y) && after.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    ++differentOutside;
+        EXPECT_EQ (differentOutside, 0) << step.amplitude;
+        before = after;
+    }
+    window.setCachedComponentImage (nullptr);
 }
 
 TEST (RecordingView, TheMarkMovesOnlyInTheOverviewBand)

@@ -21,4 +21,13 @@ TEST (SampleFifo, DropsWhatDoesNotFitAndReadsInOrderAroundTheEnd)
     EXPECT_EQ (out[6383], 16383.0f);
     EXPECT_EQ (out[9382], 19382.0f);
     EXPECT_EQ (fifo.read (out.data(), 5), 0);
+
+    // Dropping what waits leaves room for as much as before, and the next values read on.
+    fifo.write (values.data(), 100);
+    fifo.discardAll();
+    EXPECT_EQ (fifo.getNumReady(), 0);
+    fifo.write (values.data() + 500, 20000 - 500);
+    EXPECT_EQ (fifo.getNumReady(), SampleFifo::capacity - 1);
+    EXPECT_EQ (fifo.read (out.data(), 1), 1);
+    EXPECT_EQ (out[0], 500.0f);
 }

@@ -1,0 +1,13 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Keeps what a component and its children ask to repaint, in place of a display: set as
+// the component's cached image, it gathers the areas and paints nothing itself.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    juce::RectangleList<int> areas;
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add ({ 0, 0, 1 << 20, 1 << 20 }); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+    void releaseResources() override {}
+};
