@@ -232,7 +232,7 @@ void LayerStage::plan (SoundEngine& e) noexcept
         active[d] = isRouted (l);
         if (! active[d])
             l.gainsKnown = false;   // a layer taken into use again starts at its own gains
-        sidechain[d] = l.effects.compSidechain.load();
+        sidechain[d] = active[d] ? l.effects.compSidechain.load() : 0;
         anySolo = anySolo || (active[d] && l.soloed.load());
         sourceStarted[d].store (false, std::memory_order_relaxed);
         sourceDone[d].store (false, std::memory_order_relaxed);
@@ -254,10 +254,15 @@ void LayerStage::plan (SoundEngine& e) noexcept
                 order[count++] = d;
             }
 
+    // Only the layers in use: the others' mix is never read, and at rest reading it for
+    // every slot was most of the plan's cost.
     for (int d = 0; d < SoundEngine::numSlots; ++d)
     {
+        audible[d] = false;
+        if (! active[d])
+            continue;
         const Layer& l = e.layer (d);
-        audible[d] = active[d] && ! (l.muted.load() || (anySolo && ! l.soloed.load()));
+        audible[d] = ! (l.muted.load() || (anySolo && ! l.soloed.load()));
         const double p = juce::jlimit (-1.0, 1.0, (double) l.pan.load());
         const double a = (p + 1.0) * juce::MathConstants<double>::pi / 4.0;
         const float w = l.volume.load() * e.masterVolume.load();

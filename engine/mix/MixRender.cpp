@@ -3,7 +3,35 @@
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include <cmath>
+#include <cstring>
+#include <immintrin.h>
 #include <limits>
+
+namespace
+{
+// The largest magnitude among both channels' samples, as a running std::max over them
+// in order finds it: a NaN never wins. Four samples of each at a time; the lanes' maxima
+// give the same value, as the largest of values that are not NaN is found in any order.
+// audio thread (or a worker)
+float largestMagnitude (const float* left, const float* right, int n) noexcept
+{
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 lanes = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        // The second operand is kept where either is NaN.
+        lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (left + i), magnitude), lanes);
+        lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (right + i), magnitude), lanes);
+    }
+    alignas (16) float each[4];
+    _mm_store_ps (each, lanes);
+    float peak = std::max (std::max (each[0], each[1]), std::max (each[2], each[3]));
+    for (; i < n; ++i)
+        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+    return peak;
+}
+} // namespace
 
 // audio thread
 void measureBlockLevels (const float* left, const float* right, int n, SampleFifo& feed,
@@ -98,10 +126,7 @@ void renderBusChain (SoundEngine& e, int bus, float* left, float* right, int chu
     for (int p = 0; p < SoundEngine::slotsPerBus; ++p)
         plugins[p].processEffect (left, right, chunk);
 
-    float peak = 0.0f;
-    for (int i = 0; i < chunk; ++i)
-        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
-    peak *= level;
+    const float peak = largestMagnitude (left, right, chunk) * level;
     meter.store (std::max (0.97f * meter.load(), peak));
 }
 
@@ -115,12 +140,18 @@ bool groupCanRest (const SoundEngine& e, int g, const float* left, const float* 
     for (const auto& slot : e.busPlugins[5 + g])
         if (slot.isPlaying())
             return false;
+    // Every sample 0 or -0: the bits but the sign's, gathered without stopping early so
+    // that the loop runs on vectors.
     const auto silent = [chunk] (const float* s)
     {
+        uint32_t bits = 0;
         for (int i = 0; i < chunk; ++i)
-            if (s[i] != 0.0f)
-                return false;
-        return true;
+        {
+            uint32_t b;
+            std::memcpy (&b, s + i, sizeof b);
+            bits |= b & 0x7fffffffu;
+        }
+        return bits == 0;
     };
     return silent (left) && silent (right);
 }

@@ -456,12 +456,15 @@ void LayerSynth::measureBlock (const juce::AudioBuffer<float>& buffer, int numSa
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : nullptr;
 
+    // The mono mix goes to the scope feed in pieces of 256 samples, a block's worth: each
+    // write to the feed costs as much as measuring dozens of samples.
+    constexpr int piece = 256;
     float largest = 0.0f;
     double sumOfSquares = 0.0;
-    float mono[controlInterval];
-    for (int start = 0; start < numSamples; start += controlInterval)
+    float mono[piece];
+    for (int start = 0; start < numSamples; start += piece)
     {
-        const int d = std::min (controlInterval, numSamples - start);
+        const int d = std::min (piece, numSamples - start);
         for (int i = 0; i < d; ++i)
         {
             const float l = left[start + i];

@@ -5,6 +5,8 @@
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/SoundMeasure.h"
 #include <gtest/gtest.h>
+#include <cstring>
+#include <limits>
 
 TEST (BlockRendering, SoftClipBendsPeaksAndNeverExceedsOne)
 {
@@ -302,4 +304,40 @@ TEST (BlockRendering, MeasureBlockLevelsGivesPeakRmsAndTheScopeFeed)
     measureBlockLevels (left.data(), left.data(), 0, feed, peak, rms);
     EXPECT_EQ (peak.load(), 0.0f);
     EXPECT_EQ (rms.load(), 0.0f);
+}
+
+// A group's meter takes the largest magnitude of both channels (a NaN never wins), and a
+// group rests only on samples that are all 0 or -0: for runs of any length, with the
+// sample that decides in the vector part or the tail.
+TEST (BlockRendering, AGroupMeterTakesTheLargestMagnitudeAndRestsOnlyOnZeros)
+{
+    EngineFixture f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { int length; int at; float value; float peak; bool rests; };
+    const Case cases[] = {
+        { 256, 17, -0.75f, 0.75f, false }, { 256, 255, 0.5f, 0.5f, false }, { 37, 36, -0.9f, 0.9f, false },
+        { 37, 2, nan, 0.25f, false },      { 3, 1, nan, 0.25f, false },      { 7, 5, -0.0f, 0.25f, false },
+        { 64, 63, 1.0e-30f, 0.25f, false }, { 255, 254, -2.0f, 2.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> left ((size_t) c.length, 0.0f), right ((size_t) c.length, -0.0f);
+        left[(size_t) (c.length / 2)] = 0.25f;
+        right[(size_t) c.at] = c.value;
+        const auto heard = right;
+        f.engine->groupMeters[0] = 0.0f;
+        renderBusChain (*f.engine, 0, left.data(), right.data(), c.length, 2.0f);
+        ASSERT_EQ (std::memcmp (right.data(), heard.data(), heard.size() * sizeof (float)), 0) << "the group's chain is off";
+        EXPECT_EQ (f.engine->groupMeters[0].load(), c.peak * 2.0f) << c.length << " " << c.at;
+        EXPECT_EQ (groupCanRest (*f.engine, 1, left.data(), right.data(), c.length), false) << c.length << " " << c.at;
+    }
+
+    // Zeros of either sign rest; the smallest number that is not zero does not.
+    for (const int length : { 3, 37, 256 })
+    {
+        std::vector<float> left ((size_t) length, -0.0f), right ((size_t) length, 0.0f);
+        EXPECT_TRUE (groupCanRest (*f.engine, 1, left.data(), right.data(), length)) << length;
+        right[(size_t) length - 1] = std::numeric_limits<float>::denorm_min();
+        EXPECT_FALSE (groupCanRest (*f.engine, 1, left.data(), right.data(), length)) << length;
+    }
 }
