@@ -254,8 +254,8 @@ void LayerStage::plan (SoundEngine& e) noexcept
                 order[count++] = d;
             }
 
-    // Only the layers in use: the others' mix is never read, and at rest reading it for
-    // every slot was most of the plan's cost.
+    // Only the layers in use: the others' mix is never read, and working it out for every
+    // slot was half of the plan's work at rest.
     for (int d = 0; d < SoundEngine::numSlots; ++d)
     {
         audible[d] = false;

@@ -80,17 +80,10 @@ TEST (Scope, SilenceShowsTheNewestSamplesAndAHalfScaleSineFillsTheHeight)
 // pixel outside them reads the same in both pictures, and a quiet trace asks for a band.
 TEST (Scope, ShownItRepaintsOnlyTheRowsItsTraceLeavesAndReaches)
 {
-    // The window's top records what its children ask to repaint.
-    juce::Component window;
-    window.setBounds (100, 100, 320, 220);
     Scope scope;
-    scope.setBounds (10, 10, 300, 200);
-    window.addAndMakeVisible (scope);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    RecordedWindow shown (scope, { 100, 100, 320, 220 }, { 10, 10, 300, 200 });
     ASSERT_TRUE (scope.isShowing());
-    auto* recorder = new RepaintRecorder();
-    window.setCachedComponentImage (recorder);
+    auto* recorder = shown.recorder;
 
     const auto sine = [] (float amplitude, float period)
     {
@@ -118,7 +111,6 @@ TEST (Scope, ShownItRepaintsOnlyTheRowsItsTraceLeavesAndReaches)
         EXPECT_EQ (differentOutside, 0) << step.amplitude;
         before = after;
     }
-    window.setCachedComponentImage (nullptr);
 }
 
 TEST (RecordingView, TheMarkMovesOnlyInTheOverviewBand)

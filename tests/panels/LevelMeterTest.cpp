@@ -77,17 +77,11 @@ TEST (LevelMeter, ShownItRepaintsOnlyThePartsThatMoved)
 {
     for (const bool horizontal : { false, true })
     {
-        juce::Component window;
-        window.setBounds (100, 100, 300, 260);
         LevelMeter meter;
         meter.horizontal = horizontal;
-        meter.setBounds (10, 10, horizontal ? 200 : 44, horizontal ? 12 : 230);
-        window.addAndMakeVisible (meter);
-        window.addToDesktop (0);
-        window.setVisible (true);
+        RecordedWindow shown (meter, { 100, 100, 300, 260 }, { 10, 10, horizontal ? 200 : 44, horizontal ? 12 : 230 });
         ASSERT_TRUE (meter.isShowing());
-        auto* recorder = new RepaintRecorder();
-        window.setCachedComponentImage (recorder);
+        auto* recorder = shown.recorder;
 
         // Peaks and levels as gains: rises, falls, a red hold, a step of a tenth of a dB, silence.
         struct Step { float peak, level; };
@@ -118,6 +112,5 @@ TEST (LevelMeter, ShownItRepaintsOnlyThePartsThatMoved)
         const auto asked = recorder->areas.getBounds();
         EXPECT_LE (horizontal ? asked.getWidth() : asked.getHeight(), 8) << horizontal;
         EXPECT_FALSE (asked.isEmpty()) << horizontal;
-        window.setCachedComponentImage (nullptr);
     }
 }

@@ -11,3 +11,22 @@ struct RepaintRecorder : juce::CachedComponentImage
     bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
     void releaseResources() override {}
 };
+
+// A window on the desktop that shows one component, its top recording what the component
+// asks to repaint (in the window's coordinates).
+struct RecordedWindow
+{
+    juce::Component window;
+    RepaintRecorder* recorder = new RepaintRecorder();   // the window's to delete
+
+    RecordedWindow (juce::Component& child, juce::Rectangle<int> windowBounds, juce::Rectangle<int> childBounds)
+    {
+        window.setBounds (windowBounds);
+        child.setBounds (childBounds);
+        window.addAndMakeVisible (child);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        window.setCachedComponentImage (recorder);
+    }
+    ~RecordedWindow() { window.setCachedComponentImage (nullptr); }
+};
