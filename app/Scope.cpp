@@ -1,4 +1,5 @@
 #include "app/Scope.h"
+#include "editors/ShownWindow.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -44,7 +45,7 @@ void Scope::pushSamples (const float* values, int count)
     if (wasSilent && allSilent)
         return;
     trace.current = false;
-    if (! isShowing())
+    if (! isInShownWindow (*this))
     {
         repaint();
         return;

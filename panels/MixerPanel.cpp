@@ -1,4 +1,5 @@
 #include "panels/MixerPanel.h"
+#include "editors/ShownWindow.h"
 #include "engine/SoundEngine.h"
 #include "model/LayerParamKeys.h"
 
@@ -192,7 +193,7 @@ void MixerPanel::refreshValues()
 
 void MixerPanel::updateMeters()
 {
-    if (! isShowing())
+    if (! isInShownWindow (*this))
         return;
     bool anySoloed = false;
     for (auto& strip : strips)
