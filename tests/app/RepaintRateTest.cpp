@@ -5,6 +5,7 @@
 #include "app/MainComponent.h"
 #include "tests/app/ProgramRunner.h"
 #include "tests/app/MessagePump.h"
+#include "tests/support/ScreenInputLock.h"
 
 TEST (RepaintRate, ScreensWithoutARateGetSixtyHertzAndOthersKeepTheirs)
 {
@@ -36,6 +37,7 @@ TEST (RepaintRate, AWindowMadeAfterwardsBeatsAtItsScreensRate)
     content.setSize (200, 100);
     int beats = 0;
     juce::VBlankAttachment beat (&content, [&] { ++beats; });
+    ScreenInputLock screenInput;   // the window takes the display's focus: one test at a time
     juce::DocumentWindow window ("Sorvelin beat test", juce::Colours::black, 0, true);
     window.setContentNonOwned (&content, true);
     window.setVisible (true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "editors/FrameTick.h"
 #include "tests/app/MessagePump.h"
+#include "tests/support/ScreenInputLock.h"
 
 TEST (FrameTick, TicksOffScreenOnTheWindowsBeatInAWindowAndAgainWhenTheWindowGoes)
 {
@@ -19,6 +20,7 @@ TEST (FrameTick, TicksOffScreenOnTheWindowsBeatInAWindowAndAgainWhenTheWindowGoe
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     {
+        ScreenInputLock screen;   // the window takes the display's focus: one test at a time
         juce::DocumentWindow window ("Sorvelin tick test", juce::Colours::black, 0, true);
         window.setContentNonOwned (&view, true);
         window.setVisible (true);

@@ -2,9 +2,11 @@
 // ask it: every step up to the window counts.
 #include <gtest/gtest.h>
 #include "editors/ShownWindow.h"
+#include "tests/support/ScreenInputLock.h"
 
 TEST (ShownWindow, EveryParentVisibleAndTheTopOnTheDesktop)
 {
+    ScreenInputLock screen;   // the window takes the display's focus: one test at a time
     juce::Component window, page, view;
     window.setBounds (100, 100, 200, 100);
     page.setBounds (0, 0, 200, 100);

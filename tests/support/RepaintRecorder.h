@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "tests/support/ScreenInputLock.h"
 
 // Keeps what a component and its children ask to repaint, in place of a display: set as
 // the component's cached image, it gathers the areas and paints nothing itself.
@@ -13,9 +14,11 @@ struct RepaintRecorder : juce::CachedComponentImage
 };
 
 // A window on the desktop that shows one component, its top recording what the component
-// asks to repaint (in the window's coordinates).
+// asks to repaint (in the window's coordinates). It holds the screen while it lives: a
+// window that comes up takes the display's focus from a program another test drives.
 struct RecordedWindow
 {
+    ScreenInputLock screen;
     juce::Component window;
     RepaintRecorder* recorder = new RepaintRecorder();   // the window's to delete
 
