@@ -790,6 +790,22 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
     // audio thread
     const double sr = synth.sampleRate;
 
+    // With no voice sounding (notes start between calls, never within one), the pieces
+    // below would only move the vibrato on: that alone, piece by piece as they do.
+    const auto free = [] (const SynthVoice& v) { return v.isFree(); };
+    if (std::all_of (std::begin (synth.voices), std::end (synth.voices), free)
+        && std::all_of (std::begin (synth.fadingVoices), std::end (synth.fadingVoices), free))
+    {
+        for (int start = 0; start < n; start += LayerSynth::controlInterval)
+        {
+            const int d = std::min (LayerSynth::controlInterval, n - start);
+            const double phi = synth.vibratoPhase;
+            double next = phi + d * synth.vibratoRate / sr;
+            synth.vibratoPhase = next - std::floor (next);
+        }
+        return;
+    }
+
     // The sample plays only when there is one of more than two frames; otherwise the
     // voices play the wavetable whatever the source says.
     SampleSource source;
