@@ -67,6 +67,14 @@ juce::Image photograph (const juce::String& window, const juce::File& file)
     return grabWindow (window, file);
 }
 
+// Presses Space in the window as a user would, the window having the X focus: on the
+// shared test screen a window of another test's that came and went may have left the
+// focus on the root window since the last click.
+bool pressSpace (const juce::String& window)
+{
+    return runTool ({ "xdotool", "windowfocus", "--sync", window }) && runTool ({ "xdotool", "key", "--window", window, "space" });
+}
+
 // The share of pixels of an area that differ clearly between two photographs.
 double differingShareIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
@@ -613,7 +621,7 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
     // for eight seconds, so a recording that starts late still hears them.)
     const auto beforeSpace = photographOnceStill (window, folder.getChildFile ("before-space.png"), belowTheHeader);
     ASSERT_TRUE (beforeSpace.isValid());
-    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    ASSERT_TRUE (pressSpace (window));
     const auto first = photographOnceChanged (window, folder.getChildFile ("playing-1.png"), beforeSpace, belowTheHeader, 0.0001);
     ASSERT_TRUE (first.isValid()) << "the window did not show it playing";
     const double playing = jack.recordLevel (outputs, 1.5, folder.getChildFile ("playing.wav"));
@@ -627,7 +635,7 @@ TEST (WindowScreenshots, AMidiFileOfSeveralTracksPlaysFromTheSequencerPageWithSp
 
     // Space again stops: once the playhead stands still, the notes die away within a
     // second (the recording's second second is silent) and the roll does not move again.
-    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    ASSERT_TRUE (pressSpace (window));
     const auto still1 = photographOnceStill (window, folder.getChildFile ("stopped-1.png"), roll);
     ASSERT_TRUE (still1.isValid()) << "the playhead did not stop";
     const auto afterStop = jack.record (outputs, 2.0, folder.getChildFile ("stopped.wav"));
@@ -705,12 +713,12 @@ TEST (WindowScreenshots, ASoundDraggedAndPutOnTheTrackShowsInTheArrangementAndPl
     ASSERT_GE (silence, 0.0) << "jack_rec recorded nothing";
     const auto beforeSpace = photographOnceStill (window, folder.getChildFile ("clips-before-space.png"), belowTheHeader);
     ASSERT_TRUE (beforeSpace.isValid());
-    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    ASSERT_TRUE (pressSpace (window));
     ASSERT_TRUE (photographOnceChanged (window, folder.getChildFile ("clips-playing.png"), beforeSpace, belowTheHeader, 0.0001)
                      .isValid())
         << "the window did not show it playing";
     const double playing = jack.recordLevel (outputs, 1.0, folder.getChildFile ("clips-playing.wav"));
-    ASSERT_TRUE (runTool ({ "xdotool", "key", "--window", window, "space" }));
+    ASSERT_TRUE (pressSpace (window));
     std::cout << "[ measured ] clip output RMS stopped " << silence << ", playing " << playing << std::endl;
     EXPECT_GT (playing, 0.02);
     EXPECT_GT (playing, 20.0 * silence);
