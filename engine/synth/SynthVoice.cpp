@@ -790,19 +790,22 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
     // audio thread
     const double sr = synth.sampleRate;
 
+    // One vibrato oscillator for all voices, never restarted by notes: moved on by a
+    // piece of d samples, giving the phase the piece starts at.
+    const auto stepVibrato = [&synth, sr] (int d)
+    {
+        const double phi = synth.vibratoPhase;
+        const double next = phi + d * synth.vibratoRate / sr;
+        synth.vibratoPhase = next - std::floor (next);
+        return phi;
+    };
+
     // With no voice sounding (notes start between calls, never within one), the pieces
     // below would only move the vibrato on: that alone, piece by piece as they do.
-    const auto free = [] (const SynthVoice& v) { return v.isFree(); };
-    if (std::all_of (std::begin (synth.voices), std::end (synth.voices), free)
-        && std::all_of (std::begin (synth.fadingVoices), std::end (synth.fadingVoices), free))
+    if (! synth.hasSoundingVoices())
     {
         for (int start = 0; start < n; start += LayerSynth::controlInterval)
-        {
-            const int d = std::min (LayerSynth::controlInterval, n - start);
-            const double phi = synth.vibratoPhase;
-            double next = phi + d * synth.vibratoRate / sr;
-            synth.vibratoPhase = next - std::floor (next);
-        }
+            stepVibrato (std::min (LayerSynth::controlInterval, n - start));
         return;
     }
 
@@ -836,10 +839,7 @@ void renderSynthVoices (LayerSynth& synth, float* left, float* right, int n) noe
     {
         const int d = std::min (LayerSynth::controlInterval, n - start);
 
-        // One vibrato oscillator for all voices, never restarted by notes.
-        const double phi = synth.vibratoPhase;
-        double next = phi + d * synth.vibratoRate / sr;
-        synth.vibratoPhase = next - std::floor (next);
+        const double phi = stepVibrato (d);
         // The pitch factor without vibrato changes only with transpose and bend; without
         // vibrato depth the factor with vibrato is that same value.
         const double semitones = synth.transpose + synth.bend;
