@@ -9,4 +9,6 @@ struct LoadReadout
     juce::Colour colour;
 };
 
+// The rounded percent the readout shows; the text and colour follow from it alone.
+int loadPercent (float loadPeak);
 LoadReadout loadReadout (float loadPeak);

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -391,6 +392,7 @@ public:
     std::unique_ptr<AudioDeviceMemory> deviceMemory;   // keeps the device chosen in the dialog
     juce::Component::SafePointer<juce::DialogWindow> audioMidiWindow;
     bool noAudioDevice = false;   // no device could be opened at start
+    int shownLoadPercent = std::numeric_limits<int>::min();   // what the load readout shows (-1: no device)
     SpoolPanel spoolPanel;
     FxOrderPanel fxOrderPanel;
     juce::Component::SafePointer<juce::DialogWindow> startPanelWindow;

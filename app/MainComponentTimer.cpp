@@ -51,13 +51,17 @@ void MainComponent::tick()
     }
 
     // How hard the device's callback works: a recording has no device and shows none.
-    auto readout = loadReadout (loadPeak.load());
-    if (noAudioDevice && deviceManager.getCurrentAudioDevice() == nullptr)
-        readout = { "No sound device", juce::Colour (0xffd0a040) };
-    if (loadLabel.getText() != readout.text)
+    // The label changes only when the rounded percent does (-1: no device).
+    const float peak = loadPeak.load();
+    const bool deviceMissing = noAudioDevice && deviceManager.getCurrentAudioDevice() == nullptr;
+    const int percent = deviceMissing ? -1 : loadPercent (peak);
+    if (percent != shownLoadPercent)
+    {
+        shownLoadPercent = percent;
+        const auto readout = deviceMissing ? LoadReadout { "No sound device", juce::Colour (0xffd0a040) } : loadReadout (peak);
         loadLabel.setText (readout.text, juce::dontSendNotification);
-    if (loadLabel.findColour (juce::Label::textColourId) != readout.colour)
         loadLabel.setColour (juce::Label::textColourId, readout.colour);
+    }
 
     // Last, so that whatever the events do finds the tick's work done.
     if (interactive)

@@ -163,7 +163,8 @@ void MainComponent::buildWindowControls()
 
 void MainComponent::refreshLiveViews()
 {
-    for (int slot : engine.layerOrder())
+    const auto order = engine.layerOrder();
+    for (int slot : order)
     {
         auto& layer = engine.layer (slot);
         const bool edited = slot == currentLayer;
@@ -178,7 +179,6 @@ void MainComponent::refreshLiveViews()
     const auto& edited = engine.layer (currentLayer);
     layerMeter.setLevels (edited.peak.load(), edited.rms.load());
     masterMeter.setLevels (engine.postMasterPeak.load(), engine.postMasterRms.load());
-    const auto order = engine.layerOrder();
     for (size_t r = 0; r < order.size() && r < layerRowControls.size(); ++r)
     {
         const auto& layer = engine.layer (order[r]);

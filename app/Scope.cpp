@@ -27,20 +27,23 @@ void Scope::pushSamples (const float* values, int count)
     // counts as silence: the engine's quiet hum at rest changes nothing one could see.
     const float still = 0.25f / (float) juce::jmax (1, getHeight());
     const bool wasSilent = silentRun >= ringSize;
-    bool allSilent = true;
+    // The newest sample that shows (or is not a number); a loop without a branch out, so
+    // that it runs several samples at a time.
+    int lastLoud = -1;
     for (int i = 0; i < count; ++i)
-    {
-        const float v = values[i];
-        samples[(size_t) writeIndex] = v;
-        writeIndex = (writeIndex + 1) % ringSize;
-        if (std::abs (v) < still)
-            silentRun = juce::jmin (silentRun + 1, ringSize);
-        else
-        {
-            silentRun = 0;
-            allSilent = false;
-        }
-    }
+        if (! (std::abs (values[i]) < still))
+            lastLoud = i;
+    const bool allSilent = lastLoud < 0;
+    silentRun = allSilent ? juce::jmin (silentRun + count, ringSize) : juce::jmin (count - 1 - lastLoud, ringSize);
+
+    // Only the newest ringSize samples stay in the ring: copied in at most two runs.
+    const int kept = juce::jmin (count, ringSize);
+    const float* const from = values + (count - kept);
+    writeIndex = (writeIndex + (count - kept)) % ringSize;
+    const int first = juce::jmin (kept, ringSize - writeIndex);
+    std::copy (from, from + first, samples.begin() + writeIndex);
+    std::copy (from + first, from + kept, samples.begin());
+    writeIndex = (writeIndex + kept) % ringSize;
 
     if (wasSilent && allSilent)
         return;

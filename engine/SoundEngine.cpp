@@ -154,10 +154,15 @@ void SoundEngine::moveLayer (int slot, int position)
 std::vector<int> SoundEngine::layerOrder() const
 {
     std::vector<int> order;
+    order.reserve ((size_t) numSlots);
     for (int i = 0; i < numSlots; ++i)
         if (layers[i]->inUse.load())
             order.push_back (i);
-    std::stable_sort (order.begin(), order.end(), [this] (int a, int b) { return orderKeys[a] < orderKeys[b]; });
+    // At most 16: sorted by insertion, which keeps equal keys in the slots' order and,
+    // unlike the library's stable sort, asks for no scratch memory.
+    for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i; j > 0 && orderKeys[order[j]] < orderKeys[order[j - 1]]; --j)
+            std::swap (order[j], order[j - 1]);
     return order;
 }
 

@@ -689,9 +689,12 @@ void SequencerPage::updateStatus()
 
     const auto& song = host.currentSong();
     const int perBar = juce::jmax (1, song.beatsPerBar);
-    const auto text = "Bar " + juce::String ((int) (beat / perBar) + 1) + "  beat "
-                      + juce::String ((int) std::fmod (beat, (double) perBar) + 1) + "   " + juce::String (noteCount (song))
-                      + " notes";
+    const std::array<int, 3> position { (int) (beat / perBar) + 1, (int) std::fmod (beat, (double) perBar) + 1, noteCount (song) };
+    if (position == positionShown)
+        return;
+    positionShown = position;
+    const auto text = "Bar " + juce::String (position[0]) + "  beat " + juce::String (position[1]) + "   "
+                      + juce::String (position[2]) + " notes";
     if (positionLabel.getText() != text)
         positionLabel.setText (text, juce::dontSendNotification);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -196,6 +197,8 @@ public:
     // The playhead and the transport as the last status update found them.
     double statusBeat = -1.0;
     bool statusPlaying = false;
+    // What the position label last said: bar, beat and notes (the text is built only when one moves).
+    std::array<int, 3> positionShown { -1, -1, -1 };
     juce::Array<double> tapTimes;
     // The time of a tap in seconds (the high-resolution clock unless replaced).
     std::function<double()> tapClock;

@@ -1,4 +1,7 @@
 #include "platform/WindowEvents.h"
+// The framework's own X window system and X library calls, to read the queue's length.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <cstddef>
@@ -46,6 +49,16 @@ int windowSystemConnection()
 
 void handOutWindowEventsAlreadyRead()
 {
+    // Only events already in the X library's queue wait unseen; asking for them there
+    // costs no system call (the handler's own question reads the socket and flushes).
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        if (juce::X11Symbols::getInstance()->xEventsQueued (windowSystem->getDisplay(), QueuedAlready) <= 0)
+            return;
+    }
     // The connection's own handler takes every queued event and returns at once when
     // none is waiting.
     if (const int fd = windowSystemConnection(); fd >= 0)

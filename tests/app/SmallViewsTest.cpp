@@ -76,6 +76,46 @@ TEST (Scope, SilenceShowsTheNewestSamplesAndAHalfScaleSineFillsTheHeight)
     EXPECT_EQ (scope.triggerIndex(), 3071);
 }
 
+// The ring keeps the newest samples whatever the sizes of the pieces they come in: pieces
+// that wrap the ring, a piece longer than the ring, single samples. Each scope shows what
+// one given the newest 4096 samples at once shows, and triggers at the same place.
+TEST (Scope, TheRingKeepsTheNewestSamplesPieceByPiece)
+{
+    const std::vector<std::vector<int>> piecesOf = { { 1600, 1600, 1600, 1600, 1600 }, { 1000, 1000, 1000, 1000, 1500 },
+                                                     { 4097, 3000 }, { 1, 4095, 3, 2999, 2 }, { 9000 } };
+    for (const auto& pieces : piecesOf)
+    {
+        int total = 0;
+        for (int n : pieces)
+            total += n;
+        // A sine whose loudness steps every 331 samples, so that no stretch looks like another.
+        std::vector<float> stream ((size_t) total);
+        for (int i = 0; i < total; ++i)
+            stream[(size_t) i] = (0.15f + 0.1f * (float) ((i / 331) % 3)) * std::sin (juce::MathConstants<float>::twoPi * (float) i / 97.0f + 0.3f);
+
+        Scope scope, whole;
+        scope.setBounds (0, 0, 300, 100);
+        whole.setBounds (0, 0, 300, 100);
+        int at = 0;
+        for (int n : pieces)
+        {
+            scope.pushSamples (stream.data() + at, n);
+            at += n;
+        }
+        whole.pushSamples (stream.data() + total - 4096, 4096);
+
+        const auto label = std::to_string (pieces.size()) + " pieces, the first " + std::to_string (pieces[0]);
+        EXPECT_EQ (scope.triggerIndex(), whole.triggerIndex()) << label;
+        const auto shown = scope.createComponentSnapshot (scope.getLocalBounds());
+        const auto expected = whole.createComponentSnapshot (whole.getLocalBounds());
+        int different = 0;
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+                different += shown.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (different, 0) << label;
+    }
+}
+
 // Shown, the scope asks to repaint only the rows its trace crosses, before and after: every
 // pixel outside them reads the same in both pictures, and a quiet trace asks for a band.
 TEST (Scope, ShownItRepaintsOnlyTheRowsItsTraceLeavesAndReaches)
