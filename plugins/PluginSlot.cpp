@@ -105,6 +105,11 @@ bool PluginSlot::renderInstrument (float* left, float* right, int numSamples, co
 // audio thread
 bool PluginSlot::processEffect (float* left, float* right, int numSamples) noexcept
 {
+    // An empty slot (nearly every one) is passed by on a read, without writing the lock.
+    // An instance installed meanwhile plays from the next block, as it would have had its
+    // install taken the lock first.
+    if (! holding.load (std::memory_order_acquire))
+        return false;
     const juce::SpinLock::ScopedTryLockType held (lock);
     if (! held.isLocked() || ! canPlay (numSamples))
         return false;

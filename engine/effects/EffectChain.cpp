@@ -145,16 +145,29 @@ void prepareEffectChain (EffectChain& c) noexcept // audio thread
             c.order[i] = valid ? wanted[i] : i;
     }
 
-    prepareModulation (c);
-    prepareCrusher (c);
-    prepareLimiter (c);
+    // What an effect that is off would work out from its settings, only its own block reads:
+    // each is worked out again from the settings in the block it is switched on. The
+    // reverb's settings go in every block, since its glide towards them is its own state;
+    // the Spool's are a copy.
+    if (c.modOn)
+        prepareModulation (c);
+    if (c.crushOn)
+        prepareCrusher (c);
+    if (c.limitOn)
+        prepareLimiter (c);
     prepareSpoolParams (c);
-    prepareEq (c);
-    prepareWah (c);
-    prepareDistortion (c);
-    prepareAmp (c);
-    prepareCompressor (c);
-    prepareDelay (c);
+    if (c.eqOn)
+        prepareEq (c);
+    if (c.wahOn)
+        prepareWah (c);
+    if (c.distOn)
+        prepareDistortion (c);
+    if (c.ampOn)
+        prepareAmp (c);
+    if (c.compOn)
+        prepareCompressor (c);
+    if (c.delayOn)
+        prepareDelay (c);
     prepareReverb (c);
 }
 

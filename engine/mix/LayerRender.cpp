@@ -230,8 +230,8 @@ void LayerStage::plan (SoundEngine& e) noexcept
     {
         Layer& l = e.layer (d);
         active[d] = isRouted (l);
-        if (! active[d])
-            l.gainsKnown = false;   // a layer taken into use again starts at its own gains
+        if (! active[d] && l.gainsKnown)
+            l.gainsKnown = false;   // a layer taken into use again starts at its own gains (written once, not every block)
         sidechain[d] = active[d] ? l.effects.compSidechain.load() : 0;
         anySolo = anySolo || (active[d] && l.soloed.load());
         sourceStarted[d].store (false, std::memory_order_relaxed);
