@@ -693,10 +693,9 @@ void SequencerPage::updateStatus()
     if (position == positionShown)
         return;
     positionShown = position;
-    const auto text = "Bar " + juce::String (position[0]) + "  beat " + juce::String (position[1]) + "   "
-                      + juce::String (position[2]) + " notes";
-    if (positionLabel.getText() != text)
-        positionLabel.setText (text, juce::dontSendNotification);
+    positionLabel.setText ("Bar " + juce::String (position[0]) + "  beat " + juce::String (position[1]) + "   "
+                               + juce::String (position[2]) + " notes",
+                           juce::dontSendNotification);
 }
 
 //==============================================================================

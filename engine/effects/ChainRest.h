@@ -12,18 +12,25 @@
 // can rest; a chain with any other effect on always renders. Silence here means +0 in
 // every sample: a -0 could come out of the chain as a sample of its own.
 
-// Whether all n samples are +0. audio thread (or a worker)
-inline bool samplesAreZero (const float* s, int n) noexcept
+// The bits of all n samples under `mask`, gathered without stopping early so that the
+// loop runs on vectors. audio thread (or a worker)
+inline uint32_t sampleBitsUnder (const float* s, int n, uint32_t mask) noexcept
 {
     uint32_t bits = 0;
     for (int i = 0; i < n; ++i)
     {
         uint32_t b;
         std::memcpy (&b, s + i, sizeof b);
-        bits |= b;
+        bits |= b & mask;
     }
-    return bits == 0;
+    return bits;
 }
+
+// Whether all n samples are +0. audio thread (or a worker)
+inline bool samplesAreZero (const float* s, int n) noexcept { return sampleBitsUnder (s, n, 0xffffffffu) == 0; }
+
+// Whether all n samples are 0 or -0: every bit but the sign's. audio thread (or a worker)
+inline bool samplesAreSilent (const float* s, int n) noexcept { return sampleBitsUnder (s, n, 0x7fffffffu) == 0; }
 
 // Whether `count` pairs of a circular line of `length` pairs (left and right side by
 // side) from pair `from` are all +0. audio thread (or a worker)

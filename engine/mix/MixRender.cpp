@@ -1,9 +1,9 @@
 #include "engine/mix/MixRender.h"
 #include "engine/mix/LayerRender.h"
+#include "engine/effects/ChainRest.h"
 #include "engine/playback/SongPlayer.h"
 #include "engine/SoundEngine.h"
 #include <cmath>
-#include <cstring>
 #include <immintrin.h>
 #include <limits>
 
@@ -140,20 +140,7 @@ bool groupCanRest (const SoundEngine& e, int g, const float* left, const float* 
     for (const auto& slot : e.busPlugins[5 + g])
         if (slot.isPlaying())
             return false;
-    // Every sample 0 or -0: the bits but the sign's, gathered without stopping early so
-    // that the loop runs on vectors.
-    const auto silent = [chunk] (const float* s)
-    {
-        uint32_t bits = 0;
-        for (int i = 0; i < chunk; ++i)
-        {
-            uint32_t b;
-            std::memcpy (&b, s + i, sizeof b);
-            bits |= b & 0x7fffffffu;
-        }
-        return bits == 0;
-    };
-    return silent (left) && silent (right);
+    return samplesAreSilent (left, chunk) && samplesAreSilent (right, chunk);
 }
 
 // render thread

@@ -5,6 +5,8 @@
 #include "tests/app/MessagePump.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <dlfcn.h>
+#include <algorithm>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 namespace
 {
@@ -148,7 +150,9 @@ TEST (WindowEvents, AnEventReadWhileAskingTheServerIsHandedOutAtTheNextTick)
     juce::Desktop::getMousePosition();
     handOutWindowEventsAlreadyRead();
     windowtest::pumpPosted();
-    EXPECT_GE (windowSystemConnection(), 0) << "the X connection is among the event loop's";
+    const auto watched = juce::LinuxEventLoopInternal::getRegisteredFds();
+    EXPECT_NE (std::find (watched.begin(), watched.end(), windowSystemConnection()), watched.end())
+        << "the X connection is among the event loop's";
 
     // The press reaches this process's socket; asking where the mouse is reads it into
     // the X library's queue, so the socket is empty again and the loop never sees it.
