@@ -48,6 +48,8 @@ MainComponent::MainComponent (bool isInteractive)
     // framework's cache: every font from now on is resolved through this look.
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     juce::Typeface::clearTypefaceCache();
+    // The paint fills the whole window, so what lies behind it is never painted.
+    setOpaque (true);
     addAndMakeVisible (keyboard);
     buildWindowControls();
     addChildComponent (sequencer);

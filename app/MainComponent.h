@@ -674,7 +674,6 @@ private:
     void saveChosenFile (const juce::File& file);
     void runAfterSave();
     void closeStartPanel();
-    std::vector<float> scratch;   // scope samples on their way from the engine's queues
 
     void buildWindowControls();
     void wireHeaderBar();

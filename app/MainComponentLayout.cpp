@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <map>
 #include "editors/ControlWidths.h"
+#include "panels/PanelColours.h"
 
 namespace
 {
-const juce::Colour windowColour (0xff1c1f25);
+const juce::Colour windowColour = PanelColours::background;
 const juce::Colour panelColour (0xff23272e);
 
 // Every size below is in logical pixels; a size taken off a rectangle takes what is left

@@ -1,6 +1,7 @@
 // The main window's own controls: building them, the layer list's rows and the live
 // views fed from the audio thread.
 #include "app/MainComponent.h"
+#include "panels/PanelColours.h"
 
 namespace
 {
@@ -18,11 +19,8 @@ void setIcon (juce::Component& c, const char* icon)
     c.getProperties().set ("icon", juce::String (icon));
 }
 
-// Everything but the scopes drains into this block; the queues hold at most this many.
-constexpr int scratchSize = SampleFifo::capacity;
-
 // Moves what waits in the queue into the scope (null: dropped, so the queue never fills).
-void drainInto (SampleFifo& fifo, Scope* scope, std::vector<float>& scratch)
+void drainInto (SampleFifo& fifo, Scope* scope)
 {
     // A feed no scope shows is emptied without copying: while a song plays, copying out
     // every layer's samples was a fifth of the tick's own work.
@@ -31,20 +29,13 @@ void drainInto (SampleFifo& fifo, Scope* scope, std::vector<float>& scratch)
         fifo.discardAll();
         return;
     }
-    for (;;)
-    {
-        const int got = fifo.read (scratch.data(), (int) scratch.size());
-        if (got <= 0)
-            return;
-        scope->pushSamples (scratch.data(), got);
-    }
+    // The samples go from the queue's own memory into the scope, without a copy between.
+    fifo.readInPlace ([scope] (const float* samples, int n) { scope->pushSamples (samples, n); });
 }
 } // namespace
 
 void MainComponent::buildWindowControls()
 {
-    scratch.assign ((size_t) scratchSize, 0.0f);
-
     // The header row.
     for (auto* c : std::initializer_list<juce::Component*> { &newButton, &audioMidiButton, &saveButton, &openButton,
                                                              &libraryButton, &soundsButton, &soundUndoButton,
@@ -61,6 +52,10 @@ void MainComponent::buildWindowControls()
     uiScaleLabel.setJustificationType (juce::Justification::centredRight);
     loadLabel.setFont (juce::Font (12.0f));
     loadLabel.setJustificationType (juce::Justification::centredRight);
+    // The readout's figure changes by itself; painting its own piece of the header's
+    // background spares the window beneath a paint each time.
+    loadLabel.setColour (juce::Label::backgroundColourId, PanelColours::background);
+    loadLabel.setOpaque (true);
 
     holdToggle.setClickingTogglesState (true);
     holdSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -168,11 +163,11 @@ void MainComponent::refreshLiveViews()
     {
         auto& layer = engine.layer (slot);
         const bool edited = slot == currentLayer;
-        drainInto (layer.synth.scopeFeed, edited ? &layerScopeBefore : nullptr, scratch);
-        drainInto (layer.scopeFeed, edited ? &layerScopeAfter : nullptr, scratch);
+        drainInto (layer.synth.scopeFeed, edited ? &layerScopeBefore : nullptr);
+        drainInto (layer.scopeFeed, edited ? &layerScopeAfter : nullptr);
     }
-    drainInto (engine.preMasterFeed, &preMasterScope, scratch);
-    drainInto (engine.postMasterFeed, &masterScope, scratch);
+    drainInto (engine.preMasterFeed, &preMasterScope);
+    drainInto (engine.postMasterFeed, &masterScope);
 
     keyboard.refreshSounding();
 

@@ -18,6 +18,21 @@ public:
     // Copies min (n, values waiting) values into out and returns that count. Message thread.
     int read (float* out, int n) noexcept;
 
+    // Hands every value waiting to take (const float* values, int n) where it lies, in
+    // order and in at most two runs, then counts them read; returns how many. Message thread.
+    template <typename Take>
+    int readInPlace (Take&& take)
+    {
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+        if (size1 > 0)
+            take (buffer.data() + start1, size1);
+        if (size2 > 0)
+            take (buffer.data() + start2, size2);
+        fifo.finishedRead (size1 + size2);
+        return size1 + size2;
+    }
+
     // Drops every value waiting, as a read that is thrown away would. Message thread.
     void discardAll() noexcept { fifo.finishedRead (fifo.getNumReady()); }
 

@@ -578,6 +578,7 @@ void SequencerPage::refreshTransport()
     auto& player = host.player();
     auto& song = host.currentSong();
     const bool playing = player.playing.load();
+    playShown = playing;
     playButton.setToggleState (playing, juce::dontSendNotification);
     playButton.setButtonText (playing ? "Stop" : "Play");
     recordButton.setToggleState (player.recording.load(), juce::dontSendNotification);
@@ -684,7 +685,7 @@ void SequencerPage::updateStatus()
         view.refreshPlayhead();
     }
 
-    if (playButton.getToggleState() != player.playing.load())
+    if (playShown != playing)
         refreshTransport();
 
     const auto& song = host.currentSong();

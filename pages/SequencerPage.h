@@ -199,6 +199,7 @@ public:
     bool statusPlaying = false;
     // What the position label last said: bar, beat and notes (the text is built only when one moves).
     std::array<int, 3> positionShown { -1, -1, -1 };
+    bool playShown = false;   // what the Play button last showed, read back without its Value
     juce::Array<double> tapTimes;
     // The time of a tap in seconds (the high-resolution clock unless replaced).
     std::function<double()> tapClock;

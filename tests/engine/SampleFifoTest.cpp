@@ -31,3 +31,36 @@ TEST (SampleFifo, DropsWhatDoesNotFitAndReadsInOrderAroundTheEnd)
     EXPECT_EQ (fifo.read (out.data(), 1), 1);
     EXPECT_EQ (out[0], 500.0f);
 }
+
+TEST (SampleFifo, ReadInPlaceHandsOutEveryValueInOrderInAtMostTwoRuns)
+{
+    SampleFifo fifo;
+    std::vector<float> values (20000);
+    std::iota (values.begin(), values.end(), 0.0f);
+    const auto takeAll = [&fifo] (std::vector<float>& into, int& runs)
+    {
+        runs = 0;
+        return fifo.readInPlace ([&] (const float* samples, int n)
+        {
+            ++runs;
+            into.insert (into.end(), samples, samples + n);
+        });
+    };
+
+    std::vector<float> out;
+    int runs = 0;
+    EXPECT_EQ (takeAll (out, runs), 0);
+    EXPECT_EQ (runs, 0);
+
+    fifo.write (values.data(), 10000);
+    EXPECT_EQ (takeAll (out, runs), 10000);
+    EXPECT_EQ (runs, 1);
+
+    // Across the end of the buffer: two runs, in order, and nothing left waiting.
+    fifo.write (values.data() + 10000, 9000);
+    out.clear();
+    EXPECT_EQ (takeAll (out, runs), 9000);
+    EXPECT_EQ (runs, 2);
+    EXPECT_TRUE (std::equal (out.begin(), out.end(), values.begin() + 10000));
+    EXPECT_EQ (fifo.getNumReady(), 0);
+}
