@@ -20,15 +20,10 @@ void SampleFifo::write (const float* values, int n) noexcept
 
 int SampleFifo::read (float* out, int n) noexcept
 {
-    if (n <= 0)
-        return 0;
-
-    int start1, size1, start2, size2;
-    fifo.prepareToRead (n, start1, size1, start2, size2);
-    if (size1 > 0)
-        std::copy (buffer.begin() + start1, buffer.begin() + start1 + size1, out);
-    if (size2 > 0)
-        std::copy (buffer.begin() + start2, buffer.begin() + start2 + size2, out + size1);
-    fifo.finishedRead (size1 + size2);
-    return size1 + size2;
+    int copied = 0;
+    return readInPlace ([out, &copied] (const float* values, int count)
+    {
+        std::copy (values, values + count, out + copied);
+        copied += count;
+    }, n);
 }

@@ -18,13 +18,16 @@ public:
     // Copies min (n, values waiting) values into out and returns that count. Message thread.
     int read (float* out, int n) noexcept;
 
-    // Hands every value waiting to take (const float* values, int n) where it lies, in
-    // order and in at most two runs, then counts them read; returns how many. Message thread.
+    // Hands up to `most` of the values waiting to take (const float* values, int n) where
+    // they lie, in order and in at most two runs, then counts them read; returns how many.
+    // Message thread.
     template <typename Take>
-    int readInPlace (Take&& take)
+    int readInPlace (Take&& take, int most = capacity)
     {
+        if (most <= 0)
+            return 0;
         int start1, size1, start2, size2;
-        fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+        fifo.prepareToRead (most, start1, size1, start2, size2);
         if (size1 > 0)
             take (buffer.data() + start1, size1);
         if (size2 > 0)

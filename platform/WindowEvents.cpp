@@ -35,8 +35,6 @@ void handOutWindowEventsAlreadyRead()
         if (juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) <= 0)
             return;
     }
-    // The connection's own handler takes every queued event and returns at once when
-    // none is waiting.
-    if (const int fd = windowSystemConnection(); fd >= 0)
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    // The connection's own handler takes every queued event.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
 }
